@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the game and the tests need; skips what is installed.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libfmt-dev zlib1g-dev
+  fonts-arphic-uming
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth imagemagick python3 python3-pil
+)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,59 @@
+#include "platform/host/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace host {
+
+std::unique_ptr<Host> MakeSdlHost();
+std::unique_ptr<Host> MakeHeadlessHost();
+
+namespace {
+
+// Stands in while no host is installed (unit tests of single modules): nothing is shown, the log
+// goes to stderr and every box is answered OK.
+class NullHost final : public Host {
+public:
+    bool IsHeadless() const override { return true; }
+    void Present(const FrameData&) override {}
+    void FrameBegin() override {}
+    void FrameEnd() override {}
+    void PumpEvents(uint32_t) override {}
+    int MessageBox(std::string_view text, std::string_view caption, unsigned) override {
+        Log(std::string("box: ") + std::string(caption) + ": " + std::string(text));
+        return IDOK;
+    }
+    void Log(std::string_view line) override {
+        std::lock_guard<std::mutex> lock(m_);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        if (line.empty() || line.back() != '\n') std::fputc('\n', stderr);
+    }
+    void MainWindowCreated(HWND, std::string_view, int, int) override {}
+    void MainWindowDestroyed() override {}
+    void SetSystemCursorVisible(bool) override {}
+
+private:
+    std::mutex m_;
+};
+
+NullHost g_nullHost;
+std::unique_ptr<Host> g_host;
+
+}  // namespace
+
+Host& Current() { return g_host ? *g_host : static_cast<Host&>(g_nullHost); }
+bool Installed() { return g_host != nullptr; }
+void Install(std::unique_ptr<Host> h) { g_host = std::move(h); }
+void Uninstall() { g_host.reset(); }
+
+void InstallFromEnvironment() {
+    const char* kind = std::getenv("VELUNOR_HOST");
+    if (kind && std::strcmp(kind, "headless") == 0)
+        Install(MakeHeadlessHost());
+    else
+        Install(MakeSdlHost());
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// The one interface between the platform stand-in and whatever really shows the game: a window with
+// SDL, or the headless host of the tests. Nothing outside src/platform/ includes this file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/win32.h"
+
+namespace host {
+
+// One presented frame: 8-bit indexes and the 256-entry RGB palette in force.
+struct FrameData {
+    const uint8_t* pixels = nullptr;  // width x height indexes, rows `pitch` bytes apart
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    const uint8_t* palette = nullptr;  // 256 x {r, g, b}
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual bool IsHeadless() const = 0;
+
+    // The DirectDraw stand-in's flip: the frame is copied out before this returns. SDL: a one-slot
+    // mailbox for the UI thread, then 60 Hz pacing; headless: the clock moves on by one 60 Hz frame.
+    // Must be called with no display lock held (it may let other threads run).
+    virtual void Present(const FrameData& frame) = 0;
+
+    // The game's own frame presentation begins and ends. Headless: frames are counted here, scripted
+    // input is delivered at FrameBegin, and the frame record is written at FrameEnd.
+    virtual void FrameBegin() = 0;
+    virtual void FrameEnd() = 0;
+
+    // UI thread, when its message queue is empty: take in host events as window messages, waiting
+    // at most `waitMs` for one.
+    virtual void PumpEvents(uint32_t waitMs) = 0;
+
+    // Texts are UTF-8 here (the Win32 calls convert from CP950).
+    virtual int MessageBox(std::string_view text, std::string_view caption, unsigned type) = 0;
+    virtual void Log(std::string_view line) = 0;
+
+    virtual void MainWindowCreated(HWND frame, std::string_view title, int width, int height) = 0;
+    virtual void MainWindowDestroyed() = 0;
+    virtual void SetSystemCursorVisible(bool visible) = 0;
+};
+
+Host& Current();
+bool Installed();
+// Chooses the host from VELUNOR_HOST (sdl by default, or headless) and installs it.
+void InstallFromEnvironment();
+void Install(std::unique_ptr<Host> host);
+void Uninstall();
+
+}  // namespace host

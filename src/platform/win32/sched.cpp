@@ -1,0 +1,402 @@
+#include "platform/win32/sched.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sched {
+namespace {
+
+// ---- virtual mode: one registered thread runs at a time ------------------------------------------
+
+struct VThread {
+    int id = 0;
+    std::condition_variable cv;
+    bool waiting = false;
+    bool finished = false;
+    uint64_t deadline = kForever;
+    std::function<bool()> ready;  // tested with the scheduler lock held; empty: only the deadline wakes
+};
+
+struct VTimer {
+    uint64_t next = 0;
+    uint64_t period = 0;
+    TimerCallback callback;
+};
+
+struct VState {
+    std::mutex m;
+    uint64_t now = 0;
+    std::vector<VThread*> threads;  // registration order; never shrinks (finished threads stay)
+    VThread* current = nullptr;
+    std::map<unsigned, VTimer> timers;
+    unsigned nextTimer = 1;
+    int nextId = 0;
+};
+
+std::atomic<bool> g_virtual{false};
+VState* g_v = nullptr;
+thread_local VThread* t_self = nullptr;
+
+bool Ready(VThread* t) { return t->waiting && !t->finished && t->ready && t->ready(); }
+
+// Hands the turn to the next thread: a ready one (round robin after the caller), else the clock moves
+// to the earliest deadline, firing timers on the way. Called with the lock held by the thread whose
+// turn it is.
+void PickNext(std::unique_lock<std::mutex>& lock) {
+    VState& v = *g_v;
+    for (;;) {
+        size_t n = v.threads.size();
+        size_t start = 0;
+        if (v.current) {
+            for (size_t i = 0; i < n; ++i)
+                if (v.threads[i] == v.current) start = i + 1;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            VThread* t = v.threads[(start + k) % n];
+            if (Ready(t)) {
+                v.current = t;
+                t->cv.notify_one();
+                return;
+            }
+        }
+        uint64_t best = kForever;
+        VThread* bestThread = nullptr;
+        bool anyWaiting = false;
+        for (VThread* t : v.threads) {
+            if (!t->waiting || t->finished) continue;
+            anyWaiting = true;
+            if (t->deadline < best) {
+                best = t->deadline;
+                bestThread = t;
+            }
+        }
+        if (!anyWaiting) {
+            v.current = nullptr;
+            return;
+        }
+        auto timer = v.timers.end();
+        for (auto it = v.timers.begin(); it != v.timers.end(); ++it)
+            if (timer == v.timers.end() || it->second.next < timer->second.next) timer = it;
+        if (timer != v.timers.end() && timer->second.next <= best) {
+            // Timers fire before a thread wakes at the same instant.
+            v.now = std::max(v.now, timer->second.next);
+            timer->second.next += timer->second.period;
+            TimerCallback cb = timer->second.callback;
+            lock.unlock();
+            cb();
+            lock.lock();
+            continue;
+        }
+        if (bestThread) {
+            v.now = std::max(v.now, best);
+            v.current = bestThread;
+            bestThread->cv.notify_one();
+            return;
+        }
+        std::fputs("headless: every thread waits and nothing can wake one\n", stderr);
+        std::abort();
+    }
+}
+
+void BlockLocked(std::unique_lock<std::mutex>& lock, std::function<bool()> ready, uint64_t deadline) {
+    VThread* self = t_self;
+    self->waiting = true;
+    self->ready = std::move(ready);
+    self->deadline = deadline;
+    PickNext(lock);
+    self->cv.wait(lock, [&] { return g_v->current == self; });
+    self->waiting = false;
+    self->ready = nullptr;
+    self->deadline = kForever;
+}
+
+bool VirtualHere() { return g_virtual.load(std::memory_order_acquire) && t_self != nullptr; }
+
+// ---- real mode --------------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point g_epoch = Clock::now();
+
+Clock::time_point RealPoint(uint64_t micros) {
+    if (micros == kForever) return Clock::time_point::max();
+    return g_epoch + std::chrono::microseconds(micros);
+}
+
+struct RealTimer {
+    std::mutex m;
+    std::condition_variable cv;
+    bool stop = false;
+    std::thread thread;
+};
+std::mutex g_realTimersLock;
+std::map<unsigned, std::shared_ptr<RealTimer>> g_realTimers;
+unsigned g_nextRealTimer = 1;
+
+}  // namespace
+
+bool IsVirtual() { return g_virtual.load(std::memory_order_acquire); }
+
+void UseVirtualClock() {
+    if (g_virtual.load()) return;
+    g_v = new VState();  // lives for the process: threads may still wait in it at exit
+    auto* self = new VThread();
+    self->id = g_v->nextId++;
+    g_v->threads.push_back(self);
+    g_v->current = self;
+    t_self = self;
+    g_virtual.store(true, std::memory_order_release);
+}
+
+uint64_t NowMicros() {
+    if (IsVirtual()) {
+        std::lock_guard<std::mutex> lock(g_v->m);
+        return g_v->now;
+    }
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - g_epoch).count());
+}
+
+void SleepMicros(uint64_t us) {
+    if (VirtualHere()) {
+        std::unique_lock<std::mutex> lock(g_v->m);
+        if (us == 0) {
+            BlockLocked(lock, [] { return true; }, kForever);
+        } else {
+            uint64_t deadline = g_v->now + us;
+            BlockLocked(lock, nullptr, deadline);
+        }
+        return;
+    }
+    if (us == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+void Yield() { SleepMicros(0); }
+
+// ---- Mutex ---------------------------------------------------------------------------------------
+
+struct Mutex::Impl {
+    std::mutex m;
+    bool held = false;  // virtual mode's own view, under the scheduler lock
+};
+
+Mutex::Mutex() : impl_(std::make_unique<Impl>()) {}
+Mutex::~Mutex() = default;
+
+void Mutex::lock() {
+    if (VirtualHere()) {
+        std::unique_lock<std::mutex> lock(g_v->m);
+        while (impl_->held) BlockLocked(lock, [this] { return !impl_->held; }, kForever);
+        impl_->held = true;
+        lock.unlock();
+        impl_->m.lock();
+        return;
+    }
+    impl_->m.lock();
+}
+
+bool Mutex::try_lock() {
+    if (VirtualHere()) {
+        std::unique_lock<std::mutex> lock(g_v->m);
+        if (impl_->held) return false;
+        impl_->held = true;
+        lock.unlock();
+        impl_->m.lock();
+        return true;
+    }
+    return impl_->m.try_lock();
+}
+
+void Mutex::unlock() {
+    impl_->m.unlock();
+    if (VirtualHere()) {
+        std::lock_guard<std::mutex> lock(g_v->m);
+        impl_->held = false;
+    }
+}
+
+// ---- CondVar -------------------------------------------------------------------------------------
+
+struct CondVar::Impl {
+    std::condition_variable_any cv;
+    uint64_t seq = 0;  // virtual mode: bumped by every notify, under the scheduler lock
+};
+
+CondVar::CondVar() : impl_(std::make_unique<Impl>()) {}
+CondVar::~CondVar() = default;
+
+bool CondVar::WaitUntil(Mutex& m, uint64_t deadlineMicros, const std::function<bool()>& pred) {
+    if (VirtualHere()) {
+        for (;;) {
+            if (pred()) return true;
+            uint64_t seq;
+            {
+                std::lock_guard<std::mutex> lock(g_v->m);
+                if (g_v->now >= deadlineMicros) return false;
+                seq = impl_->seq;
+            }
+            m.unlock();
+            {
+                std::unique_lock<std::mutex> lock(g_v->m);
+                Impl* impl = impl_.get();
+                if (impl->seq == seq) BlockLocked(lock, [impl, seq] { return impl->seq != seq; }, deadlineMicros);
+            }
+            m.lock();
+        }
+    }
+    if (deadlineMicros == kForever) {
+        impl_->cv.wait(m, pred);
+        return true;
+    }
+    return impl_->cv.wait_until(m, RealPoint(deadlineMicros), pred);
+}
+
+void CondVar::NotifyAll() {
+    if (IsVirtual()) {
+        std::lock_guard<std::mutex> lock(g_v->m);
+        ++impl_->seq;
+        return;
+    }
+    impl_->cv.notify_all();
+}
+
+// ---- Thread --------------------------------------------------------------------------------------
+
+struct Thread::Impl {
+    std::thread thread;
+    VThread* vthread = nullptr;
+    std::atomic<bool> finished{false};
+};
+
+Thread::Thread(std::function<void()> body) : impl_(std::make_shared<Impl>()) {
+    Impl* impl = impl_.get();
+    if (VirtualHere()) {
+        auto* vt = new VThread();  // kept for the process: the scheduler's list never shrinks
+        {
+            std::lock_guard<std::mutex> lock(g_v->m);
+            vt->id = g_v->nextId++;
+            vt->waiting = true;
+            vt->ready = [] { return true; };
+            g_v->threads.push_back(vt);
+        }
+        impl->vthread = vt;
+        impl->thread = std::thread([impl, vt, body = std::move(body)] {
+            t_self = vt;
+            {
+                std::unique_lock<std::mutex> lock(g_v->m);
+                vt->cv.wait(lock, [&] { return g_v->current == vt; });
+                vt->waiting = false;
+                vt->ready = nullptr;
+            }
+            body();
+            std::unique_lock<std::mutex> lock(g_v->m);
+            impl->finished.store(true);
+            vt->finished = true;
+            PickNext(lock);
+        });
+        return;
+    }
+    impl->thread = std::thread([impl, body = std::move(body)] {
+        body();
+        impl->finished.store(true);
+    });
+}
+
+Thread::~Thread() {
+    if (Joinable()) Join();
+}
+
+Thread::Thread(Thread&& other) noexcept = default;
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        if (Joinable()) Join();
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+
+bool Thread::Joinable() const { return impl_ && impl_->thread.joinable(); }
+bool Thread::Finished() const { return impl_ && impl_->finished.load(); }
+
+void Thread::Join() {
+    if (!Joinable()) return;
+    if (impl_->vthread && VirtualHere()) {
+        VThread* vt = impl_->vthread;
+        std::unique_lock<std::mutex> lock(g_v->m);
+        while (!vt->finished) BlockLocked(lock, [vt] { return vt->finished; }, kForever);
+    }
+    impl_->thread.join();
+}
+
+// ---- Timers --------------------------------------------------------------------------------------
+
+unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
+    if (periodMicros == 0) periodMicros = 1;
+    if (IsVirtual()) {
+        std::lock_guard<std::mutex> lock(g_v->m);
+        unsigned id = g_v->nextTimer++;
+        g_v->timers[id] = VTimer{g_v->now + periodMicros, periodMicros, std::move(callback)};
+        return id;
+    }
+    auto timer = std::make_shared<RealTimer>();
+    unsigned id;
+    {
+        std::lock_guard<std::mutex> lock(g_realTimersLock);
+        id = g_nextRealTimer++;
+        g_realTimers[id] = timer;
+    }
+    timer->thread = std::thread([timer, periodMicros, cb = std::move(callback)] {
+        auto period = std::chrono::microseconds(periodMicros);
+        auto next = Clock::now() + period;
+        std::unique_lock<std::mutex> lock(timer->m);
+        for (;;) {
+            if (timer->cv.wait_until(lock, next, [&] { return timer->stop; })) return;
+            lock.unlock();
+            cb();
+            lock.lock();
+            if (timer->stop) return;
+            next += period;
+            // No catch-up bursts: a late tick moves the schedule on instead of firing twice.
+            auto now = Clock::now();
+            if (next <= now) next = now + period;
+        }
+    });
+    return id;
+}
+
+void RemoveTimer(unsigned id) {
+    if (IsVirtual()) {
+        std::lock_guard<std::mutex> lock(g_v->m);
+        g_v->timers.erase(id);
+        return;
+    }
+    std::shared_ptr<RealTimer> timer;
+    {
+        std::lock_guard<std::mutex> lock(g_realTimersLock);
+        auto it = g_realTimers.find(id);
+        if (it == g_realTimers.end()) return;
+        timer = it->second;
+        g_realTimers.erase(it);
+    }
+    {
+        std::lock_guard<std::mutex> lock(timer->m);
+        timer->stop = true;
+    }
+    timer->cv.notify_all();
+    if (timer->thread.get_id() == std::this_thread::get_id())
+        timer->thread.detach();
+    else
+        timer->thread.join();
+}
+
+}  // namespace sched

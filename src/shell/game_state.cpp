@@ -1,0 +1,26 @@
+#include "shell/shell.h"
+
+std::atomic<int32_t> g_GameRunning{0};
+std::atomic<int32_t> g_WindowActive{1};
+std::atomic<int32_t> g_GameMode{0};
+std::atomic<int32_t> g_CountdownTimers[8];
+std::atomic<int32_t> g_KeyTable[256];
+std::atomic<int32_t> g_MouseX{0};
+std::atomic<int32_t> g_MouseY{0};
+std::atomic<int32_t> g_LeftButton{0};
+std::atomic<int32_t> g_RightButton{0};
+std::atomic<int32_t> g_PointerX{0};
+std::atomic<int32_t> g_PointerY{0};
+std::atomic<int32_t> g_IconPointerX{0};
+std::atomic<int32_t> g_IconPointerY{0};
+std::atomic<int32_t> g_PrevPointerX{0};
+std::atomic<int32_t> g_PrevPointerY{0};
+std::atomic<int32_t> g_CursorVisible{1};
+HWND g_MainWnd = nullptr;
+unsigned g_TimerId = 0;
+
+void DecrementIfNonzero(std::atomic<int32_t>& counter) {
+    int32_t v = counter.load();
+    while (v != 0 && !counter.compare_exchange_weak(v, v - 1)) {
+    }
+}

@@ -1,0 +1,51 @@
+// The application shell: the game thread, its frame loop and the state every subsystem shares with it
+// (input, countdowns, presentation, the error reporter).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/win32/win32.h"
+
+// ---- shared state -----------------------------------------------------------------------------------
+// Each is a 32-bit value stored and loaded whole: the UI thread writes input, the game thread reads it.
+extern std::atomic<int32_t> g_GameRunning;
+extern std::atomic<int32_t> g_WindowActive;
+extern std::atomic<int32_t> g_GameMode;
+extern std::atomic<int32_t> g_CountdownTimers[8];
+extern std::atomic<int32_t> g_KeyTable[256];
+extern std::atomic<int32_t> g_MouseX;
+extern std::atomic<int32_t> g_MouseY;
+extern std::atomic<int32_t> g_LeftButton;
+extern std::atomic<int32_t> g_RightButton;
+extern std::atomic<int32_t> g_PointerX;
+extern std::atomic<int32_t> g_PointerY;
+extern std::atomic<int32_t> g_IconPointerX;
+extern std::atomic<int32_t> g_IconPointerY;
+extern std::atomic<int32_t> g_PrevPointerX;
+extern std::atomic<int32_t> g_PrevPointerY;
+extern std::atomic<int32_t> g_CursorVisible;
+extern HWND g_MainWnd;
+extern unsigned g_TimerId;
+
+// The tick's decrement: one atomic step, so a value stored between its test and its write survives.
+void DecrementIfNonzero(std::atomic<int32_t>& counter);
+
+enum ErrorCode { kErrOutOfMemory = 0, kErrFileOpen = 1, kErrSurfaceAlloc = 2, kErrFileCreate = 3 };
+
+// ---- the game thread ----------------------------------------------------------------------------
+int StartGameThread(HWND mainWnd);
+void StopGameThread();
+void GameMain();
+unsigned StartTickTimer();
+void StopTickTimer();
+void WaitTicks();
+void PresentFrame();
+void ReadPointerPos(int* x, int* y);
+void SetPointerPos(int x, int y);
+int IsKeyDown(int scan);
+void HideCursorSprite();
+void ShowCursorSprite();
+void FlipIfActive();
+void ClearScreenIfActive();
+void ReportError(int code);

@@ -1,0 +1,1 @@
+// The one application object lives in the executable alone.

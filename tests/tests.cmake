@@ -1,0 +1,41 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# One test executable per file in tests/unit and tests/e2e. A file whose first line is
+#   // labels: tsan asan
+# is also built by the sanitizer builds with those labels; the plain build builds every file.
+function(velunor_add_test_dir dir kind)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  foreach(src ${test_sources})
+    get_filename_component(name ${src} NAME_WE)
+    file(STRINGS ${src} first_line LIMIT_COUNT 1)
+    set(labels ${kind})
+    if(first_line MATCHES "^// labels:(.*)$")
+      separate_arguments(extra UNIX_COMMAND "${CMAKE_MATCH_1}")
+      list(APPEND labels ${extra})
+    endif()
+    if(VELUNOR_ONLY_SANITIZED_TESTS)
+      if(VELUNOR_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST labels)
+        continue()
+      endif()
+      if(VELUNOR_SANITIZE STREQUAL "address" AND NOT "asan" IN_LIST labels)
+        continue()
+      endif()
+    endif()
+    set(target ${kind}_${name})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE velunor_game GTest::gtest GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_compile_definitions(${target} PRIVATE
+      VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}"
+      VELUNOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
+      DISCOVERY_TIMEOUT 30)
+    if(kind STREQUAL "e2e")
+      add_dependencies(${target} velunor)
+    endif()
+  endforeach()
+endfunction()
+
+velunor_add_test_dir(unit unit)
+velunor_add_test_dir(e2e e2e)
