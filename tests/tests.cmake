@@ -29,7 +29,10 @@ function(velunor_add_test_dir dir kind)
     target_compile_definitions(${target} PRIVATE
       VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}"
       VELUNOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
+    # Discovered tests take one label value only, so the labels are joined ("unit-tsan"); ctest -L
+    # matches by regular expression, so -L tsan and -L unit both find it.
+    string(REPLACE ";" "-" label_joined "${labels}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${label_joined}"
       DISCOVERY_TIMEOUT 30)
     if(kind STREQUAL "e2e")
       add_dependencies(${target} velunor demo_data xclose)

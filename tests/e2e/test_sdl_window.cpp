@@ -15,26 +15,26 @@ const std::string kBin = VELUNOR_BIN_DIR;
 class XServer {
 public:
     XServer() {
-        for (int n = 90; n < 140 && pid_ < 0; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (access(lock.c_str(), F_OK) == 0) continue;
-            display_ = ":" + std::to_string(n);
-            pid_t pid = fork();
-            if (pid == 0) {
-                int devnull = open("/dev/null", O_WRONLY);
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            pid_ = pid;
+        // Xvfb picks a free display itself and tells us its number, so parallel tests never collide.
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
-        // Ready when a client can talk to it.
-        for (int i = 0; i < 100; ++i) {
-            if (Sh("xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1") == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        close(fds[1]);
+        pid_ = pid;
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::to_string(std::atoi(buf));
     }
     ~XServer() {
         if (pid_ > 0) {
@@ -69,18 +69,21 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     XServer x;
     std::string dir = proc::TempDir();
     pid_t pid = StartGame(x, dir);
+    if (pid <= 0) proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(x.Sh("xdotool search --name '^Velunor$' key --window %1 Escape"), 0);
-    EXPECT_EQ(proc::Wait(pid), 0) << proc::ReadFile(dir + "/log.txt");
+    // Held for a while: the game polls the key once a frame and misses a press shorter than that.
+    ASSERT_EQ(x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 30), 0) << proc::ReadFile(dir + "/log.txt");
 }
 
 TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     XServer x;
     std::string dir = proc::TempDir();
     pid_t pid = StartGame(x, dir);
+    if (pid <= 0) proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
-    EXPECT_EQ(proc::Wait(pid), 0) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_EQ(proc::WaitFor(pid, 30), 0) << proc::ReadFile(dir + "/log.txt");
 }

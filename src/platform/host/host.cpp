@@ -39,14 +39,22 @@ private:
 };
 
 NullHost g_nullHost;
-std::unique_ptr<Host> g_host;
+// Never destroyed by the process's exit: a host may hold a display connection that is already gone
+// when the system ends the process (an X I/O error exits from inside the library).
+Host* g_host = nullptr;
 
 }  // namespace
 
 Host& Current() { return g_host ? *g_host : static_cast<Host&>(g_nullHost); }
 bool Installed() { return g_host != nullptr; }
-void Install(std::unique_ptr<Host> h) { g_host = std::move(h); }
-void Uninstall() { g_host.reset(); }
+void Install(std::unique_ptr<Host> h) {
+    delete g_host;
+    g_host = h.release();
+}
+void Uninstall() {
+    delete g_host;
+    g_host = nullptr;
+}
 
 void InstallFromEnvironment() {
     const char* kind = std::getenv("VELUNOR_HOST");

@@ -590,5 +590,6 @@ int AfxWinMain(int argc, char** argv) {
     } else {
         code = app->Run();
     }
+    host::Uninstall();  // closes the window and flushes the log
     return code;
 }
