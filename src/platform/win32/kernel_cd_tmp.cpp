@@ -108,3 +108,13 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     return host::Current().MessageBox(codepage::Cp950ToUtf8(text ? text : ""),
                                       codepage::Cp950ToUtf8(caption ? caption : ""), type);
 }
+
+// Until the hosts land, a program that asks for one gets none (only the tests link this far).
+namespace host {
+__attribute__((weak)) std::unique_ptr<Host> MakeSdlHost() {
+    return nullptr;
+}
+__attribute__((weak)) std::unique_ptr<Host> MakeHeadlessHost() {
+    return nullptr;
+}
+}  // namespace host
