@@ -43,8 +43,12 @@ class RecordingHost final : public host::Host {
         return IDOK;
     }
     void Log(std::string_view line) override {
-        std::lock_guard<std::mutex> lock(m_);
-        lines_.emplace_back(line);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            lines_.emplace_back(line);
+        }
+        if (onLog)
+            onLog(std::string(line));
     }
     void MainWindowCreated(HWND, std::string_view, int, int) override {}
     void MainWindowDestroyed() override {}
@@ -73,6 +77,7 @@ class RecordingHost final : public host::Host {
     }
 
     std::function<void()> onBox;  // runs on the thread that raised the box, after it is recorded
+    std::function<void(const std::string&)> onLog;  // likewise for each log line
 
   private:
     std::mutex m_;
