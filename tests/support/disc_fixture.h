@@ -27,7 +27,8 @@ struct Box {
 
 class RecordingHost final : public host::Host {
   public:
-    bool IsHeadless() const override { return true; }
+    explicit RecordingHost(bool headless = true) : headless_(headless) {}
+    bool IsHeadless() const override { return headless_; }
     void Present(const host::FrameData&) override {}
     void FrameBegin() override {}
     void FrameEnd() override {}
@@ -80,6 +81,7 @@ class RecordingHost final : public host::Host {
     std::function<void(const std::string&)> onLog;  // likewise for each log line
 
   private:
+    bool headless_;
     std::mutex m_;
     std::vector<std::string> lines_;
     std::vector<Box> boxes_;
