@@ -2,6 +2,7 @@
 // keeps the start-up, frame loop and shut-down runnable until their subsystem lands.
 #include "shell/shell_calls.h"
 
+#include "cdaudio/cdaudio.h"
 #include "graphics/anim.h"
 #include "platform/win32/win32.h"
 #include "shell/shell.h"
@@ -16,9 +17,9 @@ void NothingWith(int) {}
 
 ShellCalls DefaultShellCalls() {
     ShellCalls c{};
-    // Disc audio (not built yet): no player, so the game runs silent.
-    c.CDStart = [] { return 0; };
-    c.CDEnd = Nothing;
+    // Disc audio.
+    c.CDStart = CDStart;
+    c.CDEnd = [] { CDEnd(); };
     // The archive (not built yet): nothing to open or close.
     c.OpenArchive = [](const char*) { return 0; };
     c.CloseArchive = [](const char*) { return 0; };

@@ -1,0 +1,117 @@
+#include "platform/mci/mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace mci {
+
+namespace {
+Mix_Music* AsMusic(void* p) {
+    return static_cast<Mix_Music*>(p);
+}
+}  // namespace
+
+bool Mixer::Open(bool silent, std::string* why) {
+    if (open_)
+        return true;
+    std::string savedDriver;
+    bool hadDriver = false;
+    if (silent) {
+        // Only for this device: the silent disc must never reach a real sound card.
+        if (const char* d = SDL_GetHint(SDL_HINT_AUDIODRIVER)) {
+            savedDriver = d;
+            hadDriver = true;
+        }
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    bool ok = true;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (why)
+                *why = SDL_GetError();
+            ok = false;
+        } else {
+            quitAudio_ = true;
+        }
+    }
+    if (ok) {
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+            if (why)
+                *why = Mix_GetError();
+            ok = false;
+            if (quitAudio_)
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            quitAudio_ = false;
+        }
+    }
+    if (silent) {
+        if (hadDriver)
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, savedDriver.c_str());
+        else
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    open_ = ok;
+    return ok;
+}
+
+void Mixer::Close() {
+    if (!open_)
+        return;
+    Halt();
+    Mix_CloseAudio();
+    if (quitAudio_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quitAudio_ = false;
+    open_ = false;
+}
+
+double Mixer::ProbeLength(const std::string& path) {
+    if (!open_)
+        return -1.0;
+    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (!m)
+        return -1.0;
+    double seconds = Mix_MusicDuration(m);
+    Mix_FreeMusic(m);
+    return seconds;
+}
+
+bool Mixer::Play(const std::string& path, double offsetSeconds) {
+    if (!open_)
+        return false;
+    Halt();
+    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (!m)
+        return false;
+    if (Mix_PlayMusic(m, 1) != 0) {
+        Mix_FreeMusic(m);
+        return false;
+    }
+    if (offsetSeconds > 0.0)
+        Mix_SetMusicPosition(offsetSeconds);
+    music_ = m;
+    loadedPath_ = path;
+    return true;
+}
+
+void Mixer::Pause() {
+    if (music_)
+        Mix_PauseMusic();
+}
+
+void Mixer::Resume() {
+    if (music_)
+        Mix_ResumeMusic();
+}
+
+void Mixer::Halt() {
+    if (!music_)
+        return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(AsMusic(music_));
+    music_ = nullptr;
+    loadedPath_.clear();
+}
+
+}  // namespace mci
