@@ -7,9 +7,6 @@
 #include "platform/mci/mci.h"
 #include "platform/win32/win32.h"
 
-#ifndef MB_ICONWARNING
-#define MB_ICONWARNING MB_ICONEXCLAMATION
-#endif
 
 class CCdAudio {
   public:
