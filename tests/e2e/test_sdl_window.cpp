@@ -1,8 +1,10 @@
+// labels: tsan
 // The game on the SDL host in a real window under Xvfb: Esc and the window's close both end it
 // cleanly.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -31,10 +33,16 @@ public:
         }
         close(fds[1]);
         pid_ = pid;
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        std::string number;
+        char c;
+        for (;;) {
+            ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == '\n') break;
+            number += c;
+        }
         close(fds[0]);
-        if (n > 0) display_ = ":" + std::to_string(std::atoi(buf));
+        if (!number.empty()) display_ = ":" + number;
     }
     ~XServer() {
         if (pid_ > 0) {
@@ -51,16 +59,20 @@ private:
 };
 
 // Starts the game in a window; returns its pid once the window exists (or -1).
-pid_t StartGame(const XServer& x, const std::string& dir) {
-    pid_t pid = proc::Start(kBin + "/velunor", kBin + "/demo",
+pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo") {
+    pid_t pid = proc::Start(kBin + "/velunor", gameFolder,
                             {{"DISPLAY", x.Display()},
+                             {"SDL_VIDEODRIVER", "x11"},
                              {"VELUNOR_HOST", "sdl"},
                              {"VELUNOR_WINDOW", "1"},
                              {"VELUNOR_BOXES", "log"},
                              {"VELUNOR_LOG", dir + "/log.txt"},
                              {"SDL_AUDIODRIVER", "dummy"}});
-    if (x.Sh("timeout 20 xdotool search --sync --name '^Velunor$' >/dev/null 2>&1") != 0) return -pid;
-    return pid;
+    for (int i = 0; i < 200; ++i) {
+        if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -pid;
 }
 
 }  // namespace
@@ -86,4 +98,20 @@ TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
     EXPECT_EQ(proc::WaitFor(pid, 30), 0) << proc::ReadFile(dir + "/log.txt");
+}
+
+TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
+    XServer x;
+    std::string dir = proc::TempDir();
+    // A game folder with the data but no Music folder.
+    std::string folder = dir + "/game";
+    ASSERT_EQ(std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder + "/ 2>/dev/null; true").c_str()), 0);
+    pid_t pid = StartGame(x, dir, folder);
+    if (pid <= 0) proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 30), 0);
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("box: CD-ROM ERROR"), std::string::npos) << log;
 }
