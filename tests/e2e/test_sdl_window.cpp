@@ -75,6 +75,21 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
     return -pid;
 }
 
+// Holds Esc for a while, again and again until the game has ended (a slow start may miss the first
+// press: the game polls the key once a frame, and only once its thread runs). Returns the exit code.
+int PressEscUntilExit(const XServer& x, pid_t pid) {
+    for (int i = 0; i < 30; ++i) {
+        if (x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape "
+                 ">/dev/null 2>&1") != 0) {
+            // The window is gone: the game is ending.
+            return proc::WaitFor(pid, 60);
+        }
+        int rc = proc::WaitFor(pid, 1, false);
+        if (rc != -2) return rc;
+    }
+    return proc::WaitFor(pid, 1);
+}
+
 }  // namespace
 
 TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
@@ -83,10 +98,7 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     pid_t pid = StartGame(x, dir);
     if (pid <= 0) proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Held for a while: the game polls the key once a frame and misses a press shorter than that.
-    ASSERT_EQ(x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape"), 0);
-    EXPECT_EQ(proc::WaitFor(pid, 30), 0) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_EQ(PressEscUntilExit(x, pid), 0) << proc::ReadFile(dir + "/log.txt");
 }
 
 TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
@@ -95,9 +107,8 @@ TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     pid_t pid = StartGame(x, dir);
     if (pid <= 0) proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
-    EXPECT_EQ(proc::WaitFor(pid, 30), 0) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0) << proc::ReadFile(dir + "/log.txt");
 }
 
 TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
@@ -109,9 +120,7 @@ TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
     pid_t pid = StartGame(x, dir, folder);
     if (pid <= 0) proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape"), 0);
-    EXPECT_EQ(proc::WaitFor(pid, 30), 0);
+    EXPECT_EQ(PressEscUntilExit(x, pid), 0);
     std::string log = proc::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("box: CD-ROM ERROR"), std::string::npos) << log;
 }

@@ -63,7 +63,7 @@ inline int Wait(pid_t pid) {
 }
 
 // As Wait, but ends the process (and answers -2) when it has not exited within `seconds`.
-inline int WaitFor(pid_t pid, int seconds) {
+inline int WaitFor(pid_t pid, int seconds, bool killOnTimeout = true) {
     for (int i = 0; i < seconds * 20; ++i) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
@@ -71,8 +71,10 @@ inline int WaitFor(pid_t pid, int seconds) {
         if (r < 0) return -1;
         usleep(50000);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    if (killOnTimeout) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     return -2;
 }
 

@@ -269,10 +269,6 @@ protected:
     virtual void PostNcDestroy() {}
     CWnd* m_pParent = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
-
-private:
-    const MSG* m_pCurrentMsg = nullptr;
-    MSG m_currentMsg{};
 };
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)

@@ -116,20 +116,22 @@ LRESULT CWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowProc(message, wParam, lParam);
 }
 
+namespace {
+// The messages being handled on this thread, innermost last, for Default(). Kept off the window
+// object: a handler may destroy (and delete) the window it was called for.
+thread_local std::vector<MSG> t_currentMessages;
+}  // namespace
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const MSG* saved = m_pCurrentMsg;
-    MSG savedMsg = m_currentMsg;
-    m_currentMsg = MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}};
-    m_pCurrentMsg = &m_currentMsg;
+    t_currentMessages.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
     LRESULT result = 0;
     switch (message) {
         case WM_CREATE:
             result = OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));
             break;
         case WM_NCDESTROY:
-            // The object may be gone when this returns.
             OnNcDestroy();
-            return 0;
+            break;
         case WM_COMMAND:
             result = OnCommand(wParam, lParam) ? 0 : Default();
             break;
@@ -139,14 +141,15 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             else
                 result = Default();
     }
-    m_pCurrentMsg = saved;
-    m_currentMsg = savedMsg;
+    // `this` may be gone here.
+    t_currentMessages.pop_back();
     return result;
 }
 
 LRESULT CWnd::Default() {
-    if (!m_pCurrentMsg) return 0;
-    return DefWindowProc(m_hWnd, m_pCurrentMsg->message, m_pCurrentMsg->wParam, m_pCurrentMsg->lParam);
+    if (t_currentMessages.empty()) return 0;
+    const MSG& m = t_currentMessages.back();
+    return DefWindowProc(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
