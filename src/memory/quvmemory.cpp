@@ -13,6 +13,16 @@ namespace {
 // thread, so the list is only ever touched under this lock. Nothing waits while holding it.
 std::mutex g_QuvLock;
 size_t g_MaxBlock = kQuvDefaultMaxBlock;
+int g_FailAllocations = 0;
+
+// The C heap for blocks, failing on request.
+void* HeapTake(size_t bytes) {
+    if (g_FailAllocations > 0) {
+        --g_FailAllocations;
+        return nullptr;
+    }
+    return std::malloc(bytes);
+}
 
 [[noreturn]] void QuvAssertFail(const char* text, int line) {
     DebugPrint("Assertion failed: %s, file %s, line %d", text, "Quvmemory", line);
@@ -86,7 +96,7 @@ int AllocLocked(void** pptr, size_t size) {
     *pptr = nullptr;
     if (size > g_MaxBlock)
         return 0;
-    auto* p = static_cast<uint8_t*>(std::malloc(size + 1));
+    auto* p = static_cast<uint8_t*>(HeapTake(size + 1));
     if (p) {
         p[size] = bDebugByte;
         std::memset(p, kQuvNewFill, size);
@@ -233,6 +243,11 @@ size_t QuvProbeFree() {
             size += step;
         }
     }
+}
+
+void QuvFailAllocations(int count) {
+    std::lock_guard<std::mutex> lock(g_QuvLock);
+    g_FailAllocations = count;
 }
 
 void QuvSetMaxBlock(size_t bytes) {
