@@ -41,8 +41,9 @@ BlockInfo* QuvFindBlock(const void* p);
 // exhausted heap would. Lowering it lets a test or a fuzzer stand in for a small heap.
 void QuvSetMaxBlock(size_t bytes);
 size_t QuvMaxBlock();
-// The next `count` allocations fail as on an exhausted heap (tests of the callers' failure paths).
-void QuvFailAllocations(int count);
+// After `after` more allocations, the next `count` fail as on an exhausted heap (tests of the
+// callers' failure paths).
+void QuvFailAllocations(int count, int after = 0);
 // Live blocks, for tests that look for leaks.
 size_t QuvLiveBlocks();
 

@@ -14,10 +14,13 @@ namespace {
 std::mutex g_QuvLock;
 size_t g_MaxBlock = kQuvDefaultMaxBlock;
 int g_FailAllocations = 0;
+int g_FailAfter = 0;
 
 // The C heap for blocks, failing on request.
 void* HeapTake(size_t bytes) {
-    if (g_FailAllocations > 0) {
+    if (g_FailAfter > 0) {
+        --g_FailAfter;
+    } else if (g_FailAllocations > 0) {
         --g_FailAllocations;
         return nullptr;
     }
@@ -245,9 +248,10 @@ size_t QuvProbeFree() {
     }
 }
 
-void QuvFailAllocations(int count) {
+void QuvFailAllocations(int count, int after) {
     std::lock_guard<std::mutex> lock(g_QuvLock);
     g_FailAllocations = count;
+    g_FailAfter = count > 0 ? after : 0;
 }
 
 void QuvSetMaxBlock(size_t bytes) {

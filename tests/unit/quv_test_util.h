@@ -60,8 +60,8 @@ class HostRecorder {
         host::Install(std::move(h));
     }
     ~HostRecorder() { host::Uninstall(); }
-    RecordingHost& operator*() { return *host_; }
-    RecordingHost* operator->() { return host_; }
+    RecordingHost& operator*() const { return *host_; }
+    RecordingHost* operator->() const { return host_; }
 
   private:
     RecordingHost* host_;
