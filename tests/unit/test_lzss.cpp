@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filemgr/lzss.h"
+#include "lzss_reference.h"
 
 namespace {
 
@@ -31,39 +32,8 @@ Bytes Decode(const Bytes& stream, size_t outSize, int64_t* produced = nullptr) {
     return out;
 }
 
-// The decoder as the stream's rules state it, bit by bit over BitReader: the check for the decoder's
-// faster word-at-a-time reader.
 Bytes ReferenceDecode(const Bytes& in, size_t outSize) {
-    BitReader r;
-    r.Reset(in.data(), in.size());
-    int64_t size = r.BitRead(32);
-    if (size < 0)
-        return {};
-    size_t n = std::min(static_cast<size_t>(size), outSize);
-    uint8_t ring[512];
-    for (int i = 0; i < 505; ++i) ring[i] = static_cast<uint8_t>(i);
-    std::memset(ring + 505, 0, 7);
-    Bytes out;
-    unsigned p = 0;
-    while (out.size() < n) {
-        int64_t length = 1;
-        if (r.BitRead(1) == 1) {
-            int64_t offset = r.BitRead(9);
-            length = r.BitRead(3);
-            for (int64_t i = 0; i < length; ++i) {
-                uint8_t b = ring[(p + offset + i) & 511];
-                ring[(p + 505 + i) & 511] = b;
-                if (out.size() < n)
-                    out.push_back(b);
-            }
-        } else {
-            uint8_t b = static_cast<uint8_t>(r.BitRead(8) & 0xFF);
-            ring[(p + 505) & 511] = b;
-            out.push_back(b);
-        }
-        p = static_cast<unsigned>(p + length) & 511;
-    }
-    return out;
+    return ReferenceLzssDecode(in.data(), in.size(), outSize);
 }
 
 Bytes Text(const char* s) {
