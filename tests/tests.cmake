@@ -29,7 +29,10 @@ function(velunor_add_test_dir dir kind)
     target_compile_definitions(${target} PRIVATE
       VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}"
       VELUNOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
+    # The discovered tests' properties reach set_tests_properties flattened, so a list of labels would
+    # be torn apart there: they go as one label, "unit,tsan", which ctest -L tsan still matches.
+    list(JOIN labels "," label_arg)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${label_arg}"
       DISCOVERY_TIMEOUT 30)
     if(kind STREQUAL "e2e")
       add_dependencies(${target} velunor)

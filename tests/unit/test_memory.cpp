@@ -168,7 +168,14 @@ TEST_F(QuvMemory, ManyThreadsShareTheList) {
 
 // ---- misuse stops the program with the broken condition's text --------------------------------
 
-using QuvMemoryDeath = QuvMemory;
+// Re-executed children, not plain forks: the sanitizer builds run a thread of their own.
+class QuvMemoryDeath : public QuvMemory {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        QuvMemory::SetUp();
+    }
+};
 
 TEST_F(QuvMemoryDeath, ZeroSizeOrNoOutPointer) {
     void* p = nullptr;
