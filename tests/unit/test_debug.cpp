@@ -112,9 +112,10 @@ TEST(DebugOutput, SoftCheckWritesFileLineAndMessage) {
 
 TEST(DebugOutput, SoftCheckMacroReportsOnlyFailures) {
     HostRecorder rec;
-    int* surface = nullptr;
     int value = 1;
-    EXPECT_TRUE(DEBUG_CHECK(&value != nullptr, "never written"));
+    int* surface = nullptr;
+    int* present = &value;
+    EXPECT_TRUE(DEBUG_CHECK(present != nullptr, "never written"));
     EXPECT_TRUE(rec->lines.empty());
     EXPECT_FALSE(DEBUG_CHECK(surface != nullptr, "no surface"));
     ASSERT_EQ(rec->lines.size(), 1u);
