@@ -218,6 +218,16 @@ BOOL TranslateMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_F10 0x79
+// High bit set while the key is down.
+short GetKeyState(int vk);
+
 int ShowCursor(BOOL show);
 // text and caption are CP950 bytes, as every text of the system.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -1,0 +1,15 @@
+// Sprite-animation channels: their countdowns are decremented by the tick on the timer thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int kAnimChannelCount = 7;
+
+// Each channel's countdown in 16 ms ticks; the game thread stores, the tick decrements if nonzero.
+extern std::atomic<int32_t> g_AnimCountdown[kAnimChannelCount];
+
+int32_t AnimGetCountdown(int channel);
+void AnimSetCountdown(int channel, int32_t ticks);
+// The tick's one atomic step on a channel's countdown.
+void AnimTickCountdown(int channel);

@@ -1,0 +1,244 @@
+// The headless host: a virtual clock, input from a script keyed by frame, a frame record with hashes,
+// and one log. The same data and script give the same frames and log on every run.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/headless/input_script.h"
+#include "platform/host/host.h"
+#include "platform/host/png.h"
+#include "platform/host/scancodes.h"
+#include "platform/win32/queue_internal.h"
+#include "platform/win32/sched.h"
+
+namespace host {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint64_t kFrameMicros = 16667;  // one frame at 60 Hz
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+class HeadlessHost final : public Host {
+public:
+    HeadlessHost() {
+        sched::UseVirtualClock();
+        front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        palette_.assign(256 * 3, 0);
+        std::string logPath = Env("VELUNOR_LOG");
+        if (!logPath.empty()) log_ = std::fopen(logPath.c_str(), "wb");
+        std::string framesPath = Env("VELUNOR_FRAMES");
+        if (!framesPath.empty()) frames_ = std::fopen(framesPath.c_str(), "wb");
+        pngDir_ = Env("VELUNOR_PNG");
+        std::string max = Env("VELUNOR_MAX_FRAMES");
+        if (!max.empty()) maxFrames_ = std::strtoull(max.c_str(), nullptr, 10);
+        std::string input = Env("VELUNOR_INPUT");
+        if (!input.empty()) {
+            std::vector<std::string> errors;
+            if (!LoadInputScript(input, &script_, &errors)) errors.push_back("input: cannot read " + input);
+            for (const std::string& e : errors) Log(e);
+        }
+    }
+
+    ~HeadlessHost() override {
+        if (log_) std::fclose(log_);
+        if (frames_) std::fclose(frames_);
+    }
+
+    bool IsHeadless() const override { return true; }
+
+    void Present(const FrameData& f) override {
+        {
+            std::lock_guard<std::mutex> lock(frameLock_);
+            CopyFrame(f);
+            presentedThisFrame_ = true;
+        }
+        sched::SleepMicros(kFrameMicros);
+    }
+
+    void FrameBegin() override {
+        uint64_t index = frameIndex_;
+        if (maxFrames_ && index >= maxFrames_ && !maxReached_) {
+            maxReached_ = true;
+            Log("headless: frame limit reached, closing the window");
+            PostMessage(win32::MainWindow(), WM_CLOSE, 0, 0);
+        }
+        auto range = script_.equal_range(index);
+        std::vector<InputEvent> due;
+        for (auto it = range.first; it != range.second; ++it) due.push_back(it->second);
+        for (const InputEvent& e : due) Deliver(e, index);
+    }
+
+    void FrameEnd() override {
+        bool presented;
+        {
+            std::lock_guard<std::mutex> lock(frameLock_);
+            presented = presentedThisFrame_;
+            presentedThisFrame_ = false;
+        }
+        // A frame that showed nothing still takes its time, so waits end and later events arrive.
+        if (!presented) sched::SleepMicros(kFrameMicros);
+        uint64_t hash;
+        {
+            std::lock_guard<std::mutex> lock(frameLock_);
+            hash = Hash();
+            auto png = pngAt_.find(frameIndex_);
+            if (png != pngAt_.end()) {
+                if (!pngDir_.empty()) {
+                    std::string path = pngDir_ + "/" + png->second + ".png";
+                    if (!WritePng8(path, front_.data(), kWidth, kWidth, kHeight, palette_.data()))
+                        Log("headless: cannot write " + path);
+                }
+                pngAt_.erase(png);
+            }
+        }
+        if (frames_) {
+            std::fprintf(frames_, "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frameIndex_, sched::NowMicros(), hash);
+            std::fflush(frames_);
+        }
+        ++frameIndex_;
+    }
+
+    void PumpEvents(uint32_t) override {
+        // Nothing arrives from outside: the UI thread rests until a message is posted.
+        win32::WaitForPostedMessage(sched::kForever);
+    }
+
+    int MessageBox(std::string_view text, std::string_view caption, unsigned) override {
+        Log("box: " + std::string(caption) + ": " + std::string(text));
+        return IDOK;
+    }
+
+    void Log(std::string_view line) override {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        std::lock_guard<std::mutex> lock(logLock_);
+        FILE* out = log_ ? log_ : stderr;
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+        std::fflush(out);
+    }
+
+    void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
+        Log("window: created \"" + std::string(title) + "\" " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    void MainWindowDestroyed() override { Log("window: destroyed"); }
+    void SetSystemCursorVisible(bool visible) override {
+        Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
+    }
+
+private:
+    void CopyFrame(const FrameData& f) {
+        int w = std::min(f.width, kWidth);
+        int h = std::min(f.height, kHeight);
+        if (f.pixels && w > 0 && h > 0) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&front_[static_cast<size_t>(y) * kWidth], f.pixels + static_cast<ptrdiff_t>(y) * f.pitch,
+                            static_cast<size_t>(w));
+        }
+        if (f.palette) std::memcpy(palette_.data(), f.palette, 256 * 3);
+    }
+
+    uint64_t Hash() const {
+        uint64_t h = 0xcbf29ce484222325ull;
+        auto mix = [&h](const std::vector<uint8_t>& bytes) {
+            for (uint8_t b : bytes) {
+                h ^= b;
+                h *= 0x100000001b3ull;
+            }
+        };
+        mix(front_);
+        mix(palette_);
+        return h;
+    }
+
+    HWND InputWindow() const {
+        HWND focus = GetFocus();
+        return focus ? focus : win32::MainWindow();
+    }
+
+    void Deliver(const InputEvent& e, uint64_t index) {
+        HWND main = win32::MainWindow();
+        switch (e.kind) {
+            case InputEvent::Move:
+                pointer_ = MAKELPARAM(e.a, e.b);
+                SendMessage(InputWindow(), WM_MOUSEMOVE, ButtonFlags(), pointer_);
+                break;
+            case InputEvent::Down:
+            case InputEvent::Up: {
+                bool down = e.kind == InputEvent::Down;
+                bool left = e.a == 0;
+                (left ? leftDown_ : rightDown_) = down;
+                UINT msg = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                SendMessage(InputWindow(), msg, ButtonFlags(), pointer_);
+                break;
+            }
+            case InputEvent::Key:
+                SendKey(e.a, true);
+                script_.emplace(index + 1, InputEvent{InputEvent::KeyUp, e.a, 0, {}});
+                break;
+            case InputEvent::KeyDown:
+                SendKey(e.a, true);
+                break;
+            case InputEvent::KeyUp:
+                SendKey(e.a, false);
+                break;
+            case InputEvent::FocusOut:
+            case InputEvent::FocusIn: {
+                BOOL active = e.kind == InputEvent::FocusIn;
+                SendMessage(main, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+                SendMessage(main, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+                break;
+            }
+            case InputEvent::Png:
+                pngAt_[index] = e.name;
+                break;
+            case InputEvent::Close:
+                PostMessage(main, WM_CLOSE, 0, 0);
+                break;
+        }
+    }
+
+    WPARAM ButtonFlags() const { return (leftDown_ ? MK_LBUTTON : 0) | (rightDown_ ? MK_RBUTTON : 0); }
+
+    void SendKey(int scan, bool down) {
+        int vk = VirtualKeyFromScanCode(scan);
+        if (vk) win32::SetKeyDown(vk, down);
+        LPARAM l = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
+        if (!down) l |= static_cast<LPARAM>(0xC0000000u);
+        SendMessage(InputWindow(), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), l);
+    }
+
+    std::mutex logLock_;
+    FILE* log_ = nullptr;
+    FILE* frames_ = nullptr;
+    std::string pngDir_;
+    uint64_t maxFrames_ = 100000;
+    bool maxReached_ = false;
+    std::multimap<uint64_t, InputEvent> script_;
+    std::map<uint64_t, std::string> pngAt_;
+    uint64_t frameIndex_ = 0;
+    std::mutex frameLock_;
+    bool presentedThisFrame_ = false;
+    std::vector<uint8_t> front_;
+    std::vector<uint8_t> palette_;
+    LPARAM pointer_ = 0;
+    bool leftDown_ = false;
+    bool rightDown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeHeadlessHost() { return std::make_unique<HeadlessHost>(); }
+
+}  // namespace host

@@ -1,0 +1,359 @@
+// The SDL host: a real window (full screen, letterboxed, or a window), mouse and keyboard as window
+// messages, and presentation of the newest flipped frame by the UI thread.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/scancodes.h"
+#include "platform/win32/queue_internal.h"
+#include "platform/win32/sched.h"
+
+namespace host {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint64_t kFrameMicros = 16667;
+
+void ConvertIndexedToArgb(const uint8_t* src, int srcPitch, int w, int h, const uint8_t* palette, uint32_t* dst,
+                          int dstPitch) {
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = 0xFF000000u | (uint32_t{palette[i * 3]} << 16) | (uint32_t{palette[i * 3 + 1]} << 8) | palette[i * 3 + 2];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) dst[y * dstPitch + x] = lut[src[y * srcPitch + x]];
+}
+
+bool EnvIs(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v && std::strcmp(v, value) == 0;
+}
+
+// SDL's scan codes (USB usage numbers) to set 1; extended keys share their plain key's number.
+int Set1FromSdl(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+        static const unsigned char kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+        return kLetters[sc - SDL_SCANCODE_A];
+    }
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 2 + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 59 + (sc - SDL_SCANCODE_F1);
+    switch (sc) {
+        case SDL_SCANCODE_0: return 11;
+        case SDL_SCANCODE_ESCAPE: return 1;
+        case SDL_SCANCODE_MINUS: return 12;
+        case SDL_SCANCODE_EQUALS: return 13;
+        case SDL_SCANCODE_BACKSPACE: return 14;
+        case SDL_SCANCODE_TAB: return 15;
+        case SDL_SCANCODE_LEFTBRACKET: return 26;
+        case SDL_SCANCODE_RIGHTBRACKET: return 27;
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 28;
+        case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 29;
+        case SDL_SCANCODE_SEMICOLON: return 39;
+        case SDL_SCANCODE_APOSTROPHE: return 40;
+        case SDL_SCANCODE_GRAVE: return 41;
+        case SDL_SCANCODE_LSHIFT: return 42;
+        case SDL_SCANCODE_BACKSLASH: return 43;
+        case SDL_SCANCODE_COMMA: return 51;
+        case SDL_SCANCODE_PERIOD: return 52;
+        case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 53;
+        case SDL_SCANCODE_RSHIFT: return 54;
+        case SDL_SCANCODE_KP_MULTIPLY: return 55;
+        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 56;
+        case SDL_SCANCODE_SPACE: return 57;
+        case SDL_SCANCODE_CAPSLOCK: return 58;
+        case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
+        case SDL_SCANCODE_SCROLLLOCK: return 70;
+        case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 71;
+        case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 72;
+        case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 73;
+        case SDL_SCANCODE_KP_MINUS: return 74;
+        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 75;
+        case SDL_SCANCODE_KP_5: return 76;
+        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 77;
+        case SDL_SCANCODE_KP_PLUS: return 78;
+        case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 79;
+        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 80;
+        case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 81;
+        case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 82;
+        case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 83;
+        case SDL_SCANCODE_F11: return 87;
+        case SDL_SCANCODE_F12: return 88;
+        default: return 0;
+    }
+}
+
+class SdlHost final : public Host {
+public:
+    SdlHost() {
+        logToFile_ = std::getenv("VELUNOR_LOG") != nullptr;
+        if (logToFile_) log_ = std::fopen(std::getenv("VELUNOR_LOG"), "wb");
+        boxesToLog_ = EnvIs("VELUNOR_BOXES", "log");
+        fullscreen_ = !EnvIs("VELUNOR_WINDOW", "1");
+        uiThread_ = std::this_thread::get_id();
+        mailbox_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        mailbox_.palette.assign(256 * 3, 0);
+        nextFlip_ = sched::NowMicros();
+    }
+
+    ~SdlHost() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (log_) std::fclose(log_);
+    }
+
+    bool IsHeadless() const override { return false; }
+
+    void Present(const FrameData& f) override {
+        {
+            std::lock_guard<std::mutex> lock(mailboxLock_);
+            int w = std::min(f.width, kWidth);
+            int h = std::min(f.height, kHeight);
+            if (f.pixels)
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(&mailbox_.pixels[static_cast<size_t>(y) * kWidth],
+                                f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, static_cast<size_t>(std::max(w, 0)));
+            if (f.palette) std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
+            mailboxFresh_ = true;
+        }
+        presentedThisFrame_ = true;
+        Pace();
+    }
+
+    void FrameBegin() override { presentedThisFrame_ = false; }
+
+    void FrameEnd() override {
+        // A frame that flipped nothing (window inactive) still takes a frame's time, so an inactive
+        // game does not spin a processor.
+        if (!presentedThisFrame_) Pace();
+    }
+
+    void PumpEvents(uint32_t waitMs) override {
+        if (!sdlUp_) {
+            win32::WaitForPostedMessage(sched::NowMicros() + waitMs * 1000ull);
+            return;
+        }
+        ApplyCursor();
+        ShowNewestFrame();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) {
+            Translate(e);
+            while (SDL_PollEvent(&e)) Translate(e);
+        }
+        ShowNewestFrame();
+    }
+
+    int MessageBox(std::string_view text, std::string_view caption, unsigned type) override {
+        std::string t(text), c(caption);
+        Log("box: " + c + ": " + t);
+        // Only the UI thread may show a box; elsewhere it is logged and answered at once.
+        if (boxesToLog_ || std::this_thread::get_id() != uiThread_) return IDOK;
+        Uint32 flags = (type & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
+        return IDOK;
+    }
+
+    void Log(std::string_view line) override {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        std::lock_guard<std::mutex> lock(logLock_);
+        FILE* out = log_ ? log_ : stderr;
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+        std::fflush(out);
+    }
+
+    void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "velunor: cannot open a display: %s\n", SDL_GetError());
+            std::exit(1);
+        }
+        sdlUp_ = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        std::string t(title);
+        window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w > 0 ? w : kWidth,
+                                   h > 0 ? h : kHeight, flags);
+        if (!window_) {
+            std::fprintf(stderr, "velunor: cannot open a window: %s\n", SDL_GetError());
+            std::exit(1);
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", SDL_GetError());
+            std::exit(1);
+        }
+        // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
+        // back in game coordinates.
+        SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        rgb_.assign(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void MainWindowDestroyed() override {
+        if (window_) SDL_HideWindow(window_);
+    }
+
+    void SetSystemCursorVisible(bool visible) override { cursorVisible_ = visible; }
+
+private:
+    struct Mailbox {
+        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> palette;
+    };
+
+    // Flips come at most 60 times a second on the game thread's own clock; a late frame moves the
+    // schedule on rather than hurrying the next ones.
+    void Pace() {
+        uint64_t now = sched::NowMicros();
+        nextFlip_ += kFrameMicros;
+        if (nextFlip_ > now)
+            sched::SleepMicros(nextFlip_ - now);
+        else
+            nextFlip_ = now;
+    }
+
+    void ApplyCursor() {
+        bool want = cursorVisible_.load();
+        if (want != cursorShown_) {
+            SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
+            cursorShown_ = want;
+        }
+    }
+
+    void ShowNewestFrame(bool force = false) {
+        {
+            std::lock_guard<std::mutex> lock(mailboxLock_);
+            if (!mailboxFresh_ && !force) return;
+            mailboxFresh_ = false;
+            ConvertIndexedToArgb(mailbox_.pixels.data(), kWidth, kWidth, kHeight, mailbox_.palette.data(),
+                                 rgb_.data(), kWidth);
+        }
+        SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    HWND InputWindow() const {
+        HWND focus = GetFocus();
+        return focus ? focus : win32::MainWindow();
+    }
+
+    WPARAM ButtonFlags() const {
+        Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+        return ((b & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((b & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
+    }
+
+    void Translate(const SDL_Event& e) {
+        HWND main = win32::MainWindow();
+        switch (e.type) {
+            case SDL_QUIT:
+                PostMessage(main, WM_CLOSE, 0, 0);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        PostMessage(main, WM_CLOSE, 0, 0);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST: {
+                        BOOL active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                        SendMessage(main, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+                        SendMessage(main, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        SendMessage(InputWindow(), WM_ERASEBKGND, 0, 0);
+                        ShowNewestFrame(true);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                PostMessage(InputWindow(), WM_MOUSEMOVE, ButtonFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                UINT msg;
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                else if (e.button.button == SDL_BUTTON_RIGHT)
+                    msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                else
+                    break;
+                PostMessage(InputWindow(), msg, ButtonFlags(), MAKELPARAM(e.button.x, e.button.y));
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                Key(e.key);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Key(const SDL_KeyboardEvent& k) {
+        bool down = k.type == SDL_KEYDOWN;
+        bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        if (down && alt && (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+            if (!k.repeat) {
+                fullscreen_ = !fullscreen_;
+                SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
+            return;
+        }
+        int scan = Set1FromSdl(k.keysym.scancode);
+        if (!scan) return;
+        int vk = VirtualKeyFromScanCode(scan);
+        if (vk) win32::SetKeyDown(vk, down);
+        LPARAM l = (k.repeat ? 1 : 1) | (static_cast<LPARAM>(scan) << 16);
+        if (k.repeat) l |= static_cast<LPARAM>(1) << 30;
+        if (!down) l |= static_cast<LPARAM>(0xC0000000u);
+        // Alt combinations and F10 are system keys: the view does not see them.
+        bool system = alt || k.keysym.scancode == SDL_SCANCODE_F10;
+        UINT msg = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        PostMessage(InputWindow(), msg, static_cast<WPARAM>(vk), l);
+    }
+
+    std::mutex logLock_;
+    FILE* log_ = nullptr;
+    bool logToFile_ = false;
+    bool boxesToLog_ = false;
+    bool fullscreen_ = true;
+    bool sdlUp_ = false;
+    std::thread::id uiThread_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint32_t> rgb_;
+    std::mutex mailboxLock_;
+    Mailbox mailbox_;
+    bool mailboxFresh_ = false;
+    std::atomic<bool> presentedThisFrame_{false};
+    uint64_t nextFlip_ = 0;  // game thread only
+    std::atomic<bool> cursorVisible_{true};
+    bool cursorShown_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+
+}  // namespace host

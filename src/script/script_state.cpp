@@ -1,0 +1,3 @@
+#include "script/script.h"
+
+std::atomic<int32_t> g_ScriptState{0};

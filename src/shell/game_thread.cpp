@@ -1,0 +1,187 @@
+// The game thread: creation, the frame loop, teardown; the 16 ms tick; presentation and input polling.
+#include <atomic>
+#include <string>
+
+#include "graphics/anim.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/win32/frame_hooks.h"
+#include "platform/winmm/mmsystem.h"
+#include "script/script.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
+
+namespace {
+
+// The registered game thread. Taken by exchange so that exactly one of the thread's own end and the
+// exit operation acts on it; the thread that took it leaves it in g_EndedThread for the final wait.
+std::atomic<CWinThread*> g_GameThread{nullptr};
+std::atomic<CWinThread*> g_EndedThread{nullptr};
+UINT g_TimerPeriod = 0;
+
+UINT GameThreadProc(LPVOID) {
+    GameMain();
+    if (CWinThread* t = g_GameThread.exchange(nullptr)) {
+        g_EndedThread.store(t);
+        PostMessage(g_MainWnd, WM_CLOSE, 0, 0);
+    }
+    return 0;
+}
+
+void TickTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    for (auto& counter : g_CountdownTimers) DecrementIfNonzero(counter);
+    for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
+}
+
+}  // namespace
+
+int StartGameThread(HWND mainWnd) {
+    g_MainWnd = mainWnd;
+    CWinThread* t = AfxBeginThread(GameThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!t) return 0;
+    // The record outlives the thread so the exit operation can wait on its handle.
+    t->m_bAutoDelete = FALSE;
+    g_GameThread.store(t);
+    if (t->ResumeThread() == 0xFFFFFFFFu) {
+        g_GameThread.store(nullptr);
+        delete t;
+        return 0;
+    }
+    g_MouseX = 0;
+    g_MouseY = 0;
+    for (auto& key : g_KeyTable) key = 0;
+    ShowCursor(FALSE);
+    return 1;
+}
+
+void StopGameThread() {
+    CWinThread* t = g_GameThread.exchange(nullptr);
+    if (!t) t = g_EndedThread.exchange(nullptr);
+    if (t) {
+        if (t->m_hThread) WaitForSingleObject(t->m_hThread, INFINITE);
+        delete t;  // closes the handle, once
+    }
+    ShowCursor(TRUE);
+}
+
+void GameMain() {
+    ShellCalls& c = g_ShellCalls;
+    if (!c.CreatePages() || !c.CreateLayers() || !c.CreateTextPlane() || !c.LoadSharedImages()) return;
+    // Without a tick no countdown would ever run out, so every wait would last for ever: treat it
+    // like a failed creation step.
+    if (!StartTickTimer()) return;
+
+    for (;;) {
+        if (IsKeyDown(1) || !g_GameRunning.load()) break;
+        c.AnimStep();
+        c.ClearStepFlag();
+        c.MessageTick();
+        c.SyncWalkerPages();
+        c.SaveLoadMenuTick();
+        switch (g_GameMode.load()) {
+            case 0:
+                c.SceneModeTick();
+                break;
+            case 1:
+                c.FieldModeTick();
+                break;
+            case 2:
+                c.EventModeTick();
+                break;
+            default:
+                break;
+        }
+        if (g_ScriptState.load() == 10) break;
+        PresentFrame();
+    }
+
+    c.ClearPage(0);
+    c.ClearPage(1);
+    c.PlayMusic(6);
+    g_CountdownTimers[2] = 60;
+    WaitTicks();
+    c.FreeSharedImages();
+    c.FreeLayers();
+    c.FreeTextPlane();
+    c.FreePages();
+}
+
+unsigned StartTickTimer() {
+    TIMECAPS caps{};
+    if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR) return 0;
+    g_TimerPeriod = caps.wPeriodMin;
+    timeBeginPeriod(g_TimerPeriod);
+    g_TimerId = timeSetEvent(16, g_TimerPeriod, TickTimerProc, 0, TIME_PERIODIC);
+    if (!g_TimerId) timeEndPeriod(g_TimerPeriod);
+    return g_TimerId;
+}
+
+void StopTickTimer() {
+    if (!g_TimerId) return;
+    timeKillEvent(g_TimerId);
+    g_TimerId = 0;
+    timeEndPeriod(g_TimerPeriod);
+}
+
+void WaitTicks() {
+    // Also ends when the exit operation has begun, so closing the window during a wait exits.
+    while (g_CountdownTimers[2].load() != 0 && g_GameRunning.load()) {
+        PresentFrame();
+        Sleep(16);
+    }
+}
+
+void PresentFrame() {
+    HostFrameBegin();
+    int x, y;
+    ReadPointerPos(&x, &y);
+    g_ShellCalls.PresentShownPage();
+    if (g_CursorVisible.load() == 1) g_ShellCalls.DrawCursorSprite(x, y);
+    FlipIfActive();
+    HostFrameEnd();
+}
+
+void ReadPointerPos(int* outX, int* outY) {
+    int x = g_MouseX.load();
+    int y = g_MouseY.load();
+    x = x < 0 ? 0 : x > 620 ? 620 : x;
+    y = y < 0 ? 0 : y > 460 ? 460 : y;
+    g_MouseX = x;
+    g_MouseY = y;
+    g_PointerX = x;
+    g_IconPointerX = x;
+    g_PointerY = y;
+    g_IconPointerY = y;
+    if (outX) *outX = x;
+    if (outY) *outY = y;
+}
+
+void SetPointerPos(int x, int y) {
+    g_MouseX = x;
+    g_IconPointerX = x;
+    g_PointerX = x;
+    g_MouseY = y;
+    g_IconPointerY = y;
+    g_PointerY = y;
+}
+
+int IsKeyDown(int scan) { return g_KeyTable[scan & 0xFF].load() != 0 ? 1 : 0; }
+
+void HideCursorSprite() { g_CursorVisible = 0; }
+void ShowCursorSprite() { g_CursorVisible = 1; }
+
+void FlipIfActive() {
+    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1) g_ShellCalls.DDFlip();
+}
+
+void ClearScreenIfActive() {
+    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1) g_ShellCalls.DDClear(0);
+}
+
+void ReportError(int code) {
+    static const UINT kStrings[] = {57666, 57667, 57668, 57669};
+    if (code < 0 || code > 3) return;
+    char text[256];
+    LoadStringA(nullptr, kStrings[code], text, sizeof text);
+    std::string line = std::string(text) + "\r\n";
+    OutputDebugStringA(line.c_str());
+}

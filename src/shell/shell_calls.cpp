@@ -1,0 +1,60 @@
+// The shell's calls into the other subsystems. Entries marked "not built yet" are the least body that
+// keeps the start-up, frame loop and shut-down runnable until their subsystem lands.
+#include "shell/shell_calls.h"
+
+#include "graphics/anim.h"
+#include "platform/win32/win32.h"
+#include "shell/shell.h"
+
+namespace {
+
+int Succeeds() { return 1; }
+void Nothing() {}
+void NothingWith(int) {}
+
+}  // namespace
+
+ShellCalls DefaultShellCalls() {
+    ShellCalls c{};
+    // Disc audio (not built yet): no player, so the game runs silent.
+    c.CDStart = [] { return 0; };
+    c.CDEnd = Nothing;
+    // The archive (not built yet): nothing to open or close.
+    c.OpenArchive = [](const char*) { return 0; };
+    c.CloseArchive = [](const char*) { return 0; };
+    // The display (not built yet).
+    c.SetUpDisplay = [](HWND, int, int, int, int, int) { return 1; };
+    c.ShutDownDisplay = Nothing;
+    c.DDClear = [](int) { return 0; };
+    c.DDFlip = [] { return 0; };
+    c.RestoreAllSurfaces = Nothing;
+    // Graphics (not built yet).
+    c.CreatePages = Succeeds;
+    c.CreateLayers = Succeeds;
+    c.CreateTextPlane = Succeeds;
+    c.LoadSharedImages = Succeeds;
+    c.AnimReleaseAll = Nothing;
+    c.FreeWalkSequenceImages = Nothing;
+    c.FreeLayerPictures = Nothing;
+    c.FreeMessageBuffers = Nothing;
+    c.FreeSharedImages = [] { StopTickTimer(); };  // the shared pictures' release stops the tick first
+    c.FreeTextPlane = Nothing;
+    c.FreeLayers = Nothing;
+    c.FreePages = Nothing;
+    c.ClearPage = NothingWith;
+    c.PlayMusic = NothingWith;
+    c.PresentShownPage = Nothing;
+    c.DrawCursorSprite = [](int, int) {};
+    // Per-frame steps (not built yet).
+    c.AnimStep = Nothing;
+    c.ClearStepFlag = Nothing;
+    c.MessageTick = Nothing;
+    c.SyncWalkerPages = Nothing;
+    c.SaveLoadMenuTick = Nothing;
+    c.SceneModeTick = Nothing;
+    c.FieldModeTick = Nothing;
+    c.EventModeTick = Nothing;
+    return c;
+}
+
+ShellCalls g_ShellCalls = DefaultShellCalls();
