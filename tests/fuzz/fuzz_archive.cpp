@@ -50,10 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (FilexOpen(e.name, &h, kOpenReadOnly) != kFileOk)
             std::abort();
         int64_t total = 0;
-        int reads = 0;
-        for (int got; (got = FilexRead(&h, buf.data(), chunk)) > 0 && reads < 64; ++reads) {
-            if (got > chunk)
+        for (int reads = 0; reads < 64; ++reads) {
+            int got = FilexRead(&h, buf.data(), chunk);
+            if (got < 0 || got > chunk)
                 std::abort();
+            if (got == 0)
+                break;
             total += got;
         }
         if (total > h.size || h.position != total)
