@@ -34,7 +34,7 @@ class LineOut {
     std::string text_;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool alternate = false;
     bool zero = false;
@@ -55,14 +55,15 @@ size_t ReadCount(std::string_view f, size_t& i) {
     return n;
 }
 
-void PutField(LineOut& out, const Spec& spec, std::string_view prefix, std::string_view body, bool numeric) {
+void PutField(LineOut& out, const Conversion& conv, std::string_view prefix, std::string_view body,
+              bool numeric) {
     size_t len = prefix.size() + body.size();
-    size_t pad = spec.width > len ? spec.width - len : 0;
-    if (spec.left) {
+    size_t pad = conv.width > len ? conv.width - len : 0;
+    if (conv.left) {
         out.Put(prefix);
         out.Put(body);
         out.Pad(' ', pad);
-    } else if (spec.zero && numeric) {
+    } else if (conv.zero && numeric) {
         out.Put(prefix);
         out.Pad('0', pad);
         out.Put(body);
@@ -73,19 +74,19 @@ void PutField(LineOut& out, const Spec& spec, std::string_view prefix, std::stri
     }
 }
 
-void PutNumber(LineOut& out, const Spec& specIn, char type, const DebugArg& arg) {
-    Spec spec = specIn;
+void PutNumber(LineOut& out, const Conversion& convIn, char type, const DebugArg& arg) {
+    Conversion conv = convIn;
     uint64_t bits = arg.Bits();
     bool negative = false;
     uint64_t magnitude = 0;
     if (type == 'd' || type == 'i') {
-        int64_t v = spec.size == 'h' ? static_cast<int16_t>(bits) : static_cast<int32_t>(bits);
+        int64_t v = conv.size == 'h' ? static_cast<int16_t>(bits) : static_cast<int32_t>(bits);
         negative = v < 0;
         magnitude = negative ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
     } else if (type == 'p') {
         magnitude = bits;
     } else {
-        magnitude = spec.size == 'h' ? static_cast<uint16_t>(bits) : static_cast<uint32_t>(bits);
+        magnitude = conv.size == 'h' ? static_cast<uint16_t>(bits) : static_cast<uint32_t>(bits);
     }
     bool isZero = magnitude == 0;
     int base = (type == 'x' || type == 'X' || type == 'p') ? 16 : 10;
@@ -97,7 +98,7 @@ void PutNumber(LineOut& out, const Spec& specIn, char type, const DebugArg& arg)
         magnitude /= static_cast<uint64_t>(base);
     } while (magnitude != 0);
     std::string body;
-    size_t precision = spec.hasPrecision && spec.precision > 0 ? spec.precision : 1;
+    size_t precision = conv.hasPrecision && conv.precision > 0 ? conv.precision : 1;
     if (type == 'p')
         precision = sizeof(void*) * 2;
     if (precision > n)
@@ -106,12 +107,12 @@ void PutNumber(LineOut& out, const Spec& specIn, char type, const DebugArg& arg)
     std::string prefix;
     if (negative)
         prefix = "-";
-    if (spec.alternate && (type == 'x' || type == 'X') && !isZero)
+    if (conv.alternate && (type == 'x' || type == 'X') && !isZero)
         prefix = type == 'x' ? "0x" : "0X";
     // An explicit precision turns zero padding off, as for printf.
-    if (spec.hasPrecision)
-        spec.zero = false;
-    PutField(out, spec, prefix, body, true);
+    if (conv.hasPrecision)
+        conv.zero = false;
+    PutField(out, conv, prefix, body, true);
 }
 
 }  // namespace
@@ -128,25 +129,25 @@ std::string FormatWvsprintf(std::string_view f, const DebugArg* args, size_t cou
         }
         if (i >= f.size())
             break;
-        Spec spec;
+        Conversion conv;
         for (; i < f.size(); ++i) {
             if (f[i] == '-')
-                spec.left = true;
+                conv.left = true;
             else if (f[i] == '#')
-                spec.alternate = true;
+                conv.alternate = true;
             else if (f[i] == '0')
-                spec.zero = true;
+                conv.zero = true;
             else
                 break;
         }
-        spec.width = ReadCount(f, i);
+        conv.width = ReadCount(f, i);
         if (i < f.size() && f[i] == '.') {
             ++i;
-            spec.hasPrecision = true;
-            spec.precision = ReadCount(f, i);
+            conv.hasPrecision = true;
+            conv.precision = ReadCount(f, i);
         }
         if (i < f.size() && (f[i] == 'h' || f[i] == 'l' || f[i] == 'w')) {
-            spec.size = f[i] == 'h' ? 'h' : 'l';
+            conv.size = f[i] == 'h' ? 'h' : 'l';
             ++i;
         }
         if (i >= f.size())
@@ -171,7 +172,7 @@ std::string FormatWvsprintf(std::string_view f, const DebugArg* args, size_t cou
                 // A NUL character would end the line early: it is left out.
                 char ch = static_cast<char>(arg->Bits() & 0xFF);
                 std::string_view body = ch ? std::string_view(&ch, 1) : std::string_view();
-                PutField(out, spec, {}, body, false);
+                PutField(out, conv, {}, body, false);
                 break;
             }
             case 's':
@@ -179,15 +180,15 @@ std::string FormatWvsprintf(std::string_view f, const DebugArg* args, size_t cou
                 if (arg->kind() != DebugArg::Kind::kText)
                     break;
                 std::string_view body = arg->Text() ? std::string_view(arg->Text()) : "(null)";
-                if (spec.hasPrecision)
-                    body = body.substr(0, spec.precision);
-                PutField(out, spec, {}, body, false);
+                if (conv.hasPrecision)
+                    body = body.substr(0, conv.precision);
+                PutField(out, conv, {}, body, false);
                 break;
             }
             default:
                 if (arg->kind() == DebugArg::Kind::kText)
                     break;
-                PutNumber(out, spec, type, *arg);
+                PutNumber(out, conv, type, *arg);
                 break;
         }
     }
