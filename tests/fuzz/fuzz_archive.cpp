@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t shown = a->count < 64 ? a->count : 64;
     for (uint32_t i = 0; i < shown; ++i) {
         const ArchiveEntry& e = a->directory[i];
+        // Lookups upper-case the name asked for, so an entry stored with small letters is out of reach.
+        if (UpperName(e.name, kArchiveMaxPath) != e.name)
+            continue;
         FilexHandle h;
         if (FilexOpen(e.name, &h, kOpenReadOnly) != kFileOk)
             std::abort();
