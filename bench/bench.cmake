@@ -1,0 +1,4 @@
+# Benchmarks (Google Benchmark); run them from the build folder, e.g. ./bench_lzss.
+find_package(benchmark REQUIRED)
+add_executable(bench_lzss ${CMAKE_CURRENT_LIST_DIR}/bench_lzss.cpp)
+target_link_libraries(bench_lzss PRIVATE velunor_game benchmark::benchmark ZLIB::ZLIB)

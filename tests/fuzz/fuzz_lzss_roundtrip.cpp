@@ -1,0 +1,28 @@
+// LzssEncode of any bytes never reports more than its input, and what it packs unpacks to the input.
+#include <cstdlib>
+#include <vector>
+
+#include "filemgr/lzss.h"
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SetUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> in(data, data + size);
+    std::vector<uint8_t> packed(size);
+    size_t n = LzssEncode(in.data(), packed.data(), size);
+    if (n > size)
+        std::abort();
+    if (n == size)
+        return 0;  // stored as it is
+    packed.resize(n);
+    std::vector<uint8_t> out(size);
+    if (LzssDecode(packed.data(), out.data(), packed.size(), out.size()) != static_cast<int64_t>(size))
+        std::abort();
+    if (out != in)
+        std::abort();
+    return 0;
+}

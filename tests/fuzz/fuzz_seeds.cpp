@@ -1,0 +1,106 @@
+// fuzz_seeds DIR: writes a small seed corpus for each fuzz target into DIR/<target>/.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "filemgr/filemgr.h"
+#include "filemgr/lzss.h"
+#include "fuzz_common.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+void Write(const fs::path& p, const Bytes& b) {
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+Bytes Read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+std::vector<Bytes> Samples() {
+    std::vector<Bytes> s;
+    s.push_back(Text("abcabcabcabc"));
+    s.push_back(Text("The quick brown fox jumps over the lazy dog. The quick brown fox jumps again."));
+    Bytes picture;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) picture.push_back(static_cast<uint8_t>(x < 10 ? 0 : (x + y) / 4 + 160));
+    s.push_back(picture);
+    Bytes ramp;
+    for (int i = 0; i < 700; ++i) ramp.push_back(static_cast<uint8_t>(i));
+    s.push_back(ramp);
+    s.push_back(Bytes(40, 0xE3));
+    return s;
+}
+
+Bytes Packed(const Bytes& in) {
+    Bytes out(in.size());
+    out.resize(LzssEncode(in.data(), out.data(), in.size()));
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    fuzz::SetUp();
+    fs::path out = fs::absolute(argv[1]);
+    std::vector<Bytes> samples = Samples();
+    int n = 0;
+    for (const Bytes& s : samples) {
+        std::string name = "seed" + std::to_string(n++);
+        Write(out / "lzss_roundtrip" / name, s);
+        Bytes stream = Packed(s);
+        Bytes withSize = {static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)};
+        withSize.insert(withSize.end(), stream.begin(), stream.end());
+        Write(out / "lzss_decode" / name, withSize);
+    }
+    const char* formats[] = {"plain text",       "%d %i %u %x %X", "%-8s|%08X|%#x",
+                             "%.3s %5c %hd %lu", "%%%q%",          "%s\t%d\t:\t%s"};
+    n = 0;
+    for (const char* f : formats) Write(out / "debug_format" / ("seed" + std::to_string(n++)), Text(f));
+
+    // Archives, packed from the samples in a scratch folder.
+    fs::path work = out / "archive_sources";
+    fs::create_directories(work / "bmp");
+    fs::path old = fs::current_path();
+    fs::current_path(work);
+    Write(work / "a.txt", samples[1]);
+    Write(work / "bmp" / "Mouse.BMP", samples[2]);
+    Write(work / "ramp.bin", samples[3]);
+    Write(work / "empty.bin", {});
+    const std::vector<std::vector<const char*>> lists = {{nullptr},
+                                                         {"a.txt", nullptr},
+                                                         {"bmp\\Mouse.BMP", "ramp.bin", nullptr},
+                                                         {"empty.bin", "a.txt", nullptr}};
+    n = 0;
+    for (const auto& list : lists) {
+        std::string name = "seed" + std::to_string(n++) + ".quv";
+        if (PackArchiveFiles(name.c_str(), list.data()) != kFileOk) {
+            std::fprintf(stderr, "fuzz_seeds: packing %s failed\n", name.c_str());
+            return 1;
+        }
+        Bytes b = Read(work / name);
+        b.push_back(static_cast<uint8_t>(n * 37));  // the chunk size the fuzzer reads with
+        Write(out / "archive" / name, b);
+    }
+    fs::current_path(old);
+    fs::remove_all(work);
+    return 0;
+}
