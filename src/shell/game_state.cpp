@@ -17,6 +17,7 @@ std::atomic<int32_t> g_PrevPointerX{0};
 std::atomic<int32_t> g_PrevPointerY{0};
 std::atomic<int32_t> g_CursorVisible{1};
 HWND g_MainWnd = nullptr;
+Archive* g_DataArchive = nullptr;
 unsigned g_TimerId = 0;
 
 void (*g_DecrementTestHook)(std::atomic<int32_t>& counter) = nullptr;

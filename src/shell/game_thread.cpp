@@ -2,6 +2,7 @@
 #include <atomic>
 #include <string>
 
+#include "display/debug.h"
 #include "graphics/anim.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/win32/frame_hooks.h"
@@ -182,6 +183,5 @@ void ReportError(int code) {
     if (code < 0 || code > 3) return;
     char text[256];
     LoadStringA(nullptr, kStrings[code], text, sizeof text);
-    std::string line = std::string(text) + "\r\n";
-    OutputDebugStringA(line.c_str());
+    DebugPrint("%s", text);
 }

@@ -26,6 +26,9 @@ extern std::atomic<int32_t> g_PrevPointerX;
 extern std::atomic<int32_t> g_PrevPointerY;
 extern std::atomic<int32_t> g_CursorVisible;
 extern HWND g_MainWnd;
+// The data archive's record as start-up receives it (nothing reads it afterwards: it is closed by name).
+struct Archive;
+extern Archive* g_DataArchive;
 extern unsigned g_TimerId;
 
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.

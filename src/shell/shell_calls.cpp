@@ -3,6 +3,7 @@
 #include "shell/shell_calls.h"
 
 #include "cdaudio/cdaudio.h"
+#include "filemgr/filemgr.h"
 #include "graphics/anim.h"
 #include "platform/win32/win32.h"
 #include "shell/shell.h"
@@ -20,9 +21,9 @@ ShellCalls DefaultShellCalls() {
     // Disc audio.
     c.CDStart = CDStart;
     c.CDEnd = [] { CDEnd(); };
-    // The archive (not built yet): nothing to open or close.
-    c.OpenArchive = [](const char*) { return 0; };
-    c.CloseArchive = [](const char*) { return 0; };
+    // The data archive.
+    c.OpenArchive = [](const char* name) { return static_cast<int>(OpenArchive(name, &g_DataArchive)); };
+    c.CloseArchive = [](const char* name) { return static_cast<int>(CloseArchive(name)); };
     // The display (not built yet).
     c.SetUpDisplay = [](HWND, int, int, int, int, int) { return 1; };
     c.ShutDownDisplay = Nothing;

@@ -98,3 +98,16 @@ TEST(HeadlessRun, UnreadableScriptLinesAreReportedAndSkipped) {
     EXPECT_NE(r.log.find("input: line 3"), std::string::npos);
     EXPECT_LE(r.frames.size(), 11u + 35u);
 }
+
+TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {
+    std::string dir = proc::TempDir();
+    int rc = proc::Run(kExe, dir,
+                       {{"VELUNOR_HOST", "headless"}, {"VELUNOR_LOG", dir + "/log.txt"}, {"VELUNOR_FRAMES", dir + "/f.txt"}});
+    EXPECT_EQ(rc, 0);
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    size_t box = log.find("box: Velunor: 開啟資料失敗!");
+    ASSERT_NE(box, std::string::npos) << log;
+    // Nothing of the display was touched: no presented frame and no display line before the box.
+    EXPECT_TRUE(proc::ReadFile(dir + "/f.txt").empty());
+    EXPECT_EQ(log.substr(0, box).find("Display"), std::string::npos) << log;
+}
