@@ -4,16 +4,19 @@
 std::atomic<int32_t> g_AnimCountdown[kAnimChannelCount];
 
 int32_t AnimGetCountdown(int channel) {
-    if (channel < 0 || channel >= kAnimChannelCount) return 0;
+    if (channel < 0 || channel >= kAnimChannelCount)
+        return 0;
     return g_AnimCountdown[channel].load();
 }
 
 void AnimSetCountdown(int channel, int32_t ticks) {
-    if (channel < 0 || channel >= kAnimChannelCount) return;
+    if (channel < 0 || channel >= kAnimChannelCount)
+        return;
     g_AnimCountdown[channel].store(ticks);
 }
 
 void AnimTickCountdown(int channel) {
-    if (channel < 0 || channel >= kAnimChannelCount) return;
+    if (channel < 0 || channel >= kAnimChannelCount)
+        return;
     DecrementIfNonzero(g_AnimCountdown[channel]);
 }

@@ -10,7 +10,9 @@ ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
 // No name of its own: the class library takes it from string 57344.
-CTesvaneApp::CTesvaneApp() : CWinApp(nullptr) { RegisterShellResources(); }
+CTesvaneApp::CTesvaneApp() : CWinApp(nullptr) {
+    RegisterShellResources();
+}
 
 BOOL CTesvaneApp::InitInstance() {
     Enable3dControlsStatic();
@@ -20,7 +22,8 @@ BOOL CTesvaneApp::InitInstance() {
                                           RUNTIME_CLASS(CTesvaneView)));
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
-    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     return TRUE;
@@ -52,7 +55,8 @@ int CTesvaneApp::Run() {
     for (;;) {
         MSG msg;
         if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!PumpMessage()) return ExitInstance();
+            if (!PumpMessage())
+                return ExitInstance();
         }
     }
 }
@@ -85,4 +89,6 @@ END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : CDialog(100) {}
 
-void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+}

@@ -5,7 +5,7 @@
 #include "platform/mfc/afxwin.h"
 
 class CTesvaneApp : public CWinApp {
-public:
+  public:
     CTesvaneApp();
     BOOL InitInstance() override;
     int Run() override;
@@ -15,19 +15,19 @@ public:
 };
 
 class CAboutDlg : public CDialog {
-public:
+  public:
     CAboutDlg();
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* pDX) override;
     DECLARE_MESSAGE_MAP()
 };
 
 class CTesvaneDoc : public CDocument {
-protected:
+  protected:
     CTesvaneDoc() = default;
     DECLARE_DYNCREATE(CTesvaneDoc)
-public:
+  public:
     ~CTesvaneDoc() override = default;
     void Serialize(CArchive& ar) override;
     void AssertValid() const override { CDocument::AssertValid(); }
@@ -37,10 +37,10 @@ public:
 };
 
 class CTesvaneView : public CView {
-protected:
+  protected:
     CTesvaneView() = default;
     DECLARE_DYNCREATE(CTesvaneView)
-public:
+  public:
     ~CTesvaneView() override = default;
     void AssertValid() const override { CView::AssertValid(); }
     void Dump(CDumpContext& dc) const override { CView::Dump(dc); }
@@ -62,10 +62,10 @@ public:
 };
 
 class CMainFrame : public CFrameWnd {
-protected:
+  protected:
     CMainFrame() = default;
     DECLARE_DYNCREATE(CMainFrame)
-public:
+  public:
     ~CMainFrame() override = default;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void AssertValid() const override { CFrameWnd::AssertValid(); }

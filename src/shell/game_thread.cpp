@@ -38,7 +38,8 @@ void TickTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
 int StartGameThread(HWND mainWnd) {
     g_MainWnd = mainWnd;
     CWinThread* t = AfxBeginThread(GameThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    if (!t) return 0;
+    if (!t)
+        return 0;
     // The record outlives the thread so the exit operation can wait on its handle.
     t->m_bAutoDelete = FALSE;
     g_GameThread.store(t);
@@ -56,9 +57,11 @@ int StartGameThread(HWND mainWnd) {
 
 void StopGameThread() {
     CWinThread* t = g_GameThread.exchange(nullptr);
-    if (!t) t = g_EndedThread.exchange(nullptr);
+    if (!t)
+        t = g_EndedThread.exchange(nullptr);
     if (t) {
-        if (t->m_hThread) WaitForSingleObject(t->m_hThread, INFINITE);
+        if (t->m_hThread)
+            WaitForSingleObject(t->m_hThread, INFINITE);
         delete t;  // closes the handle, once
     }
     ShowCursor(TRUE);
@@ -66,13 +69,16 @@ void StopGameThread() {
 
 void GameMain() {
     ShellCalls& c = g_ShellCalls;
-    if (!c.CreatePages() || !c.CreateLayers() || !c.CreateTextPlane() || !c.LoadSharedImages()) return;
+    if (!c.CreatePages() || !c.CreateLayers() || !c.CreateTextPlane() || !c.LoadSharedImages())
+        return;
     // Without a tick no countdown would ever run out, so every wait would last for ever: treat it
     // like a failed creation step.
-    if (!StartTickTimer()) return;
+    if (!StartTickTimer())
+        return;
 
     for (;;) {
-        if (IsKeyDown(1) || !g_GameRunning.load()) break;
+        if (IsKeyDown(1) || !g_GameRunning.load())
+            break;
         c.AnimStep();
         c.ClearStepFlag();
         c.MessageTick();
@@ -91,7 +97,8 @@ void GameMain() {
             default:
                 break;
         }
-        if (g_ScriptState.load() == 10) break;
+        if (g_ScriptState.load() == 10)
+            break;
         PresentFrame();
     }
 
@@ -108,16 +115,19 @@ void GameMain() {
 
 unsigned StartTickTimer() {
     TIMECAPS caps{};
-    if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR) return 0;
+    if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR)
+        return 0;
     g_TimerPeriod = caps.wPeriodMin;
     timeBeginPeriod(g_TimerPeriod);
     g_TimerId = timeSetEvent(16, g_TimerPeriod, TickTimerProc, 0, TIME_PERIODIC);
-    if (!g_TimerId) timeEndPeriod(g_TimerPeriod);
+    if (!g_TimerId)
+        timeEndPeriod(g_TimerPeriod);
     return g_TimerId;
 }
 
 void StopTickTimer() {
-    if (!g_TimerId) return;
+    if (!g_TimerId)
+        return;
     timeKillEvent(g_TimerId);
     g_TimerId = 0;
     timeEndPeriod(g_TimerPeriod);
@@ -136,7 +146,8 @@ void PresentFrame() {
     int x, y;
     ReadPointerPos(&x, &y);
     g_ShellCalls.PresentShownPage();
-    if (g_CursorVisible.load() == 1) g_ShellCalls.DrawCursorSprite(x, y);
+    if (g_CursorVisible.load() == 1)
+        g_ShellCalls.DrawCursorSprite(x, y);
     FlipIfActive();
     HostFrameEnd();
 }
@@ -152,8 +163,10 @@ void ReadPointerPos(int* outX, int* outY) {
     g_IconPointerX = x;
     g_PointerY = y;
     g_IconPointerY = y;
-    if (outX) *outX = x;
-    if (outY) *outY = y;
+    if (outX)
+        *outX = x;
+    if (outY)
+        *outY = y;
 }
 
 void SetPointerPos(int x, int y) {
@@ -165,22 +178,31 @@ void SetPointerPos(int x, int y) {
     g_PointerY = y;
 }
 
-int IsKeyDown(int scan) { return g_KeyTable[scan & 0xFF].load() != 0 ? 1 : 0; }
+int IsKeyDown(int scan) {
+    return g_KeyTable[scan & 0xFF].load() != 0 ? 1 : 0;
+}
 
-void HideCursorSprite() { g_CursorVisible = 0; }
-void ShowCursorSprite() { g_CursorVisible = 1; }
+void HideCursorSprite() {
+    g_CursorVisible = 0;
+}
+void ShowCursorSprite() {
+    g_CursorVisible = 1;
+}
 
 void FlipIfActive() {
-    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1) g_ShellCalls.DDFlip();
+    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1)
+        g_ShellCalls.DDFlip();
 }
 
 void ClearScreenIfActive() {
-    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1) g_ShellCalls.DDClear(0);
+    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1)
+        g_ShellCalls.DDClear(0);
 }
 
 void ReportError(int code) {
     static const UINT kStrings[] = {57666, 57667, 57668, 57669};
-    if (code < 0 || code > 3) return;
+    if (code < 0 || code > 3)
+        return;
     char text[256];
     LoadStringA(nullptr, kStrings[code], text, sizeof text);
     DebugPrint("%s", text);

@@ -10,7 +10,9 @@
 
 namespace {
 
-int Succeeds() { return 1; }
+int Succeeds() {
+    return 1;
+}
 void Nothing() {}
 void NothingWith(int) {}
 

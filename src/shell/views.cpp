@@ -10,7 +10,9 @@ IMPLEMENT_DYNCREATE(CTesvaneDoc, CDocument)
 BEGIN_MESSAGE_MAP(CTesvaneDoc, CDocument)
 END_MESSAGE_MAP()
 
-BOOL CTesvaneDoc::OnNewDocument() { return CDocument::OnNewDocument() ? 1 : 0; }
+BOOL CTesvaneDoc::OnNewDocument() {
+    return CDocument::OnNewDocument() ? 1 : 0;
+}
 
 void CTesvaneDoc::Serialize(CArchive&) {}
 
@@ -39,7 +41,8 @@ BOOL CTesvaneView::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CTesvaneView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
-    if (g_GameRunning.load() == 1 && bActivate == 1) g_ShellCalls.RestoreAllSurfaces();
+    if (g_GameRunning.load() == 1 && bActivate == 1)
+        g_ShellCalls.RestoreAllSurfaces();
     g_WindowActive = bActivate;
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
@@ -90,9 +93,13 @@ void CTesvaneView::OnRButtonUp(UINT, CPoint point) {
     g_RightButton = 0;
 }
 
-void CTesvaneView::OnKeyDown(UINT, UINT nRepCnt, UINT nFlags) { g_KeyTable[nFlags & 0xFF] = static_cast<int32_t>(nRepCnt); }
+void CTesvaneView::OnKeyDown(UINT, UINT nRepCnt, UINT nFlags) {
+    g_KeyTable[nFlags & 0xFF] = static_cast<int32_t>(nRepCnt);
+}
 
-void CTesvaneView::OnKeyUp(UINT, UINT, UINT nFlags) { g_KeyTable[nFlags & 0xFF] = 0; }
+void CTesvaneView::OnKeyUp(UINT, UINT, UINT nFlags) {
+    g_KeyTable[nFlags & 0xFF] = 0;
+}
 
 BOOL CTesvaneView::OnEraseBkgnd(CDC* pDC) {
     g_ShellCalls.DDClear(0);
@@ -116,7 +123,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs);
 }
 
-void CMainFrame::OnActivateApp(BOOL bActive, DWORD threadId) { CFrameWnd::OnActivateApp(bActive, threadId); }
+void CMainFrame::OnActivateApp(BOOL bActive, DWORD threadId) {
+    CFrameWnd::OnActivateApp(bActive, threadId);
+}
 
 BOOL CMainFrame::OnEraseBkgnd(CDC* pDC) {
     g_ShellCalls.DDClear(0);

@@ -16,14 +16,16 @@ struct RunResult {
     std::vector<std::string> frames;
 };
 
-RunResult RunScript(const std::string& script, const std::string& extraEnvKey = "", const std::string& extraEnvValue = "") {
+RunResult RunScript(const std::string& script, const std::string& extraEnvKey = "",
+                    const std::string& extraEnvValue = "") {
     std::string dir = proc::TempDir();
     proc::WriteFile(dir + "/input.txt", script);
     std::map<std::string, std::string> env = {{"VELUNOR_HOST", "headless"},
                                               {"VELUNOR_INPUT", dir + "/input.txt"},
                                               {"VELUNOR_LOG", dir + "/log.txt"},
                                               {"VELUNOR_FRAMES", dir + "/frames.txt"}};
-    if (!extraEnvKey.empty()) env[extraEnvKey] = extraEnvValue;
+    if (!extraEnvKey.empty())
+        env[extraEnvKey] = extraEnvValue;
     RunResult r;
     r.exitCode = proc::Run(kExe, kDemo, env);
     r.log = proc::ReadFile(dir + "/log.txt");
@@ -102,7 +104,9 @@ TEST(HeadlessRun, UnreadableScriptLinesAreReportedAndSkipped) {
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {
     std::string dir = proc::TempDir();
     int rc = proc::Run(kExe, dir,
-                       {{"VELUNOR_HOST", "headless"}, {"VELUNOR_LOG", dir + "/log.txt"}, {"VELUNOR_FRAMES", dir + "/f.txt"}});
+                       {{"VELUNOR_HOST", "headless"},
+                        {"VELUNOR_LOG", dir + "/log.txt"},
+                        {"VELUNOR_FRAMES", dir + "/f.txt"}});
     EXPECT_EQ(rc, 0);
     std::string log = proc::ReadFile(dir + "/log.txt");
     size_t box = log.find("box: Velunor: 開啟資料失敗!");

@@ -15,11 +15,12 @@ namespace {
 const std::string kBin = VELUNOR_BIN_DIR;
 
 class XServer {
-public:
+  public:
     XServer() {
         // Xvfb picks a free display itself and tells us its number, so parallel tests never collide.
         int fds[2];
-        if (pipe(fds) != 0) return;
+        if (pipe(fds) != 0)
+            return;
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
@@ -37,12 +38,15 @@ public:
         char c;
         for (;;) {
             ssize_t n = read(fds[0], &c, 1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || c == '\n') break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || c == '\n')
+                break;
             number += c;
         }
         close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
+        if (!number.empty())
+            display_ = ":" + number;
     }
     ~XServer() {
         if (pid_ > 0) {
@@ -53,7 +57,7 @@ public:
     int Sh(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
     const std::string& Display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -69,7 +73,8 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
                              {"VELUNOR_LOG", dir + "/log.txt"},
                              {"SDL_AUDIODRIVER", "dummy"}});
     for (int i = 0; i < 200; ++i) {
-        if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0) return pid;
+        if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
+            return pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return -pid;
@@ -79,13 +84,15 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
 // press: the game polls the key once a frame, and only once its thread runs). Returns the exit code.
 int PressEscUntilExit(const XServer& x, pid_t pid) {
     for (int i = 0; i < 30; ++i) {
-        if (x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape "
+        if (x.Sh("xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 "
+                 "Escape "
                  ">/dev/null 2>&1") != 0) {
             // The window is gone: the game is ending.
             return proc::WaitFor(pid, 60);
         }
         int rc = proc::WaitFor(pid, 1, false);
-        if (rc != -2) return rc;
+        if (rc != -2)
+            return rc;
     }
     return proc::WaitFor(pid, 1);
 }
@@ -96,7 +103,8 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     XServer x;
     std::string dir = proc::TempDir();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0) proc::WaitFor(-pid, 0);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     EXPECT_EQ(PressEscUntilExit(x, pid), 0) << proc::ReadFile(dir + "/log.txt");
 }
@@ -105,7 +113,8 @@ TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     XServer x;
     std::string dir = proc::TempDir();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0) proc::WaitFor(-pid, 0);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
     EXPECT_EQ(proc::WaitFor(pid, 60), 0) << proc::ReadFile(dir + "/log.txt");
@@ -116,9 +125,13 @@ TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
     std::string dir = proc::TempDir();
     // A game folder with the data but no Music folder.
     std::string folder = dir + "/game";
-    ASSERT_EQ(std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder + "/ 2>/dev/null; true").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder +
+                           "/ 2>/dev/null; true")
+                              .c_str()),
+              0);
     pid_t pid = StartGame(x, dir, folder);
-    if (pid <= 0) proc::WaitFor(-pid, 0);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     EXPECT_EQ(PressEscUntilExit(x, pid), 0);
     std::string log = proc::ReadFile(dir + "/log.txt");

@@ -59,35 +59,52 @@ inline int Count(const char* name) {
 
 inline ShellCalls RecordingCalls() {
     ShellCalls c{};
-    c.CDStart = [] { Rec("CDStart"); return 0; };
+    c.CDStart = [] {
+        Rec("CDStart");
+        return 0;
+    };
     c.CDEnd = [] { Rec("CDEnd"); };
     c.OpenArchive = [](const char* n) {
         Rec(std::string("OpenArchive ") + n);
         return H().openArchive ? H().openArchive() : 0;
     };
-    c.CloseArchive = [](const char* n) { Rec(std::string("CloseArchive ") + n); return 0; };
+    c.CloseArchive = [](const char* n) {
+        Rec(std::string("CloseArchive ") + n);
+        return 0;
+    };
     c.SetUpDisplay = [](HWND, int a, int b, int s, int d, int t) {
         Rec("SetUpDisplay " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(s) + " " +
             std::to_string(d) + " " + std::to_string(t));
         return H().setUpDisplay ? H().setUpDisplay() : 1;
     };
     c.ShutDownDisplay = [] { Rec("ShutDownDisplay"); };
-    c.DDClear = [](int colour) { Rec("DDClear " + std::to_string(colour)); return 0; };
-    c.DDFlip = [] { Rec("DDFlip"); return 0; };
+    c.DDClear = [](int colour) {
+        Rec("DDClear " + std::to_string(colour));
+        return 0;
+    };
+    c.DDFlip = [] {
+        Rec("DDFlip");
+        return 0;
+    };
     c.RestoreAllSurfaces = [] { Rec("RestoreAllSurfaces"); };
     c.CreatePages = [] {
         Rec("CreatePages");
-        if (H().createPages) H().createPages(Count("CreatePages"));
+        if (H().createPages)
+            H().createPages(Count("CreatePages"));
         return 1;
     };
     c.CreateLayers = [] {
         Rec("CreateLayers");
         return H().createLayers ? H().createLayers() : 1;
     };
-    c.CreateTextPlane = [] { Rec("CreateTextPlane"); return 1; };
+    c.CreateTextPlane = [] {
+        Rec("CreateTextPlane");
+        return 1;
+    };
     c.LoadSharedImages = [] {
         Rec("LoadSharedImages");
-        if (H().loadSharedImages) H().loadSharedImages(Count("LoadSharedImages"));
+        if (H().loadSharedImages)
+            H().loadSharedImages(Count("LoadSharedImages"));
         return 1;
     };
     c.AnimReleaseAll = [] { Rec("AnimReleaseAll"); };
@@ -104,10 +121,13 @@ inline ShellCalls RecordingCalls() {
     c.ClearPage = [](int p) { Rec("ClearPage " + std::to_string(p)); };
     c.PlayMusic = [](int m) { Rec("PlayMusic " + std::to_string(m)); };
     c.PresentShownPage = [] { Rec("PresentShownPage"); };
-    c.DrawCursorSprite = [](int x, int y) { Rec("DrawCursorSprite " + std::to_string(x) + " " + std::to_string(y)); };
+    c.DrawCursorSprite = [](int x, int y) {
+        Rec("DrawCursorSprite " + std::to_string(x) + " " + std::to_string(y));
+    };
     c.AnimStep = [] {
         Rec("AnimStep");
-        if (H().animStep) H().animStep(Count("AnimStep"));
+        if (H().animStep)
+            H().animStep(Count("AnimStep"));
     };
     c.ClearStepFlag = [] { Rec("ClearStepFlag"); };
     c.MessageTick = [] { Rec("MessageTick"); };
@@ -115,7 +135,8 @@ inline ShellCalls RecordingCalls() {
     c.SaveLoadMenuTick = [] { Rec("SaveLoadMenuTick"); };
     c.SceneModeTick = [] {
         Rec("SceneModeTick");
-        if (H().sceneTick) H().sceneTick(Count("SceneModeTick"));
+        if (H().sceneTick)
+            H().sceneTick(Count("SceneModeTick"));
     };
     c.FieldModeTick = [] { Rec("FieldModeTick"); };
     c.EventModeTick = [] { Rec("EventModeTick"); };
@@ -138,7 +159,8 @@ inline std::string ReadAll(const std::string& path) {
 // `setup` runs in the child before the program starts (set hooks there).
 inline Result Run(const std::function<void()>& setup) {
     char dir[] = "/tmp/velunor-run-XXXXXX";
-    if (!mkdtemp(dir)) return {};
+    if (!mkdtemp(dir))
+        return {};
     std::string recPath = std::string(dir) + "/calls";
     std::string logPath = std::string(dir) + "/log";
     pid_t pid = fork();
@@ -165,7 +187,8 @@ inline Result Run(const std::function<void()>& setup) {
     Result r;
     std::istringstream in(ReadAll(recPath));
     std::string line;
-    if (WIFEXITED(status) && std::getline(in, line)) r.exitCode = std::atoi(line.c_str());
+    if (WIFEXITED(status) && std::getline(in, line))
+        r.exitCode = std::atoi(line.c_str());
     while (std::getline(in, line)) r.calls.push_back(line);
     r.log = ReadAll(logPath);
     std::string cleanup = std::string("rm -rf ") + dir;

@@ -42,13 +42,16 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // Starts `exe` in `cwd` with `env` added to ours; returns its pid.
-inline pid_t Start(const std::string& exe, const std::string& cwd, const std::map<std::string, std::string>& env) {
+inline pid_t Start(const std::string& exe, const std::string& cwd,
+                   const std::map<std::string, std::string>& env) {
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(127);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
         for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, 0);
+        if (devnull >= 0)
+            dup2(devnull, 0);
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -58,7 +61,8 @@ inline pid_t Start(const std::string& exe, const std::string& cwd, const std::ma
 // Waits for the process; -1 when it did not exit normally (a crash).
 inline int Wait(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -67,8 +71,10 @@ inline int WaitFor(pid_t pid, int seconds, bool killOnTimeout = true) {
     for (int i = 0; i < seconds * 20; ++i) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0) return -1;
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0)
+            return -1;
         usleep(50000);
     }
     if (killOnTimeout) {
@@ -78,7 +84,8 @@ inline int WaitFor(pid_t pid, int seconds, bool killOnTimeout = true) {
     return -2;
 }
 
-inline int Run(const std::string& exe, const std::string& cwd, const std::map<std::string, std::string>& env) {
+inline int Run(const std::string& exe, const std::string& cwd,
+               const std::map<std::string, std::string>& env) {
     return Wait(Start(exe, cwd, env));
 }
 

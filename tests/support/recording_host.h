@@ -8,7 +8,7 @@
 #include "platform/host/host.h"
 
 class RecordingHost : public host::Host {
-public:
+  public:
     bool IsHeadless() const override { return true; }
     void Present(const host::FrameData&) override { ++presents; }
     void FrameBegin() override { ++frameBegins; }

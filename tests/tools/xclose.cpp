@@ -28,7 +28,8 @@ int CloseNamed(Display* d, Window w, const char* name, Atom protocols, Atom del)
     unsigned n = 0;
     if (XQueryTree(d, w, &root, &parent, &children, &n)) {
         for (unsigned i = 0; i < n; ++i) closed += CloseNamed(d, children[i], name, protocols, del);
-        if (children) XFree(children);
+        if (children)
+            XFree(children);
     }
     return closed;
 }
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
-    if (!d) return 2;
+    if (!d)
+        return 2;
     Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
     int closed = CloseNamed(d, DefaultRootWindow(d), argv[1], protocols, del);

@@ -8,20 +8,21 @@ using host::InputEvent;
 TEST(InputScript, ReadsEveryEventKindInFileOrder) {
     std::multimap<uint64_t, InputEvent> events;
     std::vector<std::string> errors;
-    ASSERT_TRUE(host::ParseInputScript("# a comment\n"
-                                       "at 30 move 320 240   # pointer\n"
-                                       "at 31 down left\n"
-                                       "at 33 up right\n"
-                                       "at 40 key 1\n"
-                                       "at 41 keydown 28\n"
-                                       "at 42 keyup 28\n"
-                                       "at 50 focus out\n"
-                                       "at 51 focus in\n"
-                                       "at 60 png title\n"
-                                       "at 90 close\n"
-                                       "at 90 move -4 700\n"
-                                       "\n",
-                                       &events, &errors));
+    ASSERT_TRUE(
+        host::ParseInputScript("# a comment\n"
+                               "at 30 move 320 240   # pointer\n"
+                               "at 31 down left\n"
+                               "at 33 up right\n"
+                               "at 40 key 1\n"
+                               "at 41 keydown 28\n"
+                               "at 42 keyup 28\n"
+                               "at 50 focus out\n"
+                               "at 51 focus in\n"
+                               "at 60 png title\n"
+                               "at 90 close\n"
+                               "at 90 move -4 700\n"
+                               "\n",
+                               &events, &errors));
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(events.size(), 11u);
     auto it = events.begin();
@@ -57,9 +58,10 @@ TEST(InputScript, ReadsEveryEventKindInFileOrder) {
 }
 
 TEST(InputScript, UnreadableLinesAreSkippedAndNamed) {
-    const char* bad[] = {"at", "at -1 close", "at x close", "move 1 2", "at 3 move 1", "at 3 down middle",
-                         "at 3 key 256", "at 3 focus sideways", "at 3 png ../x", "at 3 png a/b", "at 3 close now",
-                         "at 3 teleport"};
+    const char* bad[] = {"at",           "at -1 close",         "at x close",
+                         "move 1 2",     "at 3 move 1",         "at 3 down middle",
+                         "at 3 key 256", "at 3 focus sideways", "at 3 png ../x",
+                         "at 3 png a/b", "at 3 close now",      "at 3 teleport"};
     for (const char* line : bad) {
         std::multimap<uint64_t, InputEvent> events;
         std::vector<std::string> errors;

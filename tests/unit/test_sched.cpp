@@ -12,7 +12,7 @@
 namespace {
 
 class VirtualClock : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { sched::UseVirtualClock(); }
 };
 
@@ -67,8 +67,9 @@ TEST_F(VirtualClock, EventWaitsTimeOutOrWakeWhenSet) {
 TEST_F(VirtualClock, PeriodicTimerFiresAtEachDeadlineAndNotAfterItIsKilled) {
     static std::vector<uint64_t> s_times;
     s_times.clear();
-    UINT id = timeSetEvent(16, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { s_times.push_back(sched::NowMicros()); },
-                           0, TIME_PERIODIC);
+    UINT id = timeSetEvent(
+        16, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { s_times.push_back(sched::NowMicros()); }, 0,
+        TIME_PERIODIC);
     ASSERT_NE(id, 0u);
     uint64_t t0 = sched::NowMicros();
     Sleep(100);
@@ -82,10 +83,13 @@ TEST_F(VirtualClock, PeriodicTimerFiresAtEachDeadlineAndNotAfterItIsKilled) {
 }
 
 TEST_F(VirtualClock, ThreadExitCodeAndJoinThroughItsHandle) {
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
-        Sleep(5);
-        return 42;
-    }, nullptr, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            Sleep(5);
+            return 42;
+        },
+        nullptr, 0, nullptr);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
     DWORD code = 0;

@@ -18,7 +18,7 @@ struct Counts {
 } g_counts;
 
 class ShellFrame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_counts = Counts{};
         g_ShellCalls = DefaultShellCalls();
@@ -144,7 +144,8 @@ TEST_F(ShellFrame, TickDecrementKeepsAValueStoredBetweenItsTestAndItsWrite) {
     static bool s_fired;
     s_fired = false;
     g_DecrementTestHook = [](std::atomic<int32_t>& c) {
-        if (s_fired) return;
+        if (s_fired)
+            return;
         s_fired = true;
         c.store(50);  // the game thread stores a new wait while the tick is mid-step
     };
@@ -156,7 +157,8 @@ TEST_F(ShellFrame, TickDecrementKeepsAValueStoredBetweenItsTestAndItsWrite) {
     counter = 1;
     s_fired = false;
     g_DecrementTestHook = [](std::atomic<int32_t>& c) {
-        if (s_fired) return;
+        if (s_fired)
+            return;
         s_fired = true;
         c.store(0);
     };

@@ -16,27 +16,40 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-const Calls kStartUp = {"DDClear 0", "DDClear 0", "CDStart", "OpenArchive qor1.quv", "SetUpDisplay 1 1 1 0 0"};
+const Calls kStartUp = {"DDClear 0", "DDClear 0", "CDStart", "OpenArchive qor1.quv",
+                        "SetUpDisplay 1 1 1 0 0"};
 const Calls kCreation = {"CreatePages", "CreateLayers", "CreateTextPlane", "LoadSharedImages"};
 const Calls kGameTeardownStart = {"ClearPage 0", "ClearPage 1", "PlayMusic 6"};
 const Calls kGameTeardownEnd = {"FreeSharedImages", "FreeLayers", "FreeTextPlane", "FreePages"};
-const Calls kExit = {"AnimReleaseAll", "FreeWalkSequenceImages", "FreeLayerPictures", "FreeMessageBuffers",
-                     "FreeSharedImages", "FreeTextPlane", "FreeLayers", "FreePages", "ShutDownDisplay",
-                     "CloseArchive QOR1.QUV", "CDEnd"};
+const Calls kExit = {"AnimReleaseAll",
+                     "FreeWalkSequenceImages",
+                     "FreeLayerPictures",
+                     "FreeMessageBuffers",
+                     "FreeSharedImages",
+                     "FreeTextPlane",
+                     "FreeLayers",
+                     "FreePages",
+                     "ShutDownDisplay",
+                     "CloseArchive QOR1.QUV",
+                     "CDEnd"};
 const Calls kPresent = {"PresentShownPage", "DrawCursorSprite 0 0", "DDFlip"};
 
 Calls FrameOf(const char* modeStep) {
     Calls f = {"AnimStep", "ClearStepFlag", "MessageTick", "SyncWalkerPages", "SaveLoadMenuTick"};
-    if (modeStep) f.push_back(modeStep);
+    if (modeStep)
+        f.push_back(modeStep);
     f.insert(f.end(), kPresent.begin(), kPresent.end());
     return f;
 }
 
-void Append(Calls& to, const Calls& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(Calls& to, const Calls& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // Splits the calls at the first occurrence of `marker` at or after `from`.
 size_t Find(const Calls& calls, const std::string& marker, size_t from = 0) {
-    auto it = std::find(calls.begin() + static_cast<ptrdiff_t>(std::min(from, calls.size())), calls.end(), marker);
+    auto it =
+        std::find(calls.begin() + static_cast<ptrdiff_t>(std::min(from, calls.size())), calls.end(), marker);
     return static_cast<size_t>(it - calls.begin());
 }
 
@@ -56,7 +69,8 @@ size_t SkipPresents(const Calls& calls, size_t& i) {
 TEST(ShellOrders, EscEndsTheGameThenTeardownAndExitRunInOrder) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {
-            if (n == 3) g_KeyTable[1] = 1;
+            if (n == 3)
+                g_KeyTable[1] = 1;
         };
     });
     ASSERT_EQ(r.exitCode, 0) << r.log;
@@ -83,7 +97,8 @@ TEST(ShellOrders, EscEndsTheGameThenTeardownAndExitRunInOrder) {
 TEST(ShellOrders, WindowClosedDuringAWaitEndsTheWaitAndReleasesOnlyAfterTheThread) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {
-            if (n != 2) return;
+            if (n != 2)
+                return;
             PostMessage(g_MainWnd, WM_CLOSE, 0, 0);
             g_CountdownTimers[2] = 200;
             WaitTicks();
@@ -113,7 +128,8 @@ TEST(ShellOrders, WindowClosedDuringAWaitEndsTheWaitAndReleasesOnlyAfterTheThrea
 TEST(ShellOrders, ScriptStateTenEndsTheLoopWithoutPresentingThatFrame) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {
-            if (n == 2) g_ScriptState = 10;
+            if (n == 2)
+                g_ScriptState = 10;
         };
     });
     ASSERT_EQ(r.exitCode, 0);
@@ -146,13 +162,15 @@ TEST(ShellOrders, ModeSelectsTheModeStepAndModeThreeRunsNone) {
         int mode;
         const char* step;
     };
-    for (Case c : {Case{0, "SceneModeTick"}, Case{1, "FieldModeTick"}, Case{2, "EventModeTick"}, Case{3, nullptr}}) {
+    for (Case c :
+         {Case{0, "SceneModeTick"}, Case{1, "FieldModeTick"}, Case{2, "EventModeTick"}, Case{3, nullptr}}) {
         static int s_mode;
         s_mode = c.mode;
         Result r = gamerun::Run([] {
             gamerun::H().createPages = [](int) { g_GameMode = s_mode; };
             gamerun::H().animStep = [](int n) {
-                if (n == 2) g_KeyTable[1] = 1;
+                if (n == 2)
+                    g_KeyTable[1] = 1;
             };
         });
         ASSERT_EQ(r.exitCode, 0);
@@ -178,8 +196,13 @@ TEST(ShellOrders, MissingArchiveShowsItsBoxAndEndsWithStatusZero) {
 TEST(ShellOrders, DisplayFailureShowsItsBoxAndLeavesNoArchiveOpen) {
     Result r = gamerun::Run([] { gamerun::H().setUpDisplay = [] { return 0; }; });
     EXPECT_EQ(r.exitCode, 0);
-    Calls expected = {"DDClear 0",     "DDClear 0", "CDStart", "OpenArchive qor1.quv", "SetUpDisplay 1 1 1 0 0",
-                      "CloseArchive QOR1.QUV", "CDEnd"};
+    Calls expected = {"DDClear 0",
+                      "DDClear 0",
+                      "CDStart",
+                      "OpenArchive qor1.quv",
+                      "SetUpDisplay 1 1 1 0 0",
+                      "CloseArchive QOR1.QUV",
+                      "CDEnd"};
     EXPECT_EQ(r.calls, expected);
     EXPECT_NE(r.log.find("box: Velunor: 無法設定 DirectX"), std::string::npos) << r.log;
 }
@@ -194,7 +217,8 @@ TEST(ShellOrders, FailedCreationStepReturnsAtOnceAndTheExitReleasesAll) {
 }
 
 TEST(ShellOrders, TickThatCannotStartEndsTheGameLikeAFailedCreation) {
-    Result r = gamerun::Run([] { gamerun::H().loadSharedImages = [](int) { winmm_test::FailNextTimeSetEvent(); }; });
+    Result r =
+        gamerun::Run([] { gamerun::H().loadSharedImages = [](int) { winmm_test::FailNextTimeSetEvent(); }; });
     EXPECT_EQ(r.exitCode, 0);
     Calls expected = kStartUp;
     Append(expected, kCreation);
@@ -222,7 +246,8 @@ TEST(ShellOrders, AboutBoxAndFileSaveAreReachedThroughCommands) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {
             HWND main = g_MainWnd;
-            if (n == 1) PostMessage(main, WM_COMMAND, ID_APP_ABOUT, 0);
+            if (n == 1)
+                PostMessage(main, WM_COMMAND, ID_APP_ABOUT, 0);
             if (n == 2) {
                 // Ctrl+S through the accelerator, as the keyboard gives it.
                 win32::SetKeyDown(VK_CONTROL, true);
@@ -247,12 +272,13 @@ TEST(ShellOrders, AboutBoxAndFileSaveAreReachedThroughCommands) {
 TEST(ShellOrders, ViewTurnsMessagesIntoTheSharedInputState) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {
-            if (n != 1) return;
+            if (n != 1)
+                return;
             HWND view = GetFocus();
             auto state = [](const char* what) {
                 gamerun::Rec(std::string(what) + " " + std::to_string(g_MouseX.load()) + "," +
-                             std::to_string(g_MouseY.load()) + " L" + std::to_string(g_LeftButton.load()) + " R" +
-                             std::to_string(g_RightButton.load()));
+                             std::to_string(g_MouseY.load()) + " L" + std::to_string(g_LeftButton.load()) +
+                             " R" + std::to_string(g_RightButton.load()));
             };
             SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
             state("ldown");

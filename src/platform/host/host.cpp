@@ -15,7 +15,7 @@ namespace {
 // Stands in while no host is installed (unit tests of single modules): nothing is shown, the log
 // goes to stderr and every box is answered OK.
 class NullHost final : public Host {
-public:
+  public:
     bool IsHeadless() const override { return true; }
     void Present(const FrameData&) override {}
     void FrameBegin() override {}
@@ -28,13 +28,14 @@ public:
     void Log(std::string_view line) override {
         std::lock_guard<std::mutex> lock(m_);
         std::fwrite(line.data(), 1, line.size(), stderr);
-        if (line.empty() || line.back() != '\n') std::fputc('\n', stderr);
+        if (line.empty() || line.back() != '\n')
+            std::fputc('\n', stderr);
     }
     void MainWindowCreated(HWND, std::string_view, int, int) override {}
     void MainWindowDestroyed() override {}
     void SetSystemCursorVisible(bool) override {}
 
-private:
+  private:
     std::mutex m_;
 };
 
@@ -45,8 +46,12 @@ Host* g_host = nullptr;
 
 }  // namespace
 
-Host& Current() { return g_host ? *g_host : static_cast<Host&>(g_nullHost); }
-bool Installed() { return g_host != nullptr; }
+Host& Current() {
+    return g_host ? *g_host : static_cast<Host&>(g_nullHost);
+}
+bool Installed() {
+    return g_host != nullptr;
+}
 void Install(std::unique_ptr<Host> h) {
     delete g_host;
     g_host = h.release();

@@ -21,7 +21,7 @@ struct FrameData {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     virtual bool IsHeadless() const = 0;
 

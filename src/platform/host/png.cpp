@@ -28,7 +28,8 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 bool WritePng8(const std::string& path, const uint8_t* pixels, int pitch, int width, int height,
                const uint8_t* palette) {
-    if (!pixels || !palette || width <= 0 || height <= 0 || pitch < width) return false;
+    if (!pixels || !palette || width <= 0 || height <= 0 || pitch < width)
+        return false;
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(width + 1) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
@@ -38,7 +39,8 @@ bool WritePng8(const std::string& path, const uint8_t* pixels, int pitch, int wi
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return false;
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return false;
     packed.resize(packedSize);
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -52,7 +54,8 @@ bool WritePng8(const std::string& path, const uint8_t* pixels, int pitch, int wi
     Chunk(out, "IEND", {});
 
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = (std::fclose(f) == 0) && ok;
     return ok;

@@ -38,19 +38,19 @@ class CObject;
 // ---- small value classes ----------------------------------------------------------------------------
 
 class CPoint : public POINT {
-public:
+  public:
     CPoint() : POINT{0, 0} {}
     CPoint(int x0, int y0) : POINT{x0, y0} {}
 };
 
 class CSize : public SIZE {
-public:
+  public:
     CSize() : SIZE{0, 0} {}
     CSize(int cx0, int cy0) : SIZE{cx0, cy0} {}
 };
 
 class CRect : public RECT {
-public:
+  public:
     CRect() : RECT{0, 0, 0, 0} {}
     CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
     CRect(const RECT& r) : RECT(r) {}
@@ -61,7 +61,7 @@ public:
 
 // Texts are CP950 bytes, as everywhere in the system.
 class CString {
-public:
+  public:
     CString() = default;
     CString(LPCSTR s) : s_(s ? s : "") {}
     CString(const std::string& s) : s_(s) {}
@@ -79,7 +79,7 @@ public:
     }
     const std::string& str() const { return s_; }
 
-private:
+  private:
     std::string s_;
 };
 
@@ -99,29 +99,34 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                    \
-public:                                                \
-    static const CRuntimeClass class##class_name;      \
+#define DECLARE_DYNAMIC(class_name)               \
+  public:                                         \
+    static const CRuntimeClass class##class_name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                     \
-    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name), nullptr,         \
-                                                         RUNTIME_CLASS(base_class_name)};                  \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
+    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name), nullptr, \
+                                                         RUNTIME_CLASS(base_class_name)};          \
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                     \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                   \
-    CObject* class_name::CreateObject() { return new class_name; }                                         \
-    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name),                  \
-                                                         &class_name::CreateObject,                        \
-                                                         RUNTIME_CLASS(base_class_name)};                  \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                             \
+    CObject* class_name::CreateObject() {                                                            \
+        return new class_name;                                                                       \
+    }                                                                                                \
+    const CRuntimeClass class_name::class##class_name = {                                            \
+        #class_name, sizeof(class_name), &class_name::CreateObject, RUNTIME_CLASS(base_class_name)}; \
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                       \
+        return RUNTIME_CLASS(class_name);                                                            \
+    }
 
 class CObject {
-public:
+  public:
     static const CRuntimeClass classCObject;
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject() = default;
@@ -144,32 +149,36 @@ struct AFX_MSGMAP {
 };
 
 #define DECLARE_MESSAGE_MAP()                     \
-protected:                                        \
+  protected:                                      \
     static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
-        typedef theClass ThisClass [[maybe_unused]];                                  \
-        typedef baseClass TheBaseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)          \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { \
+        return GetThisMessageMap();                     \
+    }                                                   \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {   \
+        typedef theClass ThisClass [[maybe_unused]];    \
+        typedef baseClass TheBaseClass;                 \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                   \
-    {0, 0, nullptr}};                                                                       \
+#define END_MESSAGE_MAP()                                                                         \
+    { 0, 0, nullptr }                                                                             \
+    }                                                                                             \
+    ;                                                                                             \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-    return &messageMap;                                                                     \
+    return &messageMap;                                                                           \
     }
 
 #define AFX_POINT_OF(l) CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))
-#define AFX_MOUSE_ENTRY(msg, fn)                                                               \
-    {msg, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                              \
-         static_cast<ThisClass*>(t)->fn(static_cast<UINT>(w), AFX_POINT_OF(l));               \
-         return 0;                                                                            \
+#define AFX_MOUSE_ENTRY(msg, fn)                                                \
+    {msg, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                 \
+         static_cast<ThisClass*>(t)->fn(static_cast<UINT>(w), AFX_POINT_OF(l)); \
+         return 0;                                                              \
      }},
-#define AFX_KEY_ENTRY(msg, fn)                                                                           \
-    {msg, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                        \
-         static_cast<ThisClass*>(t)->fn(static_cast<UINT>(w), LOWORD(l), HIWORD(l));                    \
-         return 0;                                                                                      \
+#define AFX_KEY_ENTRY(msg, fn)                                                       \
+    {msg, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                      \
+         static_cast<ThisClass*>(t)->fn(static_cast<UINT>(w), LOWORD(l), HIWORD(l)); \
+         return 0;                                                                   \
      }},
 #define ON_WM_LBUTTONDOWN() AFX_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() AFX_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
@@ -179,45 +188,45 @@ protected:                                        \
 #define ON_WM_NCMOUSEMOVE() AFX_MOUSE_ENTRY(WM_NCMOUSEMOVE, OnNcMouseMove)
 #define ON_WM_KEYDOWN() AFX_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() AFX_KEY_ENTRY(WM_KEYUP, OnKeyUp)
-#define ON_WM_ERASEBKGND()                                                                         \
-    {WM_ERASEBKGND, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                          \
-         CDC dc(reinterpret_cast<HDC>(w));                                                        \
-         return static_cast<ThisClass*>(t)->OnEraseBkgnd(&dc);                                    \
+#define ON_WM_ERASEBKGND()                                              \
+    {WM_ERASEBKGND, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT { \
+         CDC dc(reinterpret_cast<HDC>(w));                              \
+         return static_cast<ThisClass*>(t)->OnEraseBkgnd(&dc);          \
      }},
-#define ON_WM_ACTIVATEAPP()                                                                        \
+#define ON_WM_ACTIVATEAPP()                                                                      \
     {WM_ACTIVATEAPP, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                       \
          static_cast<ThisClass*>(t)->OnActivateApp(static_cast<BOOL>(w), static_cast<DWORD>(l)); \
-         return 0;                                                                                \
-     }},
-#define ON_WM_ACTIVATE()                                                                          \
-    {WM_ACTIVATE, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                           \
-         static_cast<ThisClass*>(t)->OnActivate(LOWORD(w), nullptr, HIWORD(w));                  \
          return 0;                                                                               \
      }},
-#define ON_WM_CLOSE()                                                    \
-    {WM_CLOSE, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {       \
-         static_cast<ThisClass*>(t)->OnClose();                         \
-         return 0;                                                      \
+#define ON_WM_ACTIVATE()                                                        \
+    {WM_ACTIVATE, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {           \
+         static_cast<ThisClass*>(t)->OnActivate(LOWORD(w), nullptr, HIWORD(w)); \
+         return 0;                                                              \
      }},
-#define ON_COMMAND(id, memberFxn)                                          \
+#define ON_WM_CLOSE()                                            \
+    {WM_CLOSE, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass*>(t)->OnClose();                  \
+         return 0;                                               \
+     }},
+#define ON_COMMAND(id, memberFxn)                                                      \
     {WM_COMMAND, static_cast<UINT>(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { \
-         (static_cast<ThisClass*>(t)->*(&memberFxn))();                    \
-         return 0;                                                         \
+         (static_cast<ThisClass*>(t)->*(&memberFxn))();                                \
+         return 0;                                                                     \
      }},
 
 class CCmdTarget : public CObject {
-public:
+  public:
     // Routes a command to the first handler in this object's message map chain; TRUE if handled.
     virtual BOOL OnCmdMsg(UINT nID);
 
-protected:
+  protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
     const AFX_MSGMAP_ENTRY* FindEntry(UINT message, UINT id) const;
 };
 
 class CDC {
-public:
+  public:
     explicit CDC(HDC h = nullptr) : m_hDC(h) {}
     HDC m_hDC;
 };
@@ -233,7 +242,7 @@ struct CCreateContext {
 using LPCREATESTRUCTA = CREATESTRUCTA*;
 
 class CWnd : public CCmdTarget, public WindowTarget {
-public:
+  public:
     CWnd() = default;
     ~CWnd() override;
     HWND m_hWnd = nullptr;
@@ -262,7 +271,7 @@ public:
     void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnClose();
 
-protected:
+  protected:
     virtual int OnCreate(LPCREATESTRUCTA) { return 0; }
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnNcDestroy();
@@ -272,7 +281,7 @@ protected:
 };
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
-public:
+  public:
     BOOL LoadFrame(UINT nIDResource, DWORD style, CWnd* parent, CCreateContext* context);
     void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
     CView* GetActiveView() const { return m_pViewActive; }
@@ -284,7 +293,7 @@ public:
     void OnClose();
     void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
 
-protected:
+  protected:
     int OnCreate(LPCREATESTRUCTA cs) override;
     virtual BOOL OnCreateClient(LPCREATESTRUCTA cs, CCreateContext* context);
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
@@ -295,14 +304,14 @@ protected:
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
-public:
+  public:
     CDocument* GetDocument() const { return m_pDocument; }
     virtual void OnDraw(CDC* pDC) = 0;
     virtual void OnInitialUpdate() {}
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
     BOOL OnCmdMsg(UINT nID) override;
 
-protected:
+  protected:
     friend class CDocument;
     friend class CFrameWnd;
     int OnCreate(LPCREATESTRUCTA cs) override;
@@ -314,7 +323,7 @@ protected:
 // ---- documents and templates ---------------------------------------------------------------------
 
 class CArchive {
-public:
+  public:
     enum Mode { store = 0, load = 1 };
     explicit CArchive(Mode mode) : m_mode(mode) {}
     BOOL IsStoring() const { return m_mode == store; }
@@ -322,14 +331,14 @@ public:
     size_t BytesWritten() const { return m_written; }
     void Write(const void*, UINT n) { m_written += n; }
 
-private:
+  private:
     Mode m_mode;
     size_t m_written = 0;
 };
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
-public:
+  public:
     ~CDocument() override;
     virtual BOOL OnNewDocument();
     virtual BOOL OnOpenDocument(LPCSTR path);
@@ -349,7 +358,7 @@ public:
     CDocTemplate* m_pDocTemplate = nullptr;
     BOOL m_bAutoDelete = TRUE;
 
-protected:
+  protected:
     std::vector<CView*> m_views;
     CString m_strTitle;
     BOOL m_bModified = FALSE;
@@ -358,7 +367,7 @@ protected:
 };
 
 class CDocTemplate : public CCmdTarget {
-public:
+  public:
     CDocTemplate(UINT nIDResource, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
                  const CRuntimeClass* viewClass);
     virtual CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE) = 0;
@@ -366,7 +375,7 @@ public:
     CDocument* CreateNewDocument();
     CFrameWnd* CreateNewFrame(CDocument* doc);
 
-protected:
+  protected:
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
     const CRuntimeClass* m_pFrameClass;
@@ -374,14 +383,14 @@ protected:
 };
 
 class CSingleDocTemplate : public CDocTemplate {
-public:
+  public:
     using CDocTemplate::CDocTemplate;
     ~CSingleDocTemplate() override;
     CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE) override;
     void RemoveDocument(CDocument* doc) override;
     CDocument* GetDocument() const { return m_pOnlyDoc; }
 
-private:
+  private:
     CDocument* m_pOnlyDoc = nullptr;
 };
 
@@ -390,7 +399,7 @@ private:
 using AFX_THREADPROC = UINT (*)(LPVOID);
 
 class CWinThread : public CCmdTarget {
-public:
+  public:
     CWinThread() = default;
     CWinThread(AFX_THREADPROC proc, LPVOID param) : m_pfnThreadProc(proc), m_pThreadParams(param) {}
     ~CWinThread() override;
@@ -401,7 +410,7 @@ public:
     DWORD m_nThreadID = 0;
     BOOL m_bAutoDelete = TRUE;
 
-private:
+  private:
     static DWORD ThreadEntry(LPVOID self);
     AFX_THREADPROC m_pfnThreadProc = nullptr;
     LPVOID m_pThreadParams = nullptr;
@@ -412,7 +421,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THR
                            UINT stackSize = 0, DWORD flags = 0, void* security = nullptr);
 
 class CCommandLineInfo {
-public:
+  public:
     enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
     CString m_strFileName;
     virtual ~CCommandLineInfo() = default;
@@ -434,21 +443,21 @@ struct AcceleratorResource {
 void AfxRegisterAccelerator(const AcceleratorResource& accel);
 
 class CDataExchange {
-public:
+  public:
     CDataExchange(CWnd* dlg, BOOL saveAndValidate) : m_pDlgWnd(dlg), m_bSaveAndValidate(saveAndValidate) {}
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
 };
 
 class CDialog : public CWnd {
-public:
+  public:
     CDialog(UINT nIDTemplate, CWnd* parent = nullptr) : m_nIDHelp(nIDTemplate), m_pParentWnd(parent) {}
     // Shows the template's texts in a message box and answers OK.
     virtual int DoModal();
     virtual BOOL OnInitDialog();
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-protected:
+  protected:
     virtual void DoDataExchange(CDataExchange*) {}
     UINT m_nIDHelp;
     CWnd* m_pParentWnd;
@@ -456,7 +465,7 @@ protected:
 };
 
 class CWinApp : public CWinThread {
-public:
+  public:
     explicit CWinApp(LPCSTR appName = nullptr);
     ~CWinApp() override;
     virtual BOOL InitInstance() { return TRUE; }
@@ -481,7 +490,7 @@ public:
     std::vector<std::string> m_args;  // the command line after the program name
     const std::string& RegistryKey() const { return m_registryKey; }
 
-protected:
+  protected:
     std::vector<CDocTemplate*> m_templates;
     int m_quitCode = 0;
     std::string m_appName;

@@ -26,7 +26,9 @@ bool g_failNextThread = false;
 }  // namespace
 
 namespace afx_test {
-void FailNextThreadStart() { g_failNextThread = true; }
+void FailNextThreadStart() {
+    g_failNextThread = true;
+}
 void ResetResources() {
     Dialogs().clear();
     Accels().clear();
@@ -45,11 +47,14 @@ BOOL CString::LoadString(UINT id) {
 // ---- runtime classes ------------------------------------------------------------------------------
 
 const CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), nullptr, nullptr};
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &classCObject;
+}
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
     for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
-        if (c == base) return TRUE;
+        if (c == base)
+            return TRUE;
     return FALSE;
 }
 
@@ -60,19 +65,24 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     static const AFX_MSGMAP map = {nullptr, &entries[0]};
     return &map;
 }
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(UINT message, UINT id) const {
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->thunk; ++e)
-            if (e->nMessage == message && (message != WM_COMMAND || e->nID == id)) return e;
+            if (e->nMessage == message && (message != WM_COMMAND || e->nID == id))
+                return e;
     }
     return nullptr;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID) {
     const AFX_MSGMAP_ENTRY* e = FindEntry(WM_COMMAND, nID);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     e->thunk(this, nID, 0);
     return TRUE;
 }
@@ -81,7 +91,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID) {
 
 CWnd::~CWnd() = default;
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
                     CWnd* parent, UINT, LPVOID param) {
@@ -96,19 +108,22 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (!PreCreateWindow(cs)) return FALSE;
+    if (!PreCreateWindow(cs))
+        return FALSE;
     m_pParent = parent;
     m_hWnd = CreateWindowHandle(this, cs.hwndParent, cs);
     if (WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;
     }
-    if (style & WS_VISIBLE) ::ShowWindow(m_hWnd, SW_SHOW);
+    if (style & WS_VISIBLE)
+        ::ShowWindow(m_hWnd, SW_SHOW);
     return TRUE;
 }
 
 BOOL CWnd::DestroyWindow() {
-    if (!m_hWnd) return FALSE;
+    if (!m_hWnd)
+        return FALSE;
     return ::DestroyWindow(m_hWnd);
 }
 
@@ -147,17 +162,28 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::Default() {
-    if (t_currentMessages.empty()) return 0;
+    if (t_currentMessages.empty())
+        return 0;
     const MSG& m = t_currentMessages.back();
     return DefWindowProc(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
-BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
-void CWnd::OnActivateApp(BOOL, DWORD) { Default(); }
-void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
-void CWnd::OnClose() { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnActivateApp(BOOL, DWORD) {
+    Default();
+}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {
+    Default();
+}
+void CWnd::OnClose() {
+    Default();
+}
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam)); }
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+    return OnCmdMsg(LOWORD(wParam));
+}
 
 void CWnd::OnNcDestroy() {
     CWinApp* app = AfxGetApp();
@@ -187,10 +213,13 @@ BOOL CFrameWnd::LoadFrame(UINT, DWORD style, CWnd* parent, CCreateContext* conte
     return ok;
 }
 
-int CFrameWnd::OnCreate(LPCREATESTRUCTA cs) { return OnCreateClient(cs, m_pCreateContext) ? 0 : -1; }
+int CFrameWnd::OnCreate(LPCREATESTRUCTA cs) {
+    return OnCreateClient(cs, m_pCreateContext) ? 0 : -1;
+}
 
 BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCTA, CCreateContext* context) {
-    if (context && context->m_pNewViewClass) return CreateView(context) != nullptr;
+    if (context && context->m_pNewViewClass)
+        return CreateView(context) != nullptr;
     return TRUE;
 }
 
@@ -207,7 +236,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id) {
         return nullptr;  // a view that failed to create has deleted itself
     }
     view->m_pCreateContext = nullptr;
-    if (!m_pViewActive) m_pViewActive = view;
+    if (!m_pViewActive)
+        m_pViewActive = view;
     return view;
 }
 
@@ -226,20 +256,26 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL makeVisible) {
         view->OnInitialUpdate();
     }
     CWinApp* app = AfxGetApp();
-    if (makeVisible && !(app && app->m_pMainWnd == this)) ShowWindow(SW_SHOW);
+    if (makeVisible && !(app && app->m_pMainWnd == this))
+        ShowWindow(SW_SHOW);
 }
 
-CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
+CDocument* CFrameWnd::GetActiveDocument() {
+    return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
+}
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID) {
-    if (m_pViewActive && m_pViewActive->OnCmdMsg(nID)) return TRUE;
-    if (CWnd::OnCmdMsg(nID)) return TRUE;
+    if (m_pViewActive && m_pViewActive->OnCmdMsg(nID))
+        return TRUE;
+    if (CWnd::OnCmdMsg(nID))
+        return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(nID);
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     for (const AcceleratorResource& a : Accels()) {
         if (a.vk == msg->wParam && a.ctrl == ctrl) {
@@ -253,54 +289,68 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
 void CFrameWnd::OnClose() {
     CWinApp* app = AfxGetApp();
     HWND self = m_hWnd;
-    if (app && app->m_pMainWnd == this) app->CloseAllDocuments(FALSE);
+    if (app && app->m_pMainWnd == this)
+        app->CloseAllDocuments(FALSE);
     // Closing the documents may already have destroyed this frame.
-    if (IsWindow(self)) ::DestroyWindow(self);
+    if (IsWindow(self))
+        ::DestroyWindow(self);
 }
 
 void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
     CWnd::OnActivate(nState, pWndOther, bMinimized);
-    if (m_pViewActive) m_pViewActive->OnActivateView(nState != WA_INACTIVE, m_pViewActive, m_pViewActive);
+    if (m_pViewActive)
+        m_pViewActive->OnActivateView(nState != WA_INACTIVE, m_pViewActive, m_pViewActive);
 }
 
 // ---- CView --------------------------------------------------------------------------------------
 
 const CRuntimeClass CView::classCView = {"CView", sizeof(CView), nullptr, RUNTIME_CLASS(CObject)};
-const CRuntimeClass* CView::GetRuntimeClass() const { return RUNTIME_CLASS(CView); }
+const CRuntimeClass* CView::GetRuntimeClass() const {
+    return RUNTIME_CLASS(CView);
+}
 
 int CView::OnCreate(LPCREATESTRUCTA) {
-    if (m_pCreateContext && m_pCreateContext->m_pCurrentDoc) m_pCreateContext->m_pCurrentDoc->AddView(this);
+    if (m_pCreateContext && m_pCreateContext->m_pCurrentDoc)
+        m_pCreateContext->m_pCurrentDoc->AddView(this);
     return 0;
 }
 
 void CView::OnActivateView(BOOL bActivate, CView*, CView*) {
-    if (bActivate && m_hWnd) ::SetFocus(m_hWnd);
+    if (bActivate && m_hWnd)
+        ::SetFocus(m_hWnd);
 }
 
 BOOL CView::OnCmdMsg(UINT nID) {
-    if (CWnd::OnCmdMsg(nID)) return TRUE;
+    if (CWnd::OnCmdMsg(nID))
+        return TRUE;
     return m_pDocument && m_pDocument->OnCmdMsg(nID);
 }
 
 void CView::OnNcDestroy() {
     if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pParent)) {
-        if (frame->GetActiveView() == this) frame->SetActiveView(nullptr);
+        if (frame->GetActiveView() == this)
+            frame->SetActiveView(nullptr);
     }
-    if (m_pDocument) m_pDocument->RemoveView(this);
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
     CWnd::OnNcDestroy();
 }
 
 // ---- CDocument ----------------------------------------------------------------------------------
 
-const CRuntimeClass CDocument::classCDocument = {"CDocument", sizeof(CDocument), nullptr, RUNTIME_CLASS(CObject)};
-const CRuntimeClass* CDocument::GetRuntimeClass() const { return RUNTIME_CLASS(CDocument); }
+const CRuntimeClass CDocument::classCDocument = {"CDocument", sizeof(CDocument), nullptr,
+                                                 RUNTIME_CLASS(CObject)};
+const CRuntimeClass* CDocument::GetRuntimeClass() const {
+    return RUNTIME_CLASS(CDocument);
+}
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
 ON_COMMAND(ID_FILE_SAVE, CDocument::OnFileSave)
 END_MESSAGE_MAP()
 
 CDocument::~CDocument() {
-    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
 }
 
 BOOL CDocument::OnNewDocument() {
@@ -310,9 +360,11 @@ BOOL CDocument::OnNewDocument() {
 }
 
 BOOL CDocument::OnOpenDocument(LPCSTR path) {
-    if (!path) return FALSE;
+    if (!path)
+        return FALSE;
     FILE* f = std::fopen(path, "rb");
-    if (!f) return FALSE;
+    if (!f)
+        return FALSE;
     std::fclose(f);
     DeleteContents();
     CArchive ar(CArchive::load);
@@ -338,11 +390,13 @@ void CDocument::OnCloseDocument() {
     m_bAutoDelete = FALSE;  // the views' destruction must not delete us under our feet
     std::vector<CView*> views = m_views;
     for (CView* v : views) {
-        if (auto* frame = dynamic_cast<CFrameWnd*>(v->GetParent())) frame->DestroyWindow();
+        if (auto* frame = dynamic_cast<CFrameWnd*>(v->GetParent()))
+            frame->DestroyWindow();
     }
     DeleteContents();
     m_bAutoDelete = autoDelete;
-    if (m_bAutoDelete) delete this;
+    if (m_bAutoDelete)
+        delete this;
 }
 
 void CDocument::OnFileSave() {
@@ -360,7 +414,8 @@ CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* docClass, cons
 
 CDocument* CDocTemplate::CreateNewDocument() {
     auto* doc = dynamic_cast<CDocument*>(m_pDocClass ? m_pDocClass->CreateObject() : nullptr);
-    if (doc) doc->m_pDocTemplate = this;
+    if (doc)
+        doc->m_pDocTemplate = this;
     return doc;
 }
 
@@ -370,22 +425,27 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc) {
     context.m_pCurrentDoc = doc;
     context.m_pNewDocTemplate = this;
     auto* frame = dynamic_cast<CFrameWnd*>(m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr);
-    if (!frame) return nullptr;
+    if (!frame)
+        return nullptr;
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-        if (!frame->m_hWnd) delete frame;  // a frame whose window exists deletes itself when destroyed
+        if (!frame->m_hWnd)
+            delete frame;  // a frame whose window exists deletes itself when destroyed
         return nullptr;
     }
     return frame;
 }
 
 CSingleDocTemplate::~CSingleDocTemplate() {
-    if (m_pOnlyDoc) m_pOnlyDoc->m_pDocTemplate = nullptr;
+    if (m_pOnlyDoc)
+        m_pOnlyDoc->m_pDocTemplate = nullptr;
 }
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible) {
-    if (m_pOnlyDoc) return nullptr;  // one document at a time; the game never asks for a second
+    if (m_pOnlyDoc)
+        return nullptr;  // one document at a time; the game never asks for a second
     CDocument* doc = CreateNewDocument();
-    if (!doc) return nullptr;
+    if (!doc)
+        return nullptr;
     m_pOnlyDoc = doc;
     CFrameWnd* frame = CreateNewFrame(doc);
     if (!frame) {
@@ -398,40 +458,47 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible) {
         return nullptr;
     }
     CWinApp* app = AfxGetApp();
-    if (app && !app->m_pMainWnd) app->m_pMainWnd = frame;
+    if (app && !app->m_pMainWnd)
+        app->m_pMainWnd = frame;
     frame->InitialUpdateFrame(doc, makeVisible);
     return doc;
 }
 
 void CSingleDocTemplate::RemoveDocument(CDocument* doc) {
-    if (m_pOnlyDoc == doc) m_pOnlyDoc = nullptr;
+    if (m_pOnlyDoc == doc)
+        m_pOnlyDoc = nullptr;
 }
 
 // ---- threads ------------------------------------------------------------------------------------
 
 CWinThread::~CWinThread() {
-    if (m_hThread) CloseHandle(m_hThread);
+    if (m_hThread)
+        CloseHandle(m_hThread);
 }
 
 DWORD CWinThread::ThreadEntry(LPVOID self) {
     auto* t = static_cast<CWinThread*>(self);
     UINT code = t->m_pfnThreadProc(t->m_pThreadParams);
-    if (t->m_bAutoDelete) delete t;
+    if (t->m_bAutoDelete)
+        delete t;
     return code;
 }
 
 BOOL CWinThread::CreateThread(DWORD flags) {
-    if (!m_pfnThreadProc) return FALSE;
+    if (!m_pfnThreadProc)
+        return FALSE;
     if (g_failNextThread) {
         g_failNextThread = false;
         return FALSE;
     }
-    if (flags & CREATE_SUSPENDED) return TRUE;
+    if (flags & CREATE_SUSPENDED)
+        return TRUE;
     return ResumeThread() != 0xFFFFFFFFu;
 }
 
 DWORD CWinThread::ResumeThread() {
-    if (m_started) return 0;
+    if (m_started)
+        return 0;
     m_started = true;
     m_hThread = ::CreateThread(nullptr, 0, &CWinThread::ThreadEntry, this, 0, &m_nThreadID);
     return m_hThread ? 1 : 0xFFFFFFFFu;
@@ -452,8 +519,12 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD f
 
 // ---- dialogs and resources ----------------------------------------------------------------------
 
-void AfxRegisterDialogResource(const DialogResource& dialog) { Dialogs().push_back(dialog); }
-void AfxRegisterAccelerator(const AcceleratorResource& accel) { Accels().push_back(accel); }
+void AfxRegisterDialogResource(const DialogResource& dialog) {
+    Dialogs().push_back(dialog);
+}
+void AfxRegisterAccelerator(const AcceleratorResource& accel) {
+    Accels().push_back(accel);
+}
 
 BEGIN_MESSAGE_MAP(CDialog, CCmdTarget)
 END_MESSAGE_MAP()
@@ -464,21 +535,27 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     return TRUE;
 }
 
-BOOL CDialog::OnInitDialog() { return UpdateData(FALSE); }
+BOOL CDialog::OnInitDialog() {
+    return UpdateData(FALSE);
+}
 
 int CDialog::DoModal() {
     const DialogResource* res = nullptr;
     for (const DialogResource& d : Dialogs())
-        if (d.id == m_nIDHelp) res = &d;
-    if (!res) return -1;
+        if (d.id == m_nIDHelp)
+            res = &d;
+    if (!res)
+        return -1;
     OnInitDialog();
     std::string text;
     for (const char* t : res->texts) {
-        if (!text.empty()) text += "\n";
+        if (!text.empty())
+            text += "\n";
         text += t;
     }
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    MessageBoxA(owner, codepage::Utf8ToCp950(text).c_str(), codepage::Utf8ToCp950(res->caption).c_str(), MB_OK);
+    MessageBoxA(owner, codepage::Utf8ToCp950(text).c_str(), codepage::Utf8ToCp950(res->caption).c_str(),
+                MB_OK);
     UpdateData(TRUE);
     return IDOK;
 }
@@ -499,11 +576,16 @@ CWinApp::CWinApp(LPCSTR appName) {
 
 CWinApp::~CWinApp() {
     for (CDocTemplate* t : m_templates) delete t;
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
 }
 
-CWinApp* AfxGetApp() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
 
 BOOL CWinApp::PumpMessage() {
     MSG msg;
@@ -512,7 +594,8 @@ BOOL CWinApp::PumpMessage() {
         return FALSE;
     }
     bool handled = false;
-    if (m_pMainWnd && m_pMainWnd->m_hWnd) handled = m_pMainWnd->PreTranslateMessage(&msg);
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        handled = m_pMainWnd->PreTranslateMessage(&msg);
     if (!handled) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -526,14 +609,19 @@ int CWinApp::Run() {
     return ExitInstance();
 }
 
-int CWinApp::ExitInstance() { return m_quitCode; }
+int CWinApp::ExitInstance() {
+    return m_quitCode;
+}
 
-void CWinApp::AddDocTemplate(CDocTemplate* tmpl) { m_templates.push_back(tmpl); }
+void CWinApp::AddDocTemplate(CDocTemplate* tmpl) {
+    m_templates.push_back(tmpl);
+}
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
     info.m_nShellCommand = CCommandLineInfo::FileNew;
     for (const std::string& a : m_args) {
-        if (!a.empty() && (a[0] == '-' || a[0] == '/')) continue;  // flags are the library's; none used
+        if (!a.empty() && (a[0] == '-' || a[0] == '/'))
+            continue;  // flags are the library's; none used
         info.m_nShellCommand = CCommandLineInfo::FileOpen;
         info.m_strFileName = a.c_str();
         break;
@@ -546,7 +634,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
             OnFileNew();
             return m_pMainWnd != nullptr;
         case CCommandLineInfo::FileOpen:
-            if (m_templates.empty()) return FALSE;
+            if (m_templates.empty())
+                return FALSE;
             return m_templates.front()->OpenDocumentFile(info.m_strFileName) != nullptr;
         default:
             return TRUE;
@@ -556,13 +645,15 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
 void CWinApp::CloseAllDocuments(BOOL) {
     for (CDocTemplate* t : m_templates) {
         if (auto* sdt = dynamic_cast<CSingleDocTemplate*>(t)) {
-            if (CDocument* d = sdt->GetDocument()) d->OnCloseDocument();
+            if (CDocument* d = sdt->GetDocument())
+                d->OnCloseDocument();
         }
     }
 }
 
 void CWinApp::OnFileNew() {
-    if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(nullptr);
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
 }
 
 void CWinApp::OnFileOpen() {
@@ -571,13 +662,16 @@ void CWinApp::OnFileOpen() {
 }
 
 void CWinApp::OnAppExit() {
-    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 int AfxWinMain(int argc, char** argv) {
-    if (!host::Installed()) host::InstallFromEnvironment();
+    if (!host::Installed())
+        host::InstallFromEnvironment();
     CWinApp* app = AfxGetApp();
-    if (!app) return 1;
+    if (!app)
+        return 1;
     for (int i = 1; i < argc; ++i) app->m_args.emplace_back(argv[i]);
     if (!app->m_pszAppName) {
         CString title;
@@ -588,7 +682,8 @@ int AfxWinMain(int argc, char** argv) {
     }
     int code;
     if (!app->InitInstance()) {
-        if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        if (app->m_pMainWnd)
+            app->m_pMainWnd->DestroyWindow();
         code = app->ExitInstance();
     } else {
         code = app->Run();

@@ -10,7 +10,8 @@ namespace {
 
 std::string Convert(const char* to, const char* from, std::string_view in) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(in);
     std::string out;
     out.reserve(in.size() * 2 + 4);
     char* src = const_cast<char*>(in.data());
@@ -22,7 +23,8 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
         size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         out.append(buffer, static_cast<size_t>(dst - buffer));
         if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
+            if (errno == E2BIG)
+                continue;
             // EILSEQ or EINVAL: one byte we cannot take; mark it and go on.
             out.push_back('?');
             ++src;
@@ -36,7 +38,11 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
 
 }  // namespace
 
-std::string Utf8ToCp950(std::string_view utf8) { return Convert("CP950", "UTF-8", utf8); }
-std::string Cp950ToUtf8(std::string_view cp950) { return Convert("UTF-8", "CP950", cp950); }
+std::string Utf8ToCp950(std::string_view utf8) {
+    return Convert("CP950", "UTF-8", utf8);
+}
+std::string Cp950ToUtf8(std::string_view cp950) {
+    return Convert("UTF-8", "CP950", cp950);
+}
 
 }  // namespace codepage

@@ -5,6 +5,7 @@
 #include "platform/win32/win32.h"
 
 void OutputDebugStringA(LPCSTR text) {
-    if (!text) return;
+    if (!text)
+        return;
     host::Current().Log(codepage::Cp950ToUtf8(text));
 }

@@ -2,5 +2,9 @@
 
 #include "platform/host/host.h"
 
-void HostFrameBegin() { host::Current().FrameBegin(); }
-void HostFrameEnd() { host::Current().FrameEnd(); }
+void HostFrameBegin() {
+    host::Current().FrameBegin();
+}
+void HostFrameEnd() {
+    host::Current().FrameEnd();
+}

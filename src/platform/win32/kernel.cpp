@@ -61,17 +61,23 @@ std::vector<std::shared_ptr<KernelObject>>* g_orphans = new std::vector<std::sha
 
 }  // namespace
 
-void Sleep(DWORD ms) { sched::SleepMicros(static_cast<uint64_t>(ms) * 1000); }
+void Sleep(DWORD ms) {
+    sched::SleepMicros(static_cast<uint64_t>(ms) * 1000);
+}
 
-DWORD GetTickCount() { return static_cast<DWORD>(sched::NowMicros() / 1000); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(sched::NowMicros() / 1000);
+}
 
 HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD, LPDWORD threadId) {
-    if (!start) return nullptr;
+    if (!start)
+        return nullptr;
     auto obj = std::make_shared<ThreadObject>();
     ThreadObject* raw = obj.get();
     HANDLE h = AddHandle(obj);
     static std::atomic<DWORD> nextId{100};
-    if (threadId) *threadId = nextId++;
+    if (threadId)
+        *threadId = nextId++;
     raw->thread = sched::Thread([raw, start, param] {
         DWORD code = start(param);
         {
@@ -85,13 +91,16 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, LPVOID param, D
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD code) {
     auto obj = std::dynamic_pointer_cast<ThreadObject>(Lookup(thread));
-    if (!obj || !code) return FALSE;
+    if (!obj || !code)
+        return FALSE;
     std::lock_guard<sched::Mutex> lock(obj->m);
     *code = obj->exitCode;
     return TRUE;
 }
 
-BOOL SetThreadPriority(HANDLE thread, int) { return Lookup(thread) ? TRUE : FALSE; }
+BOOL SetThreadPriority(HANDLE thread, int) {
+    return Lookup(thread) ? TRUE : FALSE;
+}
 
 HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, LPCSTR) {
     auto obj = std::make_shared<KernelObject>();
@@ -102,14 +111,16 @@ HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, LPCSTR) {
 
 BOOL SetEvent(HANDLE event) {
     auto obj = Lookup(event);
-    if (!obj || dynamic_cast<ThreadObject*>(obj.get())) return FALSE;
+    if (!obj || dynamic_cast<ThreadObject*>(obj.get()))
+        return FALSE;
     Signal(*obj);
     return TRUE;
 }
 
 BOOL ResetEvent(HANDLE event) {
     auto obj = Lookup(event);
-    if (!obj || dynamic_cast<ThreadObject*>(obj.get())) return FALSE;
+    if (!obj || dynamic_cast<ThreadObject*>(obj.get()))
+        return FALSE;
     std::lock_guard<sched::Mutex> lock(obj->m);
     obj->signaled = false;
     return TRUE;
@@ -117,16 +128,20 @@ BOOL ResetEvent(HANDLE event) {
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
     auto obj = Lookup(handle);
-    if (!obj) return WAIT_FAILED;
-    uint64_t deadline = ms == INFINITE ? sched::kForever : sched::NowMicros() + static_cast<uint64_t>(ms) * 1000;
+    if (!obj)
+        return WAIT_FAILED;
+    uint64_t deadline =
+        ms == INFINITE ? sched::kForever : sched::NowMicros() + static_cast<uint64_t>(ms) * 1000;
     obj->m.lock();
     bool got = obj->cv.WaitUntil(obj->m, deadline, [&] { return obj->signaled; });
-    if (got && !obj->manualReset) obj->signaled = false;
+    if (got && !obj->manualReset)
+        obj->signaled = false;
     obj->m.unlock();
     if (got) {
         // A thread that has signalled its end is joined here, so its resources go with it.
         if (auto* t = dynamic_cast<ThreadObject*>(obj.get())) {
-            if (t->thread.Joinable()) t->thread.Join();
+            if (t->thread.Joinable())
+                t->thread.Join();
         }
     }
     return got ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
@@ -137,7 +152,8 @@ BOOL CloseHandle(HANDLE handle) {
     {
         std::lock_guard<std::mutex> lock(g_handlesLock);
         auto it = g_handles.find(reinterpret_cast<uintptr_t>(handle));
-        if (it == g_handles.end()) return FALSE;
+        if (it == g_handles.end())
+            return FALSE;
         obj = it->second;
         g_handles.erase(it);
     }
@@ -161,7 +177,8 @@ struct CriticalSectionImpl {
 }  // namespace
 
 void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
-    if (cs) cs->impl = new CriticalSectionImpl();
+    if (cs)
+        cs->impl = new CriticalSectionImpl();
 }
 
 void EnterCriticalSection(LPCRITICAL_SECTION cs) {
@@ -177,7 +194,8 @@ void EnterCriticalSection(LPCRITICAL_SECTION cs) {
 
 void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
     auto* impl = static_cast<CriticalSectionImpl*>(cs->impl);
-    if (impl->owner.load() != std::this_thread::get_id()) return;
+    if (impl->owner.load() != std::this_thread::get_id())
+        return;
     if (--impl->depth == 0) {
         impl->owner.store(std::thread::id());
         impl->m.unlock();
@@ -185,7 +203,8 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
 }
 
 void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
-    if (!cs) return;
+    if (!cs)
+        return;
     delete static_cast<CriticalSectionImpl*>(cs->impl);
     cs->impl = nullptr;
 }
@@ -227,7 +246,8 @@ void RegisterStringResources(const StringResource* table, size_t count) {
 }
 
 int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {
-    if (!buffer || bufferSize <= 0) return 0;
+    if (!buffer || bufferSize <= 0)
+        return 0;
     std::lock_guard<std::mutex> lock(StringsLock());
     auto it = Strings().find(id);
     if (it == Strings().end()) {
@@ -240,7 +260,8 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(it->second[i]);
         size_t w = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
-        if (i + w > n) break;
+        if (i + w > n)
+            break;
         i += w;
     }
     it->second.copy(buffer, i);

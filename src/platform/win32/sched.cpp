@@ -45,7 +45,9 @@ std::atomic<bool> g_virtual{false};
 VState* g_v = nullptr;
 thread_local VThread* t_self = nullptr;
 
-bool Ready(VThread* t) { return t->waiting && !t->finished && t->ready && t->ready(); }
+bool Ready(VThread* t) {
+    return t->waiting && !t->finished && t->ready && t->ready();
+}
 
 // Hands the turn to the next thread: a ready one (round robin after the caller), else the clock moves
 // to the earliest deadline, firing timers on the way. Called with the lock held by the thread whose
@@ -57,7 +59,8 @@ void PickNext(std::unique_lock<std::mutex>& lock) {
         size_t start = 0;
         if (v.current) {
             for (size_t i = 0; i < n; ++i)
-                if (v.threads[i] == v.current) start = i + 1;
+                if (v.threads[i] == v.current)
+                    start = i + 1;
         }
         for (size_t k = 0; k < n; ++k) {
             VThread* t = v.threads[(start + k) % n];
@@ -71,7 +74,8 @@ void PickNext(std::unique_lock<std::mutex>& lock) {
         VThread* bestThread = nullptr;
         bool anyWaiting = false;
         for (VThread* t : v.threads) {
-            if (!t->waiting || t->finished) continue;
+            if (!t->waiting || t->finished)
+                continue;
             anyWaiting = true;
             if (t->deadline < best) {
                 best = t->deadline;
@@ -84,7 +88,8 @@ void PickNext(std::unique_lock<std::mutex>& lock) {
         }
         auto timer = v.timers.end();
         for (auto it = v.timers.begin(); it != v.timers.end(); ++it)
-            if (timer == v.timers.end() || it->second.next < timer->second.next) timer = it;
+            if (timer == v.timers.end() || it->second.next < timer->second.next)
+                timer = it;
         if (timer != v.timers.end() && timer->second.next <= best) {
             // Timers fire before a thread wakes at the same instant.
             v.now = std::max(v.now, timer->second.next);
@@ -118,7 +123,9 @@ void BlockLocked(std::unique_lock<std::mutex>& lock, std::function<bool()> ready
     self->deadline = kForever;
 }
 
-bool VirtualHere() { return g_virtual.load(std::memory_order_acquire) && t_self != nullptr; }
+bool VirtualHere() {
+    return g_virtual.load(std::memory_order_acquire) && t_self != nullptr;
+}
 
 // ---- real mode --------------------------------------------------------------------------------
 
@@ -126,7 +133,8 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point g_epoch = Clock::now();
 
 Clock::time_point RealPoint(uint64_t micros) {
-    if (micros == kForever) return Clock::time_point::max();
+    if (micros == kForever)
+        return Clock::time_point::max();
     return g_epoch + std::chrono::microseconds(micros);
 }
 
@@ -142,10 +150,13 @@ unsigned g_nextRealTimer = 1;
 
 }  // namespace
 
-bool IsVirtual() { return g_virtual.load(std::memory_order_acquire); }
+bool IsVirtual() {
+    return g_virtual.load(std::memory_order_acquire);
+}
 
 void UseVirtualClock() {
-    if (g_virtual.load()) return;
+    if (g_virtual.load())
+        return;
     g_v = new VState();  // lives for the process: threads may still wait in it at exit
     auto* self = new VThread();
     self->id = g_v->nextId++;
@@ -168,7 +179,8 @@ void SleepMicros(uint64_t us) {
     if (VirtualHere()) {
         std::unique_lock<std::mutex> lock(g_v->m);
         if (us == 0) {
-            BlockLocked(lock, [] { return true; }, kForever);
+            BlockLocked(
+                lock, [] { return true; }, kForever);
         } else {
             uint64_t deadline = g_v->now + us;
             BlockLocked(lock, nullptr, deadline);
@@ -181,7 +193,9 @@ void SleepMicros(uint64_t us) {
         std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
-void Yield() { SleepMicros(0); }
+void Yield() {
+    SleepMicros(0);
+}
 
 // ---- Mutex ---------------------------------------------------------------------------------------
 
@@ -196,7 +210,9 @@ Mutex::~Mutex() = default;
 void Mutex::lock() {
     if (VirtualHere()) {
         std::unique_lock<std::mutex> lock(g_v->m);
-        while (impl_->held) BlockLocked(lock, [this] { return !impl_->held; }, kForever);
+        while (impl_->held)
+            BlockLocked(
+                lock, [this] { return !impl_->held; }, kForever);
         impl_->held = true;
         lock.unlock();
         impl_->m.lock();
@@ -208,7 +224,8 @@ void Mutex::lock() {
 bool Mutex::try_lock() {
     if (VirtualHere()) {
         std::unique_lock<std::mutex> lock(g_v->m);
-        if (impl_->held) return false;
+        if (impl_->held)
+            return false;
         impl_->held = true;
         lock.unlock();
         impl_->m.lock();
@@ -238,18 +255,22 @@ CondVar::~CondVar() = default;
 bool CondVar::WaitUntil(Mutex& m, uint64_t deadlineMicros, const std::function<bool()>& pred) {
     if (VirtualHere()) {
         for (;;) {
-            if (pred()) return true;
+            if (pred())
+                return true;
             uint64_t seq;
             {
                 std::lock_guard<std::mutex> lock(g_v->m);
-                if (g_v->now >= deadlineMicros) return false;
+                if (g_v->now >= deadlineMicros)
+                    return false;
                 seq = impl_->seq;
             }
             m.unlock();
             {
                 std::unique_lock<std::mutex> lock(g_v->m);
                 Impl* impl = impl_.get();
-                if (impl->seq == seq) BlockLocked(lock, [impl, seq] { return impl->seq != seq; }, deadlineMicros);
+                if (impl->seq == seq)
+                    BlockLocked(
+                        lock, [impl, seq] { return impl->seq != seq; }, deadlineMicros);
             }
             m.lock();
         }
@@ -313,27 +334,36 @@ Thread::Thread(std::function<void()> body) : impl_(std::make_shared<Impl>()) {
 }
 
 Thread::~Thread() {
-    if (Joinable()) Join();
+    if (Joinable())
+        Join();
 }
 
 Thread::Thread(Thread&& other) noexcept = default;
 Thread& Thread::operator=(Thread&& other) noexcept {
     if (this != &other) {
-        if (Joinable()) Join();
+        if (Joinable())
+            Join();
         impl_ = std::move(other.impl_);
     }
     return *this;
 }
 
-bool Thread::Joinable() const { return impl_ && impl_->thread.joinable(); }
-bool Thread::Finished() const { return impl_ && impl_->finished.load(); }
+bool Thread::Joinable() const {
+    return impl_ && impl_->thread.joinable();
+}
+bool Thread::Finished() const {
+    return impl_ && impl_->finished.load();
+}
 
 void Thread::Join() {
-    if (!Joinable()) return;
+    if (!Joinable())
+        return;
     if (impl_->vthread && VirtualHere()) {
         VThread* vt = impl_->vthread;
         std::unique_lock<std::mutex> lock(g_v->m);
-        while (!vt->finished) BlockLocked(lock, [vt] { return vt->finished; }, kForever);
+        while (!vt->finished)
+            BlockLocked(
+                lock, [vt] { return vt->finished; }, kForever);
     }
     impl_->thread.join();
 }
@@ -341,7 +371,8 @@ void Thread::Join() {
 // ---- Timers --------------------------------------------------------------------------------------
 
 unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
-    if (periodMicros == 0) periodMicros = 1;
+    if (periodMicros == 0)
+        periodMicros = 1;
     if (IsVirtual()) {
         std::lock_guard<std::mutex> lock(g_v->m);
         unsigned id = g_v->nextTimer++;
@@ -360,15 +391,18 @@ unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
         auto next = Clock::now() + period;
         std::unique_lock<std::mutex> lock(timer->m);
         for (;;) {
-            if (timer->cv.wait_until(lock, next, [&] { return timer->stop; })) return;
+            if (timer->cv.wait_until(lock, next, [&] { return timer->stop; }))
+                return;
             lock.unlock();
             cb();
             lock.lock();
-            if (timer->stop) return;
+            if (timer->stop)
+                return;
             next += period;
             // No catch-up bursts: a late tick moves the schedule on instead of firing twice.
             auto now = Clock::now();
-            if (next <= now) next = now + period;
+            if (next <= now)
+                next = now + period;
         }
     });
     return id;
@@ -384,7 +418,8 @@ void RemoveTimer(unsigned id) {
     {
         std::lock_guard<std::mutex> lock(g_realTimersLock);
         auto it = g_realTimers.find(id);
-        if (it == g_realTimers.end()) return;
+        if (it == g_realTimers.end())
+            return;
         timer = it->second;
         g_realTimers.erase(it);
     }

@@ -26,7 +26,7 @@ void Yield();
 // A lock that a waiting thread can hold across nothing but its own critical section; in virtual mode
 // a thread that finds it taken waits its turn instead of blocking the scheduler.
 class Mutex {
-public:
+  public:
     Mutex();
     ~Mutex();
     Mutex(const Mutex&) = delete;
@@ -35,7 +35,7 @@ public:
     bool try_lock();
     void unlock();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -43,7 +43,7 @@ private:
 // Waits for a condition with an optional deadline in clock microseconds. The predicate is tested with
 // the mutex held; notify after changing what it reads.
 class CondVar {
-public:
+  public:
     CondVar();
     ~CondVar();
     CondVar(const CondVar&) = delete;
@@ -52,13 +52,13 @@ public:
     bool WaitUntil(Mutex& m, uint64_t deadlineMicros, const std::function<bool()>& pred);
     void NotifyAll();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 class Thread {
-public:
+  public:
     Thread() = default;
     explicit Thread(std::function<void()> body);
     ~Thread();  // joins if still joinable
@@ -68,7 +68,7 @@ public:
     void Join();
     bool Finished() const;
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

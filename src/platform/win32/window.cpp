@@ -41,7 +41,9 @@ std::deque<MSG> g_queue;
 bool g_quitPosted = false;
 int g_quitCode = 0;
 
-uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+uintptr_t Key(HWND h) {
+    return reinterpret_cast<uintptr_t>(h);
+}
 
 WindowEntry* Find(HWND h) {
     auto it = g_windows.find(Key(h));
@@ -51,12 +53,14 @@ WindowEntry* Find(HWND h) {
 bool TakeMessage(LPMSG msg, bool remove) {
     if (!g_queue.empty()) {
         *msg = g_queue.front();
-        if (remove) g_queue.pop_front();
+        if (remove)
+            g_queue.pop_front();
         return true;
     }
     if (g_quitPosted) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, 0, {0, 0}};
-        if (remove) g_quitPosted = false;
+        if (remove)
+            g_quitPosted = false;
         return true;
     }
     return false;
@@ -113,7 +117,8 @@ HWND CreateWindowHandle(WindowTarget* target, HWND parent, const CREATESTRUCT& c
             isMain = true;
         }
     }
-    if (isMain) host::Current().MainWindowCreated(h, codepage::Cp950ToUtf8(title), cs.cx, cs.cy);
+    if (isMain)
+        host::Current().MainWindowCreated(h, codepage::Cp950ToUtf8(title), cs.cx, cs.cy);
     return h;
 }
 
@@ -123,7 +128,9 @@ WindowTarget* WindowTargetOf(HWND hwnd) {
     return e ? e->target : nullptr;
 }
 
-BOOL IsWindow(HWND hwnd) { return WindowTargetOf(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+    return WindowTargetOf(hwnd) != nullptr;
+}
 
 HWND GetParent(HWND hwnd) {
     std::lock_guard<std::mutex> lock(g_windowsLock);
@@ -133,20 +140,23 @@ HWND GetParent(HWND hwnd) {
 
 BOOL DestroyWindow(HWND hwnd) {
     WindowTarget* target = WindowTargetOf(hwnd);
-    if (!target) return FALSE;
+    if (!target)
+        return FALSE;
     target->HandleMessage(WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     {
         std::lock_guard<std::mutex> lock(g_windowsLock);
         for (auto& [k, e] : g_windows)
-            if (e.parent == hwnd) children.push_back(reinterpret_cast<HWND>(k));
+            if (e.parent == hwnd)
+                children.push_back(reinterpret_cast<HWND>(k));
     }
     for (HWND c : children) DestroyWindow(c);
     bool wasMain = false;
     {
         std::lock_guard<std::mutex> lock(g_windowsLock);
         g_windows.erase(Key(hwnd));
-        if (g_focus == hwnd) g_focus = nullptr;
+        if (g_focus == hwnd)
+            g_focus = nullptr;
         if (g_mainWindow == hwnd) {
             g_mainWindow = nullptr;
             wasMain = true;
@@ -154,14 +164,16 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     // The entry is gone first: the object may delete itself on this last message.
     target->HandleMessage(WM_NCDESTROY, 0, 0);
-    if (wasMain) host::Current().MainWindowDestroyed();
+    if (wasMain)
+        host::Current().MainWindowDestroyed();
     return TRUE;
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     std::lock_guard<std::mutex> lock(g_windowsLock);
     WindowEntry* e = Find(hwnd);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     e->title = text ? text : "";
     return TRUE;
 }
@@ -173,7 +185,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     {
         std::lock_guard<std::mutex> lock(g_windowsLock);
         WindowEntry* e = Find(hwnd);
-        if (!e) return FALSE;
+        if (!e)
+            return FALSE;
         was = e->visible;
         e->visible = cmdShow != SW_HIDE;
         target = e->target;
@@ -193,23 +206,27 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
 BOOL UpdateWindow(HWND hwnd) {
     // The first paint of a shown window: its background and its children's are erased.
     WindowTarget* target = WindowTargetOf(hwnd);
-    if (!target) return FALSE;
+    if (!target)
+        return FALSE;
     target->HandleMessage(WM_ERASEBKGND, 0, 0);
     std::vector<HWND> children;
     {
         std::lock_guard<std::mutex> lock(g_windowsLock);
         for (auto& [k, e] : g_windows)
-            if (e.parent == hwnd) children.push_back(reinterpret_cast<HWND>(k));
+            if (e.parent == hwnd)
+                children.push_back(reinterpret_cast<HWND>(k));
     }
     for (HWND c : children)
-        if (WindowTarget* t = WindowTargetOf(c)) t->HandleMessage(WM_ERASEBKGND, 0, 0);
+        if (WindowTarget* t = WindowTargetOf(c))
+            t->HandleMessage(WM_ERASEBKGND, 0, 0);
     return TRUE;
 }
 
 HWND SetFocus(HWND hwnd) {
     std::lock_guard<std::mutex> lock(g_windowsLock);
     HWND old = g_focus;
-    if (!hwnd || Find(hwnd)) g_focus = hwnd;
+    if (!hwnd || Find(hwnd))
+        g_focus = hwnd;
     return old;
 }
 
@@ -218,16 +235,20 @@ HWND GetFocus() {
     return g_focus;
 }
 
-HWND GetActiveWindow() { return win32::MainWindow(); }
+HWND GetActiveWindow() {
+    return win32::MainWindow();
+}
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
-    if (!pt) return FALSE;
+    if (!pt)
+        return FALSE;
     std::lock_guard<std::mutex> lock(g_windowsLock);
     // Client areas start at their window's origin; child origins add up to the screen position.
     for (WindowEntry* e = Find(hwnd); e; e = Find(e->parent)) {
         pt->x -= e->rect.left;
         pt->y -= e->rect.top;
-        if (!e->parent) break;
+        if (!e->parent)
+            break;
     }
     return Find(hwnd) ? TRUE : FALSE;
 }
@@ -235,7 +256,8 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     std::lock_guard<std::mutex> lock(g_windowsLock);
     WindowEntry* e = Find(hwnd);
-    if (!e || !rect) return FALSE;
+    if (!e || !rect)
+        return FALSE;
     *rect = RECT{0, 0, e->rect.right - e->rect.left, e->rect.bottom - e->rect.top};
     return TRUE;
 }
@@ -244,14 +266,19 @@ namespace {
 std::atomic<uint8_t> g_keysDown[256];
 }
 
-void win32::SetKeyDown(int vk, bool down) { g_keysDown[vk & 0xFF].store(down ? 1 : 0); }
+void win32::SetKeyDown(int vk, bool down) {
+    g_keysDown[vk & 0xFF].store(down ? 1 : 0);
+}
 
-short GetKeyState(int vk) { return g_keysDown[vk & 0xFF].load() ? static_cast<short>(0x8000) : 0; }
+short GetKeyState(int vk) {
+    return g_keysDown[vk & 0xFF].load() ? static_cast<short>(0x8000) : 0;
+}
 
 BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
     {
         std::lock_guard<sched::Mutex> lock(QueueLock());
-        if (TakeMessage(msg, (removeMsg & PM_REMOVE) != 0)) return TRUE;
+        if (TakeMessage(msg, (removeMsg & PM_REMOVE) != 0))
+            return TRUE;
     }
     // Nothing waits: let the host take in its events, waiting a little so an idle loop rests.
     host::Current().PumpEvents(1);
@@ -263,17 +290,20 @@ BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
     for (;;) {
         {
             std::lock_guard<sched::Mutex> lock(QueueLock());
-            if (TakeMessage(msg, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+            if (TakeMessage(msg, true))
+                return msg->message == WM_QUIT ? FALSE : TRUE;
         }
         host::Current().PumpEvents(16);
     }
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (hwnd && !IsWindow(hwnd)) return FALSE;
+    if (hwnd && !IsWindow(hwnd))
+        return FALSE;
     {
         std::lock_guard<sched::Mutex> lock(QueueLock());
-        g_queue.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(sched::NowMicros() / 1000), {0, 0}});
+        g_queue.push_back(
+            MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(sched::NowMicros() / 1000), {0, 0}});
     }
     QueueSignal().NotifyAll();
     return TRUE;
@@ -294,11 +324,14 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-    if (!msg || !msg->hwnd) return 0;
+    if (!msg || !msg->hwnd)
+        return 0;
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
     switch (message) {

@@ -14,27 +14,32 @@ UINT g_nextId = 1;
 }  // namespace
 
 MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size) {
-    if (!caps || size < sizeof(TIMECAPS)) return MMSYSERR_INVALPARAM;
+    if (!caps || size < sizeof(TIMECAPS))
+        return MMSYSERR_INVALPARAM;
     caps->wPeriodMin = 1;
     caps->wPeriodMax = 1000000;
     return TIMERR_NOERROR;
 }
 
 MMRESULT timeBeginPeriod(UINT period) {
-    if (period == 0) return TIMERR_NOCANDO;
+    if (period == 0)
+        return TIMERR_NOCANDO;
     ++g_openPeriods;
     return TIMERR_NOERROR;
 }
 
 MMRESULT timeEndPeriod(UINT period) {
-    if (period == 0) return TIMERR_NOCANDO;
+    if (period == 0)
+        return TIMERR_NOCANDO;
     --g_openPeriods;
     return TIMERR_NOERROR;
 }
 
 MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
-    if (g_failNext.exchange(false) || !callback || delay == 0) return 0;
-    if ((flags & TIME_PERIODIC) == 0) return 0;  // one-shot timers are not used by the game
+    if (g_failNext.exchange(false) || !callback || delay == 0)
+        return 0;
+    if ((flags & TIME_PERIODIC) == 0)
+        return 0;  // one-shot timers are not used by the game
     std::lock_guard<std::mutex> lock(g_lock);
     UINT id = g_nextId++;
     g_timers[id] = sched::AddPeriodicTimer(static_cast<uint64_t>(delay) * 1000,
@@ -47,7 +52,8 @@ MMRESULT timeKillEvent(UINT timerId) {
     {
         std::lock_guard<std::mutex> lock(g_lock);
         auto it = g_timers.find(timerId);
-        if (it == g_timers.end()) return MMSYSERR_INVALPARAM;
+        if (it == g_timers.end())
+            return MMSYSERR_INVALPARAM;
         t = it->second;
         g_timers.erase(it);
     }
@@ -55,9 +61,15 @@ MMRESULT timeKillEvent(UINT timerId) {
     return TIMERR_NOERROR;
 }
 
-DWORD timeGetTime() { return static_cast<DWORD>(sched::NowMicros() / 1000); }
+DWORD timeGetTime() {
+    return static_cast<DWORD>(sched::NowMicros() / 1000);
+}
 
 namespace winmm_test {
-void FailNextTimeSetEvent() { g_failNext = true; }
-int OpenPeriods() { return g_openPeriods.load(); }
+void FailNextTimeSetEvent() {
+    g_failNext = true;
+}
+int OpenPeriods() {
+    return g_openPeriods.load();
+}
 }  // namespace winmm_test

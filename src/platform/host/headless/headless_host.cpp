@@ -31,29 +31,35 @@ std::string Env(const char* name) {
 }
 
 class HeadlessHost final : public Host {
-public:
+  public:
     HeadlessHost() {
         sched::UseVirtualClock();
         front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         palette_.assign(256 * 3, 0);
         std::string logPath = Env("VELUNOR_LOG");
-        if (!logPath.empty()) log_ = std::fopen(logPath.c_str(), "wb");
+        if (!logPath.empty())
+            log_ = std::fopen(logPath.c_str(), "wb");
         std::string framesPath = Env("VELUNOR_FRAMES");
-        if (!framesPath.empty()) frames_ = std::fopen(framesPath.c_str(), "wb");
+        if (!framesPath.empty())
+            frames_ = std::fopen(framesPath.c_str(), "wb");
         pngDir_ = Env("VELUNOR_PNG");
         std::string max = Env("VELUNOR_MAX_FRAMES");
-        if (!max.empty()) maxFrames_ = std::strtoull(max.c_str(), nullptr, 10);
+        if (!max.empty())
+            maxFrames_ = std::strtoull(max.c_str(), nullptr, 10);
         std::string input = Env("VELUNOR_INPUT");
         if (!input.empty()) {
             std::vector<std::string> errors;
-            if (!LoadInputScript(input, &script_, &errors)) errors.push_back("input: cannot read " + input);
+            if (!LoadInputScript(input, &script_, &errors))
+                errors.push_back("input: cannot read " + input);
             for (const std::string& e : errors) Log(e);
         }
     }
 
     ~HeadlessHost() override {
-        if (log_) std::fclose(log_);
-        if (frames_) std::fclose(frames_);
+        if (log_)
+            std::fclose(log_);
+        if (frames_)
+            std::fclose(frames_);
     }
 
     bool IsHeadless() const override { return true; }
@@ -88,7 +94,8 @@ public:
             presentedThisFrame_ = false;
         }
         // A frame that showed nothing still takes its time, so waits end and later events arrive.
-        if (!presented) sched::SleepMicros(kFrameMicros);
+        if (!presented)
+            sched::SleepMicros(kFrameMicros);
         uint64_t hash;
         {
             std::lock_guard<std::mutex> lock(frameLock_);
@@ -104,7 +111,8 @@ public:
             }
         }
         if (frames_) {
-            std::fprintf(frames_, "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frameIndex_, sched::NowMicros(), hash);
+            std::fprintf(frames_, "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frameIndex_, sched::NowMicros(),
+                         hash);
             std::fflush(frames_);
         }
         ++frameIndex_;
@@ -137,16 +145,17 @@ public:
         Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
     }
 
-private:
+  private:
     void CopyFrame(const FrameData& f) {
         int w = std::min(f.width, kWidth);
         int h = std::min(f.height, kHeight);
         if (f.pixels && w > 0 && h > 0) {
             for (int y = 0; y < h; ++y)
-                std::memcpy(&front_[static_cast<size_t>(y) * kWidth], f.pixels + static_cast<ptrdiff_t>(y) * f.pitch,
-                            static_cast<size_t>(w));
+                std::memcpy(&front_[static_cast<size_t>(y) * kWidth],
+                            f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, static_cast<size_t>(w));
         }
-        if (f.palette) std::memcpy(palette_.data(), f.palette, 256 * 3);
+        if (f.palette)
+            std::memcpy(palette_.data(), f.palette, 256 * 3);
     }
 
     uint64_t Hash() const {
@@ -179,7 +188,8 @@ private:
                 bool down = e.kind == InputEvent::Down;
                 bool left = e.a == 0;
                 (left ? leftDown_ : rightDown_) = down;
-                UINT msg = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                UINT msg =
+                    left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
                 SendMessage(InputWindow(), msg, ButtonFlags(), pointer_);
                 break;
             }
@@ -213,9 +223,11 @@ private:
 
     void SendKey(int scan, bool down) {
         int vk = VirtualKeyFromScanCode(scan);
-        if (vk) win32::SetKeyDown(vk, down);
+        if (vk)
+            win32::SetKeyDown(vk, down);
         LPARAM l = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
-        if (!down) l |= static_cast<LPARAM>(0xC0000000u);
+        if (!down)
+            l |= static_cast<LPARAM>(0xC0000000u);
         SendMessage(InputWindow(), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), l);
     }
 
@@ -239,6 +251,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Host> MakeHeadlessHost() { return std::make_unique<HeadlessHost>(); }
+std::unique_ptr<Host> MakeHeadlessHost() {
+    return std::make_unique<HeadlessHost>();
+}
 
 }  // namespace host

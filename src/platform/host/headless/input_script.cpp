@@ -9,14 +9,16 @@ namespace {
 
 bool ReadInt(std::istringstream& in, long min, long max, int* out) {
     long v;
-    if (!(in >> v) || v < min || v > max) return false;
+    if (!(in >> v) || v < min || v > max)
+        return false;
     *out = static_cast<int>(v);
     return true;
 }
 
 bool ParseEvent(std::istringstream& in, InputEvent* e) {
     std::string verb;
-    if (!(in >> verb)) return false;
+    if (!(in >> verb))
+        return false;
     if (verb == "move") {
         e->kind = InputEvent::Move;
         return ReadInt(in, -32768, 32767, &e->a) && ReadInt(in, -32768, 32767, &e->b);
@@ -24,7 +26,8 @@ bool ParseEvent(std::istringstream& in, InputEvent* e) {
     if (verb == "down" || verb == "up") {
         e->kind = verb == "down" ? InputEvent::Down : InputEvent::Up;
         std::string button;
-        if (!(in >> button)) return false;
+        if (!(in >> button))
+            return false;
         if (button == "left")
             e->a = 0;
         else if (button == "right")
@@ -34,12 +37,15 @@ bool ParseEvent(std::istringstream& in, InputEvent* e) {
         return true;
     }
     if (verb == "key" || verb == "keydown" || verb == "keyup") {
-        e->kind = verb == "key" ? InputEvent::Key : verb == "keydown" ? InputEvent::KeyDown : InputEvent::KeyUp;
+        e->kind = verb == "key"       ? InputEvent::Key
+                  : verb == "keydown" ? InputEvent::KeyDown
+                                      : InputEvent::KeyUp;
         return ReadInt(in, 0, 255, &e->a);
     }
     if (verb == "focus") {
         std::string dir;
-        if (!(in >> dir)) return false;
+        if (!(in >> dir))
+            return false;
         if (dir == "out")
             e->kind = InputEvent::FocusOut;
         else if (dir == "in")
@@ -50,10 +56,12 @@ bool ParseEvent(std::istringstream& in, InputEvent* e) {
     }
     if (verb == "png") {
         e->kind = InputEvent::Png;
-        if (!(in >> e->name)) return false;
+        if (!(in >> e->name))
+            return false;
         // A plain name: it becomes a file in the capture folder and nowhere else.
         for (char c : e->name)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'))
+                return false;
         return e->name != "." && e->name != "..";
     }
     if (verb == "close") {
@@ -75,7 +83,8 @@ bool ParseInputScript(const std::string& text, std::multimap<uint64_t, InputEven
         std::string body = line.substr(0, line.find('#'));
         std::istringstream in(body);
         std::string at;
-        if (!(in >> at)) continue;  // blank or comment
+        if (!(in >> at))
+            continue;  // blank or comment
         long long frame = -1;
         InputEvent e{InputEvent::Close, 0, 0, {}};
         std::string rest;
@@ -92,7 +101,8 @@ bool ParseInputScript(const std::string& text, std::multimap<uint64_t, InputEven
 bool LoadInputScript(const std::string& path, std::multimap<uint64_t, InputEvent>* out,
                      std::vector<std::string>* errors) {
     std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
+    if (!f)
+        return false;
     std::ostringstream s;
     s << f.rdbuf();
     return ParseInputScript(s.str(), out, errors);

@@ -13,8 +13,8 @@ namespace host {
 
 struct InputEvent {
     enum Kind { Move, Down, Up, Key, KeyDown, KeyUp, FocusOut, FocusIn, Png, Close } kind;
-    int a = 0;  // x, button (0 left, 1 right) or scan code
-    int b = 0;  // y
+    int a = 0;         // x, button (0 left, 1 right) or scan code
+    int b = 0;         // y
     std::string name;  // png
 };
 

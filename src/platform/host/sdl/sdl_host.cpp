@@ -23,11 +23,12 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr uint64_t kFrameMicros = 16667;
 
-void ConvertIndexedToArgb(const uint8_t* src, int srcPitch, int w, int h, const uint8_t* palette, uint32_t* dst,
-                          int dstPitch) {
+void ConvertIndexedToArgb(const uint8_t* src, int srcPitch, int w, int h, const uint8_t* palette,
+                          uint32_t* dst, int dstPitch) {
     uint32_t lut[256];
     for (int i = 0; i < 256; ++i)
-        lut[i] = 0xFF000000u | (uint32_t{palette[i * 3]} << 16) | (uint32_t{palette[i * 3 + 1]} << 8) | palette[i * 3 + 2];
+        lut[i] = 0xFF000000u | (uint32_t{palette[i * 3]} << 16) | (uint32_t{palette[i * 3 + 1]} << 8) |
+                 palette[i * 3 + 2];
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) dst[y * dstPitch + x] = lut[src[y * srcPitch + x]];
 }
@@ -44,58 +45,116 @@ int Set1FromSdl(SDL_Scancode sc) {
                                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
         return kLetters[sc - SDL_SCANCODE_A];
     }
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 2 + (sc - SDL_SCANCODE_1);
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 59 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return 2 + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
+        return 59 + (sc - SDL_SCANCODE_F1);
     switch (sc) {
-        case SDL_SCANCODE_0: return 11;
-        case SDL_SCANCODE_ESCAPE: return 1;
-        case SDL_SCANCODE_MINUS: return 12;
-        case SDL_SCANCODE_EQUALS: return 13;
-        case SDL_SCANCODE_BACKSPACE: return 14;
-        case SDL_SCANCODE_TAB: return 15;
-        case SDL_SCANCODE_LEFTBRACKET: return 26;
-        case SDL_SCANCODE_RIGHTBRACKET: return 27;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 28;
-        case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 29;
-        case SDL_SCANCODE_SEMICOLON: return 39;
-        case SDL_SCANCODE_APOSTROPHE: return 40;
-        case SDL_SCANCODE_GRAVE: return 41;
-        case SDL_SCANCODE_LSHIFT: return 42;
-        case SDL_SCANCODE_BACKSLASH: return 43;
-        case SDL_SCANCODE_COMMA: return 51;
-        case SDL_SCANCODE_PERIOD: return 52;
-        case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 53;
-        case SDL_SCANCODE_RSHIFT: return 54;
-        case SDL_SCANCODE_KP_MULTIPLY: return 55;
-        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 56;
-        case SDL_SCANCODE_SPACE: return 57;
-        case SDL_SCANCODE_CAPSLOCK: return 58;
-        case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
-        case SDL_SCANCODE_SCROLLLOCK: return 70;
-        case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 71;
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 72;
-        case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 73;
-        case SDL_SCANCODE_KP_MINUS: return 74;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 75;
-        case SDL_SCANCODE_KP_5: return 76;
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 77;
-        case SDL_SCANCODE_KP_PLUS: return 78;
-        case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 79;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 80;
-        case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 81;
-        case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 82;
-        case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 83;
-        case SDL_SCANCODE_F11: return 87;
-        case SDL_SCANCODE_F12: return 88;
-        default: return 0;
+        case SDL_SCANCODE_0:
+            return 11;
+        case SDL_SCANCODE_ESCAPE:
+            return 1;
+        case SDL_SCANCODE_MINUS:
+            return 12;
+        case SDL_SCANCODE_EQUALS:
+            return 13;
+        case SDL_SCANCODE_BACKSPACE:
+            return 14;
+        case SDL_SCANCODE_TAB:
+            return 15;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return 26;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return 27;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return 28;
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL:
+            return 29;
+        case SDL_SCANCODE_SEMICOLON:
+            return 39;
+        case SDL_SCANCODE_APOSTROPHE:
+            return 40;
+        case SDL_SCANCODE_GRAVE:
+            return 41;
+        case SDL_SCANCODE_LSHIFT:
+            return 42;
+        case SDL_SCANCODE_BACKSLASH:
+            return 43;
+        case SDL_SCANCODE_COMMA:
+            return 51;
+        case SDL_SCANCODE_PERIOD:
+            return 52;
+        case SDL_SCANCODE_SLASH:
+        case SDL_SCANCODE_KP_DIVIDE:
+            return 53;
+        case SDL_SCANCODE_RSHIFT:
+            return 54;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return 55;
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+            return 56;
+        case SDL_SCANCODE_SPACE:
+            return 57;
+        case SDL_SCANCODE_CAPSLOCK:
+            return 58;
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+            return 69;
+        case SDL_SCANCODE_SCROLLLOCK:
+            return 70;
+        case SDL_SCANCODE_HOME:
+        case SDL_SCANCODE_KP_7:
+            return 71;
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_KP_8:
+            return 72;
+        case SDL_SCANCODE_PAGEUP:
+        case SDL_SCANCODE_KP_9:
+            return 73;
+        case SDL_SCANCODE_KP_MINUS:
+            return 74;
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_KP_4:
+            return 75;
+        case SDL_SCANCODE_KP_5:
+            return 76;
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_KP_6:
+            return 77;
+        case SDL_SCANCODE_KP_PLUS:
+            return 78;
+        case SDL_SCANCODE_END:
+        case SDL_SCANCODE_KP_1:
+            return 79;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_KP_2:
+            return 80;
+        case SDL_SCANCODE_PAGEDOWN:
+        case SDL_SCANCODE_KP_3:
+            return 81;
+        case SDL_SCANCODE_INSERT:
+        case SDL_SCANCODE_KP_0:
+            return 82;
+        case SDL_SCANCODE_DELETE:
+        case SDL_SCANCODE_KP_PERIOD:
+            return 83;
+        case SDL_SCANCODE_F11:
+            return 87;
+        case SDL_SCANCODE_F12:
+            return 88;
+        default:
+            return 0;
     }
 }
 
 class SdlHost final : public Host {
-public:
+  public:
     SdlHost() {
         logToFile_ = std::getenv("VELUNOR_LOG") != nullptr;
-        if (logToFile_) log_ = std::fopen(std::getenv("VELUNOR_LOG"), "wb");
+        if (logToFile_)
+            log_ = std::fopen(std::getenv("VELUNOR_LOG"), "wb");
         boxesToLog_ = EnvIs("VELUNOR_BOXES", "log");
         fullscreen_ = !EnvIs("VELUNOR_WINDOW", "1");
         uiThread_ = std::this_thread::get_id();
@@ -105,11 +164,16 @@ public:
     }
 
     ~SdlHost() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        if (log_) std::fclose(log_);
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+        if (sdlUp_)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (log_)
+            std::fclose(log_);
     }
 
     bool IsHeadless() const override { return false; }
@@ -122,8 +186,10 @@ public:
             if (f.pixels)
                 for (int y = 0; y < h; ++y)
                     std::memcpy(&mailbox_.pixels[static_cast<size_t>(y) * kWidth],
-                                f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, static_cast<size_t>(std::max(w, 0)));
-            if (f.palette) std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
+                                f.pixels + static_cast<ptrdiff_t>(y) * f.pitch,
+                                static_cast<size_t>(std::max(w, 0)));
+            if (f.palette)
+                std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
             mailboxFresh_ = true;
         }
         presentedThisFrame_ = true;
@@ -135,7 +201,8 @@ public:
     void FrameEnd() override {
         // A frame that flipped nothing (window inactive) still takes a frame's time, so an inactive
         // game does not spin a processor.
-        if (!presentedThisFrame_) Pace();
+        if (!presentedThisFrame_)
+            Pace();
     }
 
     void PumpEvents(uint32_t waitMs) override {
@@ -157,7 +224,8 @@ public:
         std::string t(text), c(caption);
         Log("box: " + c + ": " + t);
         // Only the UI thread may show a box; elsewhere it is logged and answered at once.
-        if (boxesToLog_ || std::this_thread::get_id() != uiThread_) return IDOK;
+        if (boxesToLog_ || std::this_thread::get_id() != uiThread_)
+            return IDOK;
         Uint32 flags = (type & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
         return IDOK;
@@ -181,14 +249,15 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         std::string t(title);
-        window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w > 0 ? w : kWidth,
-                                   h > 0 ? h : kHeight, flags);
+        window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   w > 0 ? w : kWidth, h > 0 ? h : kHeight, flags);
         if (!window_) {
             std::fprintf(stderr, "velunor: cannot open a window: %s\n", SDL_GetError());
             std::exit(1);
         }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", SDL_GetError());
             std::exit(1);
@@ -196,7 +265,8 @@ public:
         // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
         // back in game coordinates.
         SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
+                                     kHeight);
         rgb_.assign(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -204,12 +274,13 @@ public:
     }
 
     void MainWindowDestroyed() override {
-        if (window_) SDL_HideWindow(window_);
+        if (window_)
+            SDL_HideWindow(window_);
     }
 
     void SetSystemCursorVisible(bool visible) override { cursorVisible_ = visible; }
 
-private:
+  private:
     struct Mailbox {
         std::vector<uint8_t> pixels;
         std::vector<uint8_t> palette;
@@ -237,7 +308,8 @@ private:
     void ShowNewestFrame(bool force = false) {
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
-            if (!mailboxFresh_ && !force) return;
+            if (!mailboxFresh_ && !force)
+                return;
             mailboxFresh_ = false;
             ConvertIndexedToArgb(mailbox_.pixels.data(), kWidth, kWidth, kHeight, mailbox_.palette.data(),
                                  rgb_.data(), kWidth);
@@ -312,7 +384,8 @@ private:
     void Key(const SDL_KeyboardEvent& k) {
         bool down = k.type == SDL_KEYDOWN;
         bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-        if (down && alt && (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+        if (down && alt &&
+            (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!k.repeat) {
                 fullscreen_ = !fullscreen_;
                 SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -320,12 +393,16 @@ private:
             return;
         }
         int scan = Set1FromSdl(k.keysym.scancode);
-        if (!scan) return;
+        if (!scan)
+            return;
         int vk = VirtualKeyFromScanCode(scan);
-        if (vk) win32::SetKeyDown(vk, down);
+        if (vk)
+            win32::SetKeyDown(vk, down);
         LPARAM l = (k.repeat ? 1 : 1) | (static_cast<LPARAM>(scan) << 16);
-        if (k.repeat) l |= static_cast<LPARAM>(1) << 30;
-        if (!down) l |= static_cast<LPARAM>(0xC0000000u);
+        if (k.repeat)
+            l |= static_cast<LPARAM>(1) << 30;
+        if (!down)
+            l |= static_cast<LPARAM>(0xC0000000u);
         // Alt combinations and F10 are system keys: the view does not see them.
         bool system = alt || k.keysym.scancode == SDL_SCANCODE_F10;
         UINT msg = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
@@ -354,6 +431,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> MakeSdlHost() {
+    return std::make_unique<SdlHost>();
+}
 
 }  // namespace host
