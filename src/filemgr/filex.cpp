@@ -1,0 +1,225 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/debug.h"
+#include "filemgr/file_io.h"
+#include "filemgr/filemgr.h"
+#include "filemgr/lzss.h"
+#include "memory/memory.h"
+#include "platform/win32/codepage.h"
+
+namespace {
+
+bool HandleGiven(const FilexHandle* handle, int line) {
+    if (handle)
+        return true;
+    DebugCheck("handle", codepage::Utf8ToCp950("handle 指標為 NULL").c_str(), __FILE__, line);
+    return false;
+}
+
+const ArchiveEntry* FindMember(const char* name, const Archive** in) {
+    std::string key = UpperName(name, kArchiveMaxPath);
+    for (const ArchiveNode* node = g_ArchiveList; node; node = node->next) {
+        const Archive* a = node->archive;
+        for (uint32_t i = 0; i < a->count; ++i) {
+            if (std::strncmp(a->directory[i].name, key.c_str(), kArchiveMaxPath) == 0) {
+                *in = a;
+                return &a->directory[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Clear(FilexHandle* h) {
+    h->fd = -1;
+    h->flags = 0;
+    h->ownsFd = false;
+    h->size = 0;
+    h->packedSize = 0;
+    h->base = 0;
+    h->position = 0;
+}
+
+// Opens a plain file of the working folder; only regular files count.
+int OpenPlain(const char* name, int posixFlags) {
+    std::string path = ResolvePlainPath(name);
+    if (path.empty()) {
+        DebugPrint("refused file name %s", name);
+        return -1;
+    }
+    int fd = ::open(path.c_str(), posixFlags | O_CLOEXEC, 0666);
+    if (fd >= 0 && RegularFileLength(fd) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A packed member is decoded whole; only the bytes the stream really produced are delivered.
+int ReadPacked(FilexHandle* h, uint8_t* buffer, int64_t count) {
+    if (h->packedSize <= 0)
+        return 0;
+    uint8_t* packed = nullptr;
+    uint8_t* plain = nullptr;
+    if (!QuvAlloc(&packed, static_cast<size_t>(h->packedSize)) ||
+        !QuvAlloc(&plain, static_cast<size_t>(h->size))) {
+        if (packed)
+            QuvFree(packed);
+        return 0;
+    }
+    int delivered = 0;
+    size_t got = ReadAt(h->fd, packed, static_cast<size_t>(h->packedSize), h->base);
+    if (got == static_cast<size_t>(h->packedSize)) {
+        int64_t produced = LzssDecode(packed, plain, got, static_cast<size_t>(h->size));
+        int64_t n = std::min(count, produced - h->position);
+        if (n > 0) {
+            std::memcpy(buffer, plain + h->position, static_cast<size_t>(n));
+            delivered = static_cast<int>(n);
+        }
+    }
+    QuvFree(plain);
+    QuvFree(packed);
+    return delivered;
+}
+
+}  // namespace
+
+int TranslateOpenFlags(int crt) {
+    int flags = 0;
+    switch (crt & 3) {
+        case kOpenReadOnly:
+            flags = O_RDONLY;
+            break;
+        case kOpenWriteOnly:
+            flags = O_WRONLY;
+            break;
+        default:
+            flags = O_RDWR;
+            break;
+    }
+    if (crt & kOpenAppend)
+        flags |= O_APPEND;
+    if (crt & kOpenCreate)
+        flags |= O_CREAT;
+    if (crt & kOpenTruncate)
+        flags |= O_TRUNC;
+    if (crt & kOpenExclusive)
+        flags |= O_EXCL;
+    return flags;  // text and binary mode are the same here
+}
+
+FileResult FilexOpen(const char* name, FilexHandle* handle, int flags) {
+    if (!HandleGiven(handle, __LINE__))
+        return kFileCannotOpen;
+    if (!name)
+        return kFileCannotOpen;
+    Clear(handle);
+    const Archive* archive = nullptr;
+    if (const ArchiveEntry* e = FindMember(name, &archive)) {
+        handle->fd = archive->fd;
+        handle->flags = static_cast<int>(e->method);
+        handle->ownsFd = false;
+        handle->size = e->size;
+        handle->packedSize = e->packedSize;
+        handle->base = e->offset;
+        return kFileOk;
+    }
+    int fd = OpenPlain(name, TranslateOpenFlags(flags | kOpenBinary));
+    if (fd < 0)
+        return kFileCannotOpen;
+    handle->fd = fd;
+    handle->flags = kFlagsPlain;
+    handle->ownsFd = true;
+    handle->size = RegularFileLength(fd);
+    return kFileOk;
+}
+
+FileResult FilexCreate(const char* name, FilexHandle* handle, int flags) {
+    if (!HandleGiven(handle, __LINE__))
+        return kFileCannotCreate;
+    if (!name)
+        return kFileCannotCreate;
+    Clear(handle);
+    int fd = OpenPlain(name, TranslateOpenFlags((flags & ~3) | kOpenReadWrite | kOpenBinary));
+    if (fd < 0)
+        return kFileCannotCreate;
+    handle->fd = fd;
+    handle->flags = kFlagsPlain;
+    handle->ownsFd = true;
+    return kFileOk;
+}
+
+int FilexClose(FilexHandle* handle) {
+    if (!HandleGiven(handle, __LINE__))
+        return 0;
+    // A member reads through its archive's descriptor, which stays open with the archive.
+    if (handle->ownsFd && handle->fd >= 0)
+        ::close(handle->fd);
+    Clear(handle);
+    return 0;
+}
+
+int FilexRead(FilexHandle* handle, void* buffer, int count) {
+    if (!HandleGiven(handle, __LINE__))
+        return 0;
+    if (handle->flags == 0 || count <= 0 || !buffer)
+        return 0;
+    int64_t n = std::min<int64_t>(count, handle->size - handle->position);
+    if (n <= 0)
+        return 0;
+    int delivered = 0;
+    if (handle->flags & 4) {
+        delivered = ReadPacked(handle, static_cast<uint8_t*>(buffer), n);
+    } else {
+        delivered = static_cast<int>(
+            ReadAt(handle->fd, buffer, static_cast<size_t>(n), handle->base + handle->position));
+    }
+    handle->position += delivered;
+    return delivered;
+}
+
+int FilexWrite(FilexHandle* handle, const void* buffer, int count) {
+    if (!HandleGiven(handle, __LINE__))
+        return 0;
+    if (handle->flags == 0 || (handle->flags & 4) || count <= 0 || !buffer)
+        return 0;
+    int64_t n = count;
+    // A member never grows: its bytes are overwritten in place inside the archive file.
+    if (handle->flags != kFlagsPlain)
+        n = std::min(n, handle->size - handle->position);
+    if (n <= 0)
+        return 0;
+    auto written = static_cast<int64_t>(
+        WriteAt(handle->fd, buffer, static_cast<size_t>(n), handle->base + handle->position));
+    handle->position += written;
+    handle->size = std::max(handle->size, handle->position);
+    return static_cast<int>(written);
+}
+
+int64_t FilexSeek(FilexHandle* handle, int64_t offset, int whence) {
+    if (!HandleGiven(handle, __LINE__))
+        return 0;
+    int64_t from = 0;
+    switch (whence) {
+        case 0:
+            from = 0;
+            break;
+        case 1:
+            from = handle->position;
+            break;
+        case 2:
+            from = handle->size;
+            break;
+        default:
+            return handle->position;
+    }
+    int64_t pos = 0;
+    if (__builtin_add_overflow(from, offset, &pos))
+        pos = offset < 0 ? 0 : handle->size;
+    handle->position = std::clamp<int64_t>(pos, 0, handle->size);
+    return handle->position;
+}
