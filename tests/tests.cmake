@@ -32,10 +32,15 @@ function(velunor_add_test_dir dir kind)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
       DISCOVERY_TIMEOUT 30)
     if(kind STREQUAL "e2e")
-      add_dependencies(${target} velunor)
+      add_dependencies(${target} velunor demo_data xclose)
     endif()
   endforeach()
 endfunction()
+
+# Asks an X window to close, as a window manager's close button does (for the SDL host's tests).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(xclose tests/tools/xclose.cpp)
+target_link_libraries(xclose PRIVATE PkgConfig::X11)
 
 velunor_add_test_dir(unit unit)
 velunor_add_test_dir(e2e e2e)

@@ -19,8 +19,13 @@ std::atomic<int32_t> g_CursorVisible{1};
 HWND g_MainWnd = nullptr;
 unsigned g_TimerId = 0;
 
+void (*g_DecrementTestHook)(std::atomic<int32_t>& counter) = nullptr;
+
 void DecrementIfNonzero(std::atomic<int32_t>& counter) {
     int32_t v = counter.load();
-    while (v != 0 && !counter.compare_exchange_weak(v, v - 1)) {
+    while (v != 0) {
+        if (g_DecrementTestHook) g_DecrementTestHook(counter);
+        // A value stored since the load makes the exchange fail and reloads it.
+        if (counter.compare_exchange_weak(v, v - 1)) return;
     }
 }

@@ -1,0 +1,119 @@
+// labels: tsan
+// The virtual clock: threads take turns, time moves only when all wait, timers fire at deadlines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/sched.h"
+#include "platform/win32/win32.h"
+#include "platform/winmm/mmsystem.h"
+
+namespace {
+
+class VirtualClock : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sched::UseVirtualClock(); }
+};
+
+std::vector<std::string> g_trace;
+sched::Mutex g_traceLock;
+void Trace(const std::string& s) {
+    std::lock_guard<sched::Mutex> lock(g_traceLock);
+    g_trace.push_back(s + "@" + std::to_string(sched::NowMicros() / 1000));
+}
+
+}  // namespace
+
+TEST_F(VirtualClock, SleepsWakeInDeadlineOrderWithoutRealWaiting) {
+    g_trace.clear();
+    uint64_t start = sched::NowMicros();
+    sched::Thread a([] {
+        sched::SleepMicros(30000);
+        Trace("a");
+    });
+    sched::Thread b([] {
+        sched::SleepMicros(10000);
+        Trace("b");
+        sched::SleepMicros(30000);
+        Trace("b2");
+    });
+    a.Join();
+    b.Join();
+    uint64_t base = start / 1000;
+    std::vector<std::string> want = {"b@" + std::to_string(base + 10), "a@" + std::to_string(base + 30),
+                                     "b2@" + std::to_string(base + 40)};
+    EXPECT_EQ(g_trace, want);
+}
+
+TEST_F(VirtualClock, EventWaitsTimeOutOrWakeWhenSet) {
+    HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    uint64_t t0 = sched::NowMicros();
+    EXPECT_EQ(WaitForSingleObject(ev, 250), WAIT_TIMEOUT);
+    EXPECT_EQ(sched::NowMicros() - t0, 250000u);
+    sched::Thread setter([ev] {
+        Sleep(100);
+        SetEvent(ev);
+    });
+    t0 = sched::NowMicros();
+    EXPECT_EQ(WaitForSingleObject(ev, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(sched::NowMicros() - t0, 100000u);
+    // Auto-reset: the wake consumed it.
+    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
+    setter.Join();
+    CloseHandle(ev);
+}
+
+TEST_F(VirtualClock, PeriodicTimerFiresAtEachDeadlineAndNotAfterItIsKilled) {
+    static std::vector<uint64_t> s_times;
+    s_times.clear();
+    UINT id = timeSetEvent(16, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { s_times.push_back(sched::NowMicros()); },
+                           0, TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    uint64_t t0 = sched::NowMicros();
+    Sleep(100);
+    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+    size_t fired = s_times.size();
+    Sleep(100);
+    EXPECT_EQ(s_times.size(), fired) << "no callback after timeKillEvent";
+    ASSERT_EQ(fired, 6u);  // 16, 32, 48, 64, 80, 96 ms
+    for (size_t i = 0; i < fired; ++i) EXPECT_EQ(s_times[i] - t0, 16000u * (i + 1));
+    EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
+}
+
+TEST_F(VirtualClock, ThreadExitCodeAndJoinThroughItsHandle) {
+    HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+        Sleep(5);
+        return 42;
+    }, nullptr, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, 42u);
+    EXPECT_TRUE(CloseHandle(t));
+    EXPECT_FALSE(CloseHandle(t));
+}
+
+TEST_F(VirtualClock, CriticalSectionsAreRecursiveAndExclude) {
+    static CRITICAL_SECTION cs;
+    static int s_shared = 0;
+    InitializeCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    sched::Thread other([] {
+        EnterCriticalSection(&cs);
+        s_shared = 2;
+        LeaveCriticalSection(&cs);
+    });
+    s_shared = 1;
+    Sleep(10);  // the other thread runs and waits for the section
+    EXPECT_EQ(s_shared, 1);
+    LeaveCriticalSection(&cs);
+    Sleep(10);
+    EXPECT_EQ(s_shared, 1) << "still held once";
+    LeaveCriticalSection(&cs);
+    other.Join();
+    EXPECT_EQ(s_shared, 2);
+    DeleteCriticalSection(&cs);
+}

@@ -1,0 +1,179 @@
+// labels: tsan
+// Presentation, pointer polling, keys, the error reporter, waits and the tick.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "graphics/anim.h"
+#include "platform/win32/sched.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
+#include "support/recording_host.h"
+
+namespace {
+
+struct Counts {
+    int present = 0, cursor = 0, flips = 0;
+    int cursorX = -1, cursorY = -1;
+} g_counts;
+
+class ShellFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_counts = Counts{};
+        g_ShellCalls = DefaultShellCalls();
+        g_ShellCalls.PresentShownPage = [] { ++g_counts.present; };
+        g_ShellCalls.DrawCursorSprite = [](int x, int y) {
+            ++g_counts.cursor;
+            g_counts.cursorX = x;
+            g_counts.cursorY = y;
+        };
+        g_ShellCalls.DDFlip = [] {
+            ++g_counts.flips;
+            return 0;
+        };
+        g_GameRunning = 1;
+        g_WindowActive = 1;
+        g_CursorVisible = 1;
+        for (auto& c : g_CountdownTimers) c = 0;
+        for (auto& k : g_KeyTable) k = 0;
+        g_MouseX = 0;
+        g_MouseY = 0;
+    }
+    void TearDown() override { g_DecrementTestHook = nullptr; }
+    ScopedRecordingHost host_;
+};
+
+}  // namespace
+
+TEST_F(ShellFrame, PointerIsClampedIntoBothCopies) {
+    struct Case {
+        int x, y, wantX, wantY;
+    };
+    for (Case c : {Case{-5, 10, 0, 10}, Case{700, 10, 620, 10}, Case{10, 470, 10, 460}, Case{-1, -1, 0, 0},
+                   Case{620, 460, 620, 460}, Case{300, 200, 300, 200}}) {
+        g_MouseX = c.x;
+        g_MouseY = c.y;
+        int x = -9, y = -9;
+        ReadPointerPos(&x, &y);
+        EXPECT_EQ(x, c.wantX);
+        EXPECT_EQ(y, c.wantY);
+        EXPECT_EQ(g_PointerX.load(), c.wantX);
+        EXPECT_EQ(g_IconPointerX.load(), c.wantX);
+        EXPECT_EQ(g_PointerY.load(), c.wantY);
+        EXPECT_EQ(g_IconPointerY.load(), c.wantY);
+        EXPECT_EQ(g_MouseX.load(), c.wantX) << "the clamped value is stored back";
+    }
+}
+
+TEST_F(ShellFrame, SetPointerPosWritesAllThreeCopies) {
+    SetPointerPos(33, 44);
+    EXPECT_EQ(g_MouseX.load(), 33);
+    EXPECT_EQ(g_PointerX.load(), 33);
+    EXPECT_EQ(g_IconPointerX.load(), 33);
+    EXPECT_EQ(g_MouseY.load(), 44);
+    EXPECT_EQ(g_PointerY.load(), 44);
+    EXPECT_EQ(g_IconPointerY.load(), 44);
+}
+
+TEST_F(ShellFrame, KeysAreTestedByTheLowEightBitsOfTheScanCode) {
+    EXPECT_EQ(IsKeyDown(1), 0);
+    g_KeyTable[1] = 2;
+    EXPECT_EQ(IsKeyDown(1), 1);
+    EXPECT_EQ(IsKeyDown(0x101), 1);
+    EXPECT_EQ(IsKeyDown(2), 0);
+}
+
+TEST_F(ShellFrame, ReportErrorWritesTheCodesTextAndNothingOutsideTheTable) {
+    const char* texts[] = {"記憶體不足", "開啟檔案失敗", "Surface 分配失敗", "檔案建立失敗"};
+    static const StringResource kStrings[] = {
+        {57666, "記憶體不足"}, {57667, "開啟檔案失敗"}, {57668, "Surface 分配失敗"}, {57669, "檔案建立失敗"}};
+    RegisterStringResources(kStrings, 4);
+    for (int code = 0; code < 4; ++code) {
+        host_.host->lines.clear();
+        ReportError(code);
+        ASSERT_EQ(host_.host->Lines().size(), 1u) << code;
+        EXPECT_EQ(host_.host->Lines()[0], std::string(texts[code]) + "\r\n");
+    }
+    host_.host->lines.clear();
+    ReportError(7);
+    ReportError(-1);
+    EXPECT_TRUE(host_.host->Lines().empty());
+}
+
+TEST_F(ShellFrame, WaitTicksWithZeroCounterPresentsNothing) {
+    WaitTicks();
+    EXPECT_EQ(g_counts.present, 0);
+    EXPECT_EQ(host_.host->frameBegins, 0);
+}
+
+TEST_F(ShellFrame, PresentingDrawsTheCursorAtTheClampedPointerAndFlips) {
+    g_MouseX = 700;
+    g_MouseY = -3;
+    PresentFrame();
+    EXPECT_EQ(g_counts.present, 1);
+    EXPECT_EQ(g_counts.cursor, 1);
+    EXPECT_EQ(g_counts.cursorX, 620);
+    EXPECT_EQ(g_counts.cursorY, 0);
+    EXPECT_EQ(g_counts.flips, 1);
+    EXPECT_EQ(host_.host->frameBegins, 1);
+    EXPECT_EQ(host_.host->frameEnds, 1);
+
+    HideCursorSprite();
+    PresentFrame();
+    EXPECT_EQ(g_counts.cursor, 1);
+    ShowCursorSprite();
+}
+
+TEST_F(ShellFrame, InactiveWindowStillReadsThePointerAndDrawsTheCursorButFlipsNothing) {
+    g_WindowActive = 0;
+    g_MouseX = 50;
+    PresentFrame();
+    EXPECT_EQ(g_PointerX.load(), 50);
+    EXPECT_EQ(g_counts.cursor, 1);
+    EXPECT_EQ(g_counts.flips, 0);
+    g_WindowActive = 1;
+    g_GameRunning = 0;
+    PresentFrame();
+    EXPECT_EQ(g_counts.flips, 0) << "nothing is flipped once the exit operation has begun";
+}
+
+TEST_F(ShellFrame, TickDecrementKeepsAValueStoredBetweenItsTestAndItsWrite) {
+    std::atomic<int32_t>& counter = g_CountdownTimers[2];
+    counter = 5;
+    static bool s_fired;
+    s_fired = false;
+    g_DecrementTestHook = [](std::atomic<int32_t>& c) {
+        if (s_fired) return;
+        s_fired = true;
+        c.store(50);  // the game thread stores a new wait while the tick is mid-step
+    };
+    DecrementIfNonzero(counter);
+    EXPECT_TRUE(s_fired);
+    EXPECT_EQ(counter.load(), 49) << "decremented from the new value, not overwritten with 4";
+
+    // A zero stored in between stays zero: nothing wraps below 0.
+    counter = 1;
+    s_fired = false;
+    g_DecrementTestHook = [](std::atomic<int32_t>& c) {
+        if (s_fired) return;
+        s_fired = true;
+        c.store(0);
+    };
+    DecrementIfNonzero(counter);
+    EXPECT_EQ(counter.load(), 0);
+}
+
+TEST_F(ShellFrame, TickDecrementsEveryCountdownAndTheSpriteChannelsDownToZero) {
+    for (int i = 0; i < 8; ++i) g_CountdownTimers[i] = i;
+    for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimSetCountdown(ch, ch == 3 ? 2 : 0);
+    ASSERT_NE(StartTickTimer(), 0u);
+    // Ten ticks' worth of real time (the tick runs on its own thread on the real clock).
+    while (g_CountdownTimers[7].load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    StopTickTimer();
+    StopTickTimer();  // twice is harmless
+    EXPECT_EQ(g_TimerId, 0u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(g_CountdownTimers[i].load(), 0) << i;
+    EXPECT_EQ(AnimGetCountdown(3), 0);
+    EXPECT_EQ(AnimGetCountdown(0), 0) << "counters stop at zero";
+}
