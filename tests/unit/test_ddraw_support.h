@@ -89,6 +89,7 @@ class ScreenFixture : public ::testing::Test {
         host::Uninstall();
     }
 
+  public:
     static DDSURFACEDESC Desc() {
         DDSURFACEDESC d;
         std::memset(&d, 0, sizeof(d));
@@ -137,6 +138,7 @@ class ScreenFixture : public ::testing::Test {
         ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
     }
 
+  protected:
     CaptureHost* capture = nullptr;
     IDirectDraw2* dd = nullptr;
     IDirectDrawSurface3* front = nullptr;

@@ -55,8 +55,13 @@ T* Keep(std::unique_ptr<T> object) {
     return raw;
 }
 
-std::map<std::string, HRESULT>& Failures() {
-    static auto* failures = new std::map<std::string, HRESULT>();
+struct Failure {
+    HRESULT result;
+    int skip;  // calls still to let through
+};
+
+std::map<std::string, Failure>& Failures() {
+    static auto* failures = new std::map<std::string, Failure>();
     return *failures;
 }
 
@@ -68,7 +73,11 @@ bool Injected(const char* method, HRESULT* result) {
     auto it = f.find(method);
     if (it == f.end())
         return false;
-    *result = it->second;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return false;
+    }
+    *result = it->second.result;
     f.erase(it);
     return true;
 }
@@ -1133,9 +1142,9 @@ void LoseAllSurfaces() {
     for (Surface* s : LiveSurfaces()) s->MarkLost();
 }
 
-void FailNextCall(const char* method, HRESULT result) {
+void FailNextCall(const char* method, HRESULT result, int afterCalls) {
     DisplayLock lock;
-    Failures()[method] = result;
+    Failures()[method] = Failure{result, afterCalls};
 }
 
 void ClearFailures() {

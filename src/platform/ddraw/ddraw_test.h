@@ -11,9 +11,9 @@ namespace ddraw::test {
 // Every live surface becomes lost, as on a mode switch away from the game; Restore brings each back
 // with its pixels cleared to 0.
 void LoseAllSurfaces();
-// The next call of the named method ("BltFast", "Flip", "CreateSurface", "Lock", ...; any object)
-// returns `result` and does nothing else.
-void FailNextCall(const char* method, HRESULT result);
+// A call of the named method ("BltFast", "Flip", "CreateSurface", "Lock", ...; any object) returns
+// `result` and does nothing else: the next one, or the one after `afterCalls` calls that go through.
+void FailNextCall(const char* method, HRESULT result, int afterCalls = 0);
 void ClearFailures();
 // Flips done since the start of the process (every successful Flip, whoever asked).
 uint64_t FlipCount();
