@@ -1,0 +1,1164 @@
+// The software DirectDraw. Objects live in one table for the whole process: a released object keeps its
+// shell (its pixels are freed), so a call through a stale pointer answers DDERR_INVALIDOBJECT instead of
+// touching freed memory.
+#include "platform/ddraw/ddraw.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/ddraw/ddraw_test.h"
+#include "platform/ddraw/display_lock.h"
+#include "platform/ddraw/present.h"
+#include "platform/gdi/dc.h"
+
+bool operator==(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+// Interface ids of our own: only their identity matters here.
+const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+const IID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const IID IID_IDirectDraw2 = {0xB3A6F3E0, 0x2B43, 0x11CF, {0xA2, 0xDE, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+const IID IID_IDirectDrawSurface = {
+    0x6C14DB81, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const IID IID_IDirectDrawSurface3 = {
+    0xDA044E00, 0x69B2, 0x11D0, {0xA1, 0xD5, 0x00, 0xAA, 0x00, 0xB8, 0xDF, 0xBB}};
+
+namespace {
+
+using ddraw::DisplayLock;
+using ddraw::QueueFrame;
+
+// ---- object table, failure injection, counters --------------------------------------------------------
+
+class Object {
+  public:
+    virtual ~Object() = default;
+};
+
+std::vector<std::unique_ptr<Object>>& Objects() {
+    static auto* objects = new std::vector<std::unique_ptr<Object>>();
+    return *objects;
+}
+
+template <class T>
+T* Keep(std::unique_ptr<T> object) {
+    T* raw = object.get();
+    Objects().push_back(std::move(object));
+    return raw;
+}
+
+struct Failure {
+    HRESULT result;
+    int skip;  // calls still to let through
+};
+
+std::map<std::string, Failure>& Failures() {
+    static auto* failures = new std::map<std::string, Failure>();
+    return *failures;
+}
+
+// True (with the armed result) when the test hooks want this call to fail.
+bool Injected(const char* method, HRESULT* result) {
+    auto& f = Failures();
+    if (f.empty())
+        return false;
+    auto it = f.find(method);
+    if (it == f.end())
+        return false;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return false;
+    }
+    *result = it->second.result;
+    f.erase(it);
+    return true;
+}
+
+#define DD_INJECT(name)                 \
+    do {                                \
+        HRESULT injected_;              \
+        if (Injected(name, &injected_)) \
+            return injected_;           \
+    } while (0)
+
+std::atomic<uint64_t> g_flipCount{0};
+
+const PALETTEENTRY* DefaultPalette() {
+    // With no palette anywhere the indexes read as a 3-3-2 colour cube: 0 black, 255 white.
+    static const auto* table = [] {
+        auto* t = new PALETTEENTRY[256];
+        for (int i = 0; i < 256; ++i) {
+            t[i].peRed = static_cast<BYTE>(((i >> 5) & 7) * 255 / 7);
+            t[i].peGreen = static_cast<BYTE>(((i >> 2) & 7) * 255 / 7);
+            t[i].peBlue = static_cast<BYTE>((i & 3) * 255 / 3);
+            t[i].peFlags = 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// ---- rectangles, checked in 64 bits -------------------------------------------------------------------
+
+struct Box {
+    int64_t left, top, right, bottom;
+    int64_t width() const { return right - left; }
+    int64_t height() const { return bottom - top; }
+};
+
+Box WholeBox(int w, int h) {
+    return Box{0, 0, w, h};
+}
+
+Box ToBox(const RECT* r, int w, int h) {
+    return r ? Box{r->left, r->top, r->right, r->bottom} : WholeBox(w, h);
+}
+
+// Not empty, not inverted, inside the surface.
+bool BoxFits(const Box& b, int w, int h) {
+    return b.left < b.right && b.top < b.bottom && b.left >= 0 && b.top >= 0 && b.right <= w && b.bottom <= h;
+}
+
+bool InKeyRange(uint8_t v, const DDCOLORKEY& key) {
+    const DWORD high = std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue);
+    return v >= key.dwColorSpaceLowValue && v <= high;
+}
+
+void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
+    std::memset(pf, 0, sizeof(*pf));
+    pf->dwSize = sizeof(DDPIXELFORMAT);
+    pf->dwRGBBitCount = bpp;
+    if (bpp == 8) {
+        pf->dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+    } else if (bpp == 16) {
+        pf->dwFlags = DDPF_RGB;
+        pf->dwRBitMask = 0xF800;
+        pf->dwGBitMask = 0x07E0;
+        pf->dwBBitMask = 0x001F;
+    } else {
+        pf->dwFlags = DDPF_RGB;
+        pf->dwRBitMask = 0xFF0000;
+        pf->dwGBitMask = 0x00FF00;
+        pf->dwBBitMask = 0x0000FF;
+    }
+}
+
+// ---- palette and clipper ------------------------------------------------------------------------------
+
+class Palette final : public IDirectDrawPalette, public Object {
+  public:
+    Palette(DWORD caps, const PALETTEENTRY* entries) : caps_(caps) {
+        std::memcpy(entries_, entries, sizeof(entries_));
+    }
+    bool released() const { return refs_ == 0; }
+    const PALETTEENTRY* entries() const { return entries_; }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = nullptr;
+        if (!(iid == IID_IUnknown))
+            return E_NOINTERFACE;
+        ++refs_;
+        *out = static_cast<IUnknown*>(this);
+        return DD_OK;
+    }
+    ULONG AddRef() override {
+        DisplayLock lock;
+        return released() ? 0 : ++refs_;
+    }
+    ULONG Release() override {
+        DisplayLock lock;
+        return released() ? 0 : --refs_;
+    }
+    HRESULT GetCaps(LPDWORD caps) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!caps)
+            return DDERR_INVALIDPARAMS;
+        *caps = caps_;
+        return DD_OK;
+    }
+    HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY out) override {
+        DisplayLock lock;
+        DD_INJECT("GetEntries");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (flags != 0 || !out || uint64_t{base} + count > 256)
+            return DDERR_INVALIDPARAMS;
+        std::memcpy(out, entries_ + base, sizeof(PALETTEENTRY) * count);
+        return DD_OK;
+    }
+    HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, const PALETTEENTRY* in) override {
+        DisplayLock lock;
+        DD_INJECT("SetEntries");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (flags != 0 || !in || uint64_t{start} + count > 256)
+            return DDERR_INVALIDPARAMS;
+        std::memmove(entries_ + start, in, sizeof(PALETTEENTRY) * count);
+        return DD_OK;
+    }
+
+  private:
+    ULONG refs_ = 1;
+    DWORD caps_;
+    PALETTEENTRY entries_[256];
+};
+
+class Clipper final : public IDirectDrawClipper, public Object {
+  public:
+    bool released() const { return refs_ == 0; }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = nullptr;
+        if (!(iid == IID_IUnknown))
+            return E_NOINTERFACE;
+        ++refs_;
+        *out = static_cast<IUnknown*>(this);
+        return DD_OK;
+    }
+    ULONG AddRef() override {
+        DisplayLock lock;
+        return released() ? 0 : ++refs_;
+    }
+    ULONG Release() override {
+        DisplayLock lock;
+        return released() ? 0 : --refs_;
+    }
+    HRESULT SetHWnd(DWORD flags, HWND hwnd) override {
+        DisplayLock lock;
+        DD_INJECT("SetHWnd");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (flags != 0)
+            return DDERR_INVALIDPARAMS;
+        hwnd_ = hwnd;
+        return DD_OK;
+    }
+    HRESULT GetHWnd(HWND* hwnd) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!hwnd)
+            return DDERR_INVALIDPARAMS;
+        *hwnd = hwnd_;
+        return DD_OK;
+    }
+
+  private:
+    ULONG refs_ = 1;
+    HWND hwnd_ = nullptr;
+};
+
+// ---- surfaces -----------------------------------------------------------------------------------------
+
+class DirectDraw;
+
+std::unordered_set<class Surface*>& LiveSurfaces() {
+    static auto* live = new std::unordered_set<Surface*>();
+    return *live;
+}
+
+class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public Object {
+  public:
+    Surface(DirectDraw* owner, DWORD caps, int width, int height)
+        : owner_(owner), caps_(caps), width_(width), height_(height), pitch_((width + 3) & ~3) {
+        pixels_.assign(static_cast<size_t>(pitch_) * height_, 0);
+        LiveSurfaces().insert(this);
+    }
+
+    bool released() const { return destroyed_; }
+    bool lost() const { return lost_; }
+    bool busy() const { return lockCount_ > 0 || dc_ != nullptr; }
+    bool primary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
+    bool hasChain() const { return !chain_.empty(); }
+    Surface* chainOwner() const { return chainOwner_; }
+    void AttachBackBuffer(Surface* back) {
+        chain_.push_back(back);
+        back->chainOwner_ = this;
+    }
+    void MarkLost() { lost_ = true; }
+    // The owner went away: the surface goes with it.
+    void ForceRelease() {
+        if (!destroyed_)
+            Destroy();
+    }
+
+    // gdi::DcTarget
+    uint8_t* DcBits() override { return pixels_.data(); }
+    int DcWidth() const override { return width_; }
+    int DcHeight() const override { return height_; }
+    int DcPitch() const override { return pitch_; }
+    const PALETTEENTRY* DcPalette() const override;
+
+    // IUnknown
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = nullptr;
+        if (!(iid == IID_IUnknown || iid == IID_IDirectDrawSurface || iid == IID_IDirectDrawSurface3))
+            return E_NOINTERFACE;
+        ++refs_;
+        *out = static_cast<IDirectDrawSurface3*>(this);
+        return DD_OK;
+    }
+    ULONG AddRef() override {
+        DisplayLock lock;
+        return released() ? 0 : ++refs_;
+    }
+    ULONG Release() override {
+        DisplayLock lock;
+        if (released() || refs_ == 0)
+            return 0;
+        if (--refs_ > 0)
+            return refs_;
+        // A back buffer of a flip chain lives as long as its primary.
+        if (!chainOwner_ || chainOwner_->released())
+            Destroy();
+        return 0;
+    }
+
+    HRESULT Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, DWORD flags,
+                LPDDBLTFX fx) override;
+    HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcI, LPRECT srcRect, DWORD flags) override;
+    HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
+
+    HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** out) override {
+        DisplayLock lock;
+        DD_INJECT("GetAttachedSurface");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!caps || !out)
+            return DDERR_INVALIDPARAMS;
+        *out = nullptr;
+        if (!(caps->dwCaps & DDSCAPS_BACKBUFFER))
+            return DDERR_NOTFOUND;
+        Surface* next = nullptr;
+        if (hasChain()) {
+            next = chain_[0];
+        } else if (chainOwner_) {
+            auto& c = chainOwner_->chain_;
+            auto it = std::find(c.begin(), c.end(), this);
+            if (it != c.end() && it + 1 != c.end())
+                next = *(it + 1);
+        }
+        if (!next)
+            return DDERR_NOTFOUND;
+        ++next->refs_;
+        *out = next;
+        return DD_OK;
+    }
+    HRESULT GetCaps(DDSCAPS* caps) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!caps)
+            return DDERR_INVALIDPARAMS;
+        caps->dwCaps = caps_;
+        return DD_OK;
+    }
+    HRESULT GetColorKey(DWORD flags, LPDDCOLORKEY key) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!key || (flags != DDCKEY_SRCBLT && flags != DDCKEY_DESTBLT))
+            return DDERR_INVALIDPARAMS;
+        const bool src = flags == DDCKEY_SRCBLT;
+        if (!(src ? hasSrcKey_ : hasDestKey_))
+            return DDERR_NOCOLORKEY;
+        *key = src ? srcKey_ : destKey_;
+        return DD_OK;
+    }
+    HRESULT GetDC(HDC* dc) override {
+        DisplayLock lock;
+        DD_INJECT("GetDC");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (lost())
+            return DDERR_SURFACELOST;
+        if (dc_)
+            return DDERR_DCALREADYCREATED;
+        if (!dc)
+            return DDERR_INVALIDPARAMS;
+        dc_ = gdi::CreateSurfaceDC(this);
+        *dc = dc_;
+        return DD_OK;
+    }
+    HRESULT GetPalette(IDirectDrawPalette** out) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = nullptr;
+        if (!palette_)
+            return DDERR_NOPALETTEATTACHED;
+        palette_->AddRef();
+        *out = palette_;
+        return DD_OK;
+    }
+    HRESULT GetPixelFormat(LPDDPIXELFORMAT format) override {
+        DisplayLock lock;
+        DD_INJECT("GetPixelFormat");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!format || format->dwSize != sizeof(DDPIXELFORMAT))
+            return DDERR_INVALIDPARAMS;
+        FillPixelFormat(format, 8);
+        return DD_OK;
+    }
+    HRESULT GetSurfaceDesc(LPDDSURFACEDESC desc) override {
+        DisplayLock lock;
+        DD_INJECT("GetSurfaceDesc");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
+            return DDERR_INVALIDPARAMS;
+        Describe(desc);
+        return DD_OK;
+    }
+    HRESULT IsLost() override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        return lost() ? DDERR_SURFACELOST : DD_OK;
+    }
+    // Never answers busy: a locked surface can be locked again, and the blitter never runs behind.
+    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE) override {
+        DisplayLock lock;
+        DD_INJECT("Lock");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (lost())
+            return DDERR_SURFACELOST;
+        constexpr DWORD kKnown = DDLOCK_WAIT | DDLOCK_READONLY | DDLOCK_WRITEONLY;
+        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC) || (flags & ~kKnown))
+            return DDERR_INVALIDPARAMS;
+        Box b = ToBox(rect, width_, height_);
+        if (!BoxFits(b, width_, height_))
+            return DDERR_INVALIDRECT;
+        Describe(desc);
+        desc->dwFlags |= DDSD_LPSURFACE;
+        desc->lpSurface = pixels_.data() + b.top * pitch_ + b.left;
+        ++lockCount_;
+        return DD_OK;
+    }
+    HRESULT ReleaseDC(HDC dc) override {
+        DisplayLock lock;
+        DD_INJECT("ReleaseDC");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!dc_)
+            return DDERR_NODC;
+        if (dc != dc_)
+            return DDERR_INVALIDPARAMS;
+        gdi::DeleteSurfaceDC(dc_);
+        dc_ = nullptr;
+        return DD_OK;
+    }
+    // A lost surface comes back cleared (its memory was given to someone else); one that was not lost
+    // keeps its pixels. Restoring a primary restores its flip chain.
+    HRESULT Restore() override {
+        DisplayLock lock;
+        DD_INJECT("Restore");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        RestoreOne();
+        for (Surface* s : chain_) s->RestoreOne();
+        return DD_OK;
+    }
+    HRESULT SetClipper(IDirectDrawClipper* clipperI) override {
+        DisplayLock lock;
+        DD_INJECT("SetClipper");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        auto* clipper = static_cast<Clipper*>(clipperI);
+        if (clipper && clipper->released())
+            return DDERR_INVALIDOBJECT;
+        if (clipper)
+            clipper->AddRef();
+        if (clipper_)
+            clipper_->Release();
+        clipper_ = clipper;
+        return DD_OK;
+    }
+    HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
+        DisplayLock lock;
+        DD_INJECT("SetColorKey");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        const DWORD which = flags & ~DDCKEY_COLORSPACE;
+        if (which != DDCKEY_SRCBLT && which != DDCKEY_DESTBLT)
+            return DDERR_INVALIDPARAMS;
+        const bool src = which == DDCKEY_SRCBLT;
+        (src ? hasSrcKey_ : hasDestKey_) = key != nullptr;
+        if (key)
+            (src ? srcKey_ : destKey_) = *key;
+        return DD_OK;
+    }
+    HRESULT SetPalette(IDirectDrawPalette* paletteI) override {
+        DisplayLock lock;
+        DD_INJECT("SetPalette");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        auto* palette = static_cast<Palette*>(paletteI);
+        if (palette && palette->released())
+            return DDERR_INVALIDOBJECT;
+        if (palette)
+            palette->AddRef();
+        if (palette_)
+            palette_->Release();
+        palette_ = palette;
+        return DD_OK;
+    }
+    HRESULT Unlock(LPVOID) override {
+        DisplayLock lock;
+        DD_INJECT("Unlock");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (lockCount_ == 0)
+            return DDERR_NOTLOCKED;
+        --lockCount_;
+        return DD_OK;
+    }
+
+    void SetKeysFrom(const DDSURFACEDESC& desc) {
+        if (desc.dwFlags & DDSD_CKSRCBLT) {
+            hasSrcKey_ = true;
+            srcKey_ = desc.ddckCKSrcBlt;
+        }
+        if (desc.dwFlags & DDSD_CKDESTBLT) {
+            hasDestKey_ = true;
+            destKey_ = desc.ddckCKDestBlt;
+        }
+    }
+
+  private:
+    void Describe(DDSURFACEDESC* desc) const {
+        std::memset(desc, 0, sizeof(*desc));
+        desc->dwSize = sizeof(DDSURFACEDESC);
+        desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+        desc->dwWidth = static_cast<DWORD>(width_);
+        desc->dwHeight = static_cast<DWORD>(height_);
+        desc->lPitch = pitch_;
+        desc->ddsCaps.dwCaps = caps_;
+        FillPixelFormat(&desc->ddpfPixelFormat, 8);
+        if (hasChain()) {
+            desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+            desc->dwBackBufferCount = static_cast<DWORD>(chain_.size());
+        }
+        if (hasSrcKey_) {
+            desc->dwFlags |= DDSD_CKSRCBLT;
+            desc->ddckCKSrcBlt = srcKey_;
+        }
+        if (hasDestKey_) {
+            desc->dwFlags |= DDSD_CKDESTBLT;
+            desc->ddckCKDestBlt = destKey_;
+        }
+    }
+    void RestoreOne() {
+        if (!lost_)
+            return;
+        lost_ = false;
+        // A surface still locked keeps its bytes: someone may be writing through the pointer.
+        if (lockCount_ == 0)
+            std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    }
+    void Destroy();
+    // Copies src's box to (x, y) here, through a temporary when both are the same surface.
+    void CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DDCOLORKEY* srcKey,
+                 const DDCOLORKEY* destKey);
+    // After drawing on a windowed primary: what is on it is what the window shows.
+    void PresentIfVisible() {
+        if (primary() && !hasChain())
+            QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette());
+    }
+
+    DirectDraw* owner_;
+    ULONG refs_ = 1;
+    bool destroyed_ = false;
+    bool lost_ = false;
+    DWORD caps_;
+    int width_, height_, pitch_;
+    std::vector<uint8_t> pixels_;
+    bool hasSrcKey_ = false, hasDestKey_ = false;
+    DDCOLORKEY srcKey_{}, destKey_{};
+    Palette* palette_ = nullptr;
+    Clipper* clipper_ = nullptr;
+    int lockCount_ = 0;
+    HDC dc_ = nullptr;
+    std::vector<Surface*> chain_;  // a primary's back buffers, first attached first
+    Surface* chainOwner_ = nullptr;
+
+    friend class DirectDraw;
+};
+
+// ---- the DirectDraw object ----------------------------------------------------------------------------
+
+struct Mode {
+    DWORD width, height, bpp;
+};
+
+// What the software driver offers, in ascending order.
+const std::vector<Mode>& Modes() {
+    static const std::vector<Mode> modes = [] {
+        std::vector<Mode> m;
+        const DWORD sizes[][2] = {{320, 200}, {320, 240}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+        for (const auto& s : sizes)
+            for (DWORD bpp : {8u, 16u, 32u}) m.push_back({s[0], s[1], bpp});
+        return m;
+    }();
+    return modes;
+}
+
+class DirectDraw final : public IDirectDraw2, public Object {
+  public:
+    bool released() const { return refs_ == 0; }
+    Surface* primary() const { return primary_; }
+    void Forget(Surface* s) {
+        surfaces_.erase(std::remove(surfaces_.begin(), surfaces_.end(), s), surfaces_.end());
+        if (primary_ == s)
+            primary_ = nullptr;
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = nullptr;
+        if (!(iid == IID_IUnknown || iid == IID_IDirectDraw || iid == IID_IDirectDraw2))
+            return E_NOINTERFACE;
+        DD_INJECT("QueryInterface");
+        ++refs_;
+        *out = static_cast<IDirectDraw2*>(this);
+        return DD_OK;
+    }
+    ULONG AddRef() override {
+        DisplayLock lock;
+        return released() ? 0 : ++refs_;
+    }
+    ULONG Release() override {
+        DisplayLock lock;
+        if (released())
+            return 0;
+        if (--refs_ > 0)
+            return refs_;
+        // Its surfaces go with it.
+        std::vector<Surface*> all = surfaces_;
+        for (Surface* s : all) s->ForceRelease();
+        return 0;
+    }
+
+    HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) override {
+        DisplayLock lock;
+        DD_INJECT("CreateClipper");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out || outer || flags != 0)
+            return DDERR_INVALIDPARAMS;
+        *out = Keep(std::make_unique<Clipper>());
+        return DD_OK;
+    }
+    HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** out,
+                          IUnknown* outer) override {
+        DisplayLock lock;
+        DD_INJECT("CreatePalette");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!out || outer || !entries || !(flags & DDPCAPS_8BIT))
+            return DDERR_INVALIDPARAMS;
+        *out = Keep(std::make_unique<Palette>(flags, entries));
+        return DD_OK;
+    }
+    HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) override;
+    HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC filter, LPVOID context,
+                             LPDDENUMMODESCALLBACK callback) override {
+        DisplayLock lock;
+        DD_INJECT("EnumDisplayModes");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!callback || (flags & ~DDEDM_STANDARDVGAMODES) ||
+            (filter && filter->dwSize != sizeof(DDSURFACEDESC)))
+            return DDERR_INVALIDPARAMS;
+        for (const Mode& m : Modes()) {
+            if (filter) {
+                if ((filter->dwFlags & DDSD_WIDTH) && filter->dwWidth != m.width)
+                    continue;
+                if ((filter->dwFlags & DDSD_HEIGHT) && filter->dwHeight != m.height)
+                    continue;
+                if ((filter->dwFlags & DDSD_PIXELFORMAT) && filter->ddpfPixelFormat.dwRGBBitCount != m.bpp)
+                    continue;
+            }
+            DDSURFACEDESC d;
+            DescribeMode(m, &d);
+            if (callback(&d, context) == DDENUMRET_CANCEL)
+                break;
+        }
+        return DD_OK;
+    }
+    HRESULT FlipToGDISurface() override {
+        DisplayLock lock;
+        DD_INJECT("FlipToGDISurface");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        // The front buffer is what the host shows already; nothing to swap.
+        return DD_OK;
+    }
+    HRESULT GetCaps(LPDDCAPS driverCaps, LPDDCAPS helCaps) override {
+        DisplayLock lock;
+        DD_INJECT("GetCaps");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if ((!driverCaps && !helCaps) || (driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) ||
+            (helCaps && helCaps->dwSize != sizeof(DDCAPS)))
+            return DDERR_INVALIDPARAMS;
+        for (DDCAPS* c : {driverCaps, helCaps}) {
+            if (!c)
+                continue;
+            std::memset(c, 0, sizeof(*c));
+            c->dwSize = sizeof(DDCAPS);
+            // A software driver: no hardware at all, blits and fills and source keys in emulation.
+            c->dwCaps = DDCAPS_NOHARDWARE | DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY;
+            c->dwCKeyCaps = DDCKEYCAPS_SRCBLT;
+            c->dwPalCaps = DDPCAPS_8BIT;
+            c->dwVidMemTotal = 0;
+            c->dwVidMemFree = 0;
+            c->ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP |
+                                DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_SYSTEMMEMORY | DDSCAPS_PALETTE;
+        }
+        return DD_OK;
+    }
+    HRESULT GetDisplayMode(LPDDSURFACEDESC desc) override {
+        DisplayLock lock;
+        DD_INJECT("GetDisplayMode");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
+            return DDERR_INVALIDPARAMS;
+        DescribeMode(mode_, desc);
+        return DD_OK;
+    }
+    HRESULT RestoreDisplayMode() override {
+        DisplayLock lock;
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        mode_ = kDesktop;
+        return DD_OK;
+    }
+    HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) override {
+        DisplayLock lock;
+        DD_INJECT("SetCooperativeLevel");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        constexpr DWORD kKnown = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES | DDSCL_NORMAL |
+                                 DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
+        // Either the shared desktop or the whole screen to ourselves, never a mix.
+        const bool normal = flags & DDSCL_NORMAL;
+        const DWORD fullBits = flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+        const bool exclusive = fullBits == (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+        if ((flags & ~kKnown) || (normal && fullBits != 0) || (!normal && !exclusive))
+            return DDERR_INVALIDPARAMS;
+        if (exclusive && !hwnd)
+            return DDERR_INVALIDPARAMS;
+        hwnd_ = hwnd;
+        coopFlags_ = flags;
+        return DD_OK;
+    }
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override {
+        return SetDisplayMode(width, height, bpp, 0, 0);
+    }
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD refreshRate, DWORD flags) override {
+        DisplayLock lock;
+        DD_INJECT("SetDisplayMode");
+        if (released())
+            return DDERR_INVALIDOBJECT;
+        if (coopFlags_ == 0)
+            return DDERR_NOCOOPERATIVELEVELSET;
+        if ((flags & ~DDSDM_STANDARDVGAMODE) || (refreshRate != 0 && refreshRate != 60))
+            return DDERR_INVALIDPARAMS;
+        if ((flags & DDSDM_STANDARDVGAMODE) && !(width == 320 && height == 200 && bpp == 8))
+            return DDERR_INVALIDPARAMS;
+        auto it = std::find_if(Modes().begin(), Modes().end(), [&](const Mode& m) {
+            return m.width == width && m.height == height && m.bpp == bpp;
+        });
+        if (it == Modes().end())
+            return DDERR_INVALIDMODE;
+        // Surfaces here are 8-bit byte arrays; deeper modes are listed but cannot be drawn.
+        if (bpp != 8)
+            return DDERR_UNSUPPORTEDMODE;
+        if (it->width != mode_.width || it->height != mode_.height) {
+            // The old screen memory is gone.
+            if (primary_) {
+                primary_->MarkLost();
+                for (Surface* s : primary_->chain_) s->MarkLost();
+            }
+        }
+        mode_ = *it;
+        return DD_OK;
+    }
+
+    void AddSurface(Surface* s) { surfaces_.push_back(s); }
+
+  private:
+    static constexpr Mode kDesktop = {640, 480, 8};
+    static void DescribeMode(const Mode& m, DDSURFACEDESC* d) {
+        std::memset(d, 0, sizeof(*d));
+        d->dwSize = sizeof(DDSURFACEDESC);
+        d->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+        d->dwWidth = m.width;
+        d->dwHeight = m.height;
+        d->lPitch = static_cast<LONG>(m.width * (m.bpp / 8));
+        d->dwRefreshRate = 60;
+        FillPixelFormat(&d->ddpfPixelFormat, m.bpp);
+    }
+
+    ULONG refs_ = 1;
+    HWND hwnd_ = nullptr;
+    DWORD coopFlags_ = 0;
+    Mode mode_ = kDesktop;
+    Surface* primary_ = nullptr;
+    std::vector<Surface*> surfaces_;
+};
+
+// ---- surface methods that need the DirectDraw object ------------------------------------------------
+
+const PALETTEENTRY* Surface::DcPalette() const {
+    if (palette_ && !palette_->released())
+        return palette_->entries();
+    // Without its own palette a surface's indexes mean what they mean on the screen.
+    if (!owner_->released()) {
+        Surface* p = owner_->primary();
+        if (p && p != this && p->palette_ && !p->palette_->released())
+            return p->palette_->entries();
+    }
+    return DefaultPalette();
+}
+
+void Surface::Destroy() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    refs_ = 0;
+    if (dc_) {
+        gdi::DeleteSurfaceDC(dc_);
+        dc_ = nullptr;
+    }
+    if (palette_)
+        palette_->Release();
+    if (clipper_)
+        clipper_->Release();
+    palette_ = nullptr;
+    clipper_ = nullptr;
+    std::vector<uint8_t>().swap(pixels_);
+    LiveSurfaces().erase(this);
+    owner_->Forget(this);
+    for (Surface* s : chain_) s->Destroy();
+    chain_.clear();
+}
+
+void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DDCOLORKEY* srcKey,
+                      const DDCOLORKEY* destKey) {
+    const int64_t w = b.width(), h = b.height();
+    const uint8_t* from = src->pixels_.data() + b.top * src->pitch_ + b.left;
+    int64_t fromPitch = src->pitch_;
+    std::vector<uint8_t> temp;
+    if (src == this) {
+        temp.resize(static_cast<size_t>(w * h));
+        for (int64_t r = 0; r < h; ++r)
+            std::memcpy(temp.data() + r * w, from + r * fromPitch, static_cast<size_t>(w));
+        from = temp.data();
+        fromPitch = w;
+    }
+    uint8_t* to = pixels_.data() + y * pitch_ + x;
+    for (int64_t r = 0; r < h; ++r) {
+        const uint8_t* s = from + r * fromPitch;
+        uint8_t* d = to + r * pitch_;
+        if (!srcKey && !destKey) {
+            std::memcpy(d, s, static_cast<size_t>(w));
+            continue;
+        }
+        for (int64_t c = 0; c < w; ++c) {
+            if (srcKey && InKeyRange(s[c], *srcKey))
+                continue;
+            if (destKey && !InKeyRange(d[c], *destKey))
+                continue;
+            d[c] = s[c];
+        }
+    }
+}
+
+HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcI, LPRECT srcRect, DWORD flags) {
+    DisplayLock lock;
+    DD_INJECT("BltFast");
+    auto* src = static_cast<Surface*>(srcI);
+    if (released() || (src && src->released()))
+        return DDERR_INVALIDOBJECT;
+    if (lost() || (src && src->lost()))
+        return DDERR_SURFACELOST;
+    if (busy() || (src && src->busy()))
+        return DDERR_SURFACEBUSY;
+    constexpr DWORD kKnown = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT;
+    const bool srcKeyed = flags & DDBLTFAST_SRCCOLORKEY, destKeyed = flags & DDBLTFAST_DESTCOLORKEY;
+    if (!src || (flags & ~kKnown) || (srcKeyed && destKeyed))
+        return DDERR_INVALIDPARAMS;
+    // A fast copy never clips; a surface with a clipper wants Blt.
+    if (clipper_)
+        return DDERR_BLTFASTCANTCLIP;
+    const Box b = ToBox(srcRect, src->width_, src->height_);
+    if (!BoxFits(b, src->width_, src->height_))
+        return DDERR_INVALIDRECT;
+    const Box dest{int64_t{x}, int64_t{y}, int64_t{x} + b.width(), int64_t{y} + b.height()};
+    if (!BoxFits(dest, width_, height_))
+        return DDERR_INVALIDRECT;
+    if ((srcKeyed && !src->hasSrcKey_) || (destKeyed && !hasDestKey_))
+        return DDERR_NOCOLORKEY;
+    CopyBox(src, b, dest.left, dest.top, srcKeyed ? &src->srcKey_ : nullptr, destKeyed ? &destKey_ : nullptr);
+    PresentIfVisible();
+    return DD_OK;
+}
+
+HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) {
+    DisplayLock lock;
+    DD_INJECT("Blt");
+    auto* src = static_cast<Surface*>(srcI);
+    if (released() || (src && src->released()))
+        return DDERR_INVALIDOBJECT;
+    if (lost() || (src && src->lost()))
+        return DDERR_SURFACELOST;
+    if (busy() || (src && src->busy()))
+        return DDERR_SURFACEBUSY;
+    constexpr DWORD kKnown = DDBLT_COLORFILL | DDBLT_KEYSRC | DDBLT_WAIT;
+    const bool fill = flags & DDBLT_COLORFILL, keyed = flags & DDBLT_KEYSRC;
+    if (flags & ~kKnown)
+        return DDERR_INVALIDPARAMS;
+    if (fill && (src || keyed || !fx || fx->dwSize != sizeof(DDBLTFX)))
+        return DDERR_INVALIDPARAMS;
+    if (!fill && !src)
+        return DDERR_INVALIDPARAMS;
+    Box dest = ToBox(destRect, width_, height_);
+    if (clipper_) {
+        // The window covers the whole display here: clipping is to the surface.
+        dest.left = std::max<int64_t>(dest.left, 0);
+        dest.top = std::max<int64_t>(dest.top, 0);
+        dest.right = std::min<int64_t>(dest.right, width_);
+        dest.bottom = std::min<int64_t>(dest.bottom, height_);
+    }
+    if (!BoxFits(dest, width_, height_))
+        return DDERR_INVALIDRECT;
+    if (fill) {
+        const auto value = static_cast<uint8_t>(fx->dwFillColor);
+        for (int64_t r = dest.top; r < dest.bottom; ++r)
+            std::memset(pixels_.data() + r * pitch_ + dest.left, value, static_cast<size_t>(dest.width()));
+        PresentIfVisible();
+        return DD_OK;
+    }
+    const Box b = ToBox(srcRect, src->width_, src->height_);
+    if (!BoxFits(b, src->width_, src->height_))
+        return DDERR_INVALIDRECT;
+    if (keyed && !src->hasSrcKey_)
+        return DDERR_NOCOLORKEY;
+    const DDCOLORKEY* key = keyed ? &src->srcKey_ : nullptr;
+    if (dest.width() == b.width() && dest.height() == b.height()) {
+        CopyBox(src, b, dest.left, dest.top, key, nullptr);
+    } else {
+        // Scaled: each destination pixel takes the source pixel its position maps to.
+        std::vector<uint8_t> from(static_cast<size_t>(b.width() * b.height()));
+        for (int64_t r = 0; r < b.height(); ++r)
+            std::memcpy(from.data() + r * b.width(), src->pixels_.data() + (b.top + r) * src->pitch_ + b.left,
+                        static_cast<size_t>(b.width()));
+        for (int64_t r = 0; r < dest.height(); ++r) {
+            const uint8_t* s = from.data() + (r * b.height() / dest.height()) * b.width();
+            uint8_t* d = pixels_.data() + (dest.top + r) * pitch_ + dest.left;
+            for (int64_t c = 0; c < dest.width(); ++c) {
+                uint8_t v = s[c * b.width() / dest.width()];
+                if (!key || !InKeyRange(v, *key))
+                    d[c] = v;
+            }
+        }
+    }
+    PresentIfVisible();
+    return DD_OK;
+}
+
+HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags) {
+    DisplayLock lock;
+    DD_INJECT("Flip");
+    if (released())
+        return DDERR_INVALIDOBJECT;
+    if (!hasChain())
+        return DDERR_NOTFLIPPABLE;
+    Surface* back = chain_[0];
+    if (lost() || back->lost())
+        return DDERR_SURFACELOST;
+    if (busy() || back->busy())
+        return DDERR_SURFACEBUSY;
+    if ((flags & ~DDFLIP_WAIT) ||
+        (target && std::find(chain_.begin(), chain_.end(), static_cast<Surface*>(target)) == chain_.end()))
+        return DDERR_INVALIDPARAMS;
+    // The front buffer takes the composed frame and the back buffer keeps it, so a flip with nothing
+    // new drawn shows the same frame again.
+    std::memcpy(pixels_.data(), back->pixels_.data(), pixels_.size());
+    g_flipCount.fetch_add(1, std::memory_order_relaxed);
+    QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette());
+    return DD_OK;
+}
+
+HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** out, IUnknown* outer) {
+    DisplayLock lock;
+    DD_INJECT("CreateSurface");
+    if (released())
+        return DDERR_INVALIDOBJECT;
+    if (!out || outer || !desc || desc->dwSize != sizeof(DDSURFACEDESC))
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    const DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
+    const bool isPrimary = caps & DDSCAPS_PRIMARYSURFACE;
+    const bool flip = caps & DDSCAPS_FLIP;
+    if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != 8)
+        return DDERR_INVALIDPIXELFORMAT;
+    if (caps & DDSCAPS_BACKBUFFER)
+        return DDERR_INVALIDCAPS;
+
+    int width, height;
+    DWORD backBuffers = 0;
+    if (isPrimary) {
+        if (coopFlags_ == 0)
+            return DDERR_NOCOOPERATIVELEVELSET;
+        if (desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT))
+            return DDERR_INVALIDPARAMS;
+        if (primary_)
+            return DDERR_PRIMARYSURFACEALREADYEXISTS;
+        if (flip) {
+            if (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) ||
+                desc->dwBackBufferCount < 1 || desc->dwBackBufferCount > 8)
+                return DDERR_INVALIDPARAMS;
+            if (!(coopFlags_ & DDSCL_EXCLUSIVE))
+                return DDERR_NOEXCLUSIVEMODE;
+            backBuffers = desc->dwBackBufferCount;
+        }
+        width = static_cast<int>(mode_.width);
+        height = static_cast<int>(mode_.height);
+    } else {
+        if (flip)
+            return DDERR_INVALIDCAPS;
+        if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) ||
+            desc->dwWidth == 0 || desc->dwHeight == 0)
+            return DDERR_INVALIDPARAMS;
+        // Bounded so sizes and offsets stay far inside 32 bits.
+        if (desc->dwWidth > 16384 || desc->dwHeight > 16384 ||
+            uint64_t{desc->dwWidth} * desc->dwHeight > (1u << 26))
+            return DDERR_TOOBIGSIZE;
+        width = static_cast<int>(desc->dwWidth);
+        height = static_cast<int>(desc->dwHeight);
+    }
+
+    // Everything lives in system memory: this driver has no video memory.
+    DWORD made = (caps & ~DDSCAPS_VIDEOMEMORY) | DDSCAPS_SYSTEMMEMORY;
+    if (isPrimary)
+        made |= DDSCAPS_FRONTBUFFER | DDSCAPS_VISIBLE;
+    else
+        made |= DDSCAPS_OFFSCREENPLAIN;
+    try {
+        auto surface = std::make_unique<Surface>(this, made, width, height);
+        std::vector<std::unique_ptr<Surface>> backs;
+        for (DWORD i = 0; i < backBuffers; ++i)
+            backs.push_back(std::make_unique<Surface>(
+                this, DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_SYSTEMMEMORY, width,
+                height));
+        Surface* s = Keep(std::move(surface));
+        s->SetKeysFrom(*desc);
+        AddSurface(s);
+        for (auto& b : backs) {
+            Surface* back = Keep(std::move(b));
+            // The primary holds the back buffers; they have no reference of the caller's.
+            back->refs_ = 0;
+            AddSurface(back);
+            s->AttachBackBuffer(back);
+        }
+        if (isPrimary)
+            primary_ = s;
+        *out = s;
+    } catch (const std::bad_alloc&) {
+        return DDERR_OUTOFMEMORY;
+    }
+    return DD_OK;
+}
+
+}  // namespace
+
+// ---- entry points -------------------------------------------------------------------------------------
+
+HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
+    DisplayLock lock;
+    DD_INJECT("DirectDrawEnumerateA");
+    if (!callback)
+        return DDERR_INVALIDPARAMS;
+    char description[] = "Primary Display Driver";
+    char name[] = "display";
+    callback(nullptr, description, name, context);
+    return DD_OK;
+}
+
+HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer) {
+    DisplayLock lock;
+    DD_INJECT("DirectDrawCreate");
+    if (!out || outer)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (guid == DDCREATE_HARDWAREONLY)
+        return DDERR_NODIRECTDRAWHW;
+    if (guid && guid != DDCREATE_EMULATIONONLY)
+        return DDERR_INVALIDDIRECTDRAWGUID;
+    *out = Keep(std::make_unique<DirectDraw>());
+    return DD_OK;
+}
+
+namespace ddraw::test {
+
+void LoseAllSurfaces() {
+    DisplayLock lock;
+    for (Surface* s : LiveSurfaces()) s->MarkLost();
+}
+
+void FailNextCall(const char* method, HRESULT result, int afterCalls) {
+    DisplayLock lock;
+    Failures()[method] = Failure{result, afterCalls};
+}
+
+void ClearFailures() {
+    DisplayLock lock;
+    Failures().clear();
+}
+
+uint64_t FlipCount() {
+    return g_flipCount.load(std::memory_order_relaxed);
+}
+
+size_t LiveSurfaceCount() {
+    DisplayLock lock;
+    return LiveSurfaces().size();
+}
+
+}  // namespace ddraw::test

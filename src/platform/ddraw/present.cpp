@@ -1,0 +1,87 @@
+#include "platform/ddraw/present.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/win32/sched.h"
+
+namespace ddraw {
+namespace {
+
+struct Frame {
+    std::vector<uint8_t> pixels;  // width x height, rows packed
+    uint8_t palette[256 * 3] = {};
+    int width = 0;
+    int height = 0;
+    int repeats = 0;  // presents owed for this picture
+};
+
+// A clear flips four times while it holds the lock; a handful of slots covers every caller. Flips past
+// them re-show the newest picture in the last slot, so each flip still presents once.
+constexpr size_t kMaxQueued = 8;
+
+struct Queue {
+    Queue() { slots.reserve(kMaxQueued); }  // never reallocated, so a slot stays put while presented
+    std::vector<Frame> slots;               // grown once, reused
+    size_t used = 0;
+    bool presenting = false;  // a flip made from inside the host's Present joins the running loop
+};
+
+thread_local Queue t_queue;
+
+sched::Mutex& PresentMutex() {
+    static sched::Mutex* m = new sched::Mutex();
+    return *m;
+}
+
+}  // namespace
+
+void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette) {
+    Queue& q = t_queue;
+    Frame* f;
+    if (q.used < kMaxQueued) {
+        if (q.slots.size() <= q.used)
+            q.slots.emplace_back();
+        f = &q.slots[q.used++];
+        f->repeats = 0;
+    } else {
+        f = &q.slots[q.used - 1];
+    }
+    ++f->repeats;
+    f->width = width;
+    f->height = height;
+    f->pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(f->pixels.data() + static_cast<size_t>(y) * width,
+                    pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width));
+    for (int i = 0; i < 256; ++i) {
+        f->palette[3 * i] = palette[i].peRed;
+        f->palette[3 * i + 1] = palette[i].peGreen;
+        f->palette[3 * i + 2] = palette[i].peBlue;
+    }
+}
+
+void PresentPendingFrames() {
+    Queue& q = t_queue;
+    if (q.used == 0 || q.presenting)
+        return;
+    q.presenting = true;
+    // Two threads presenting at once would interleave inside the host; one at a time.
+    PresentMutex().lock();
+    for (size_t i = 0; i < q.used; ++i) {
+        const Frame& f = q.slots[i];
+        host::FrameData data;
+        data.pixels = f.pixels.data();
+        data.pitch = f.width;
+        data.width = f.width;
+        data.height = f.height;
+        data.palette = f.palette;
+        for (int r = 0; r < f.repeats; ++r) host::Current().Present(data);
+    }
+    q.used = 0;
+    PresentMutex().unlock();
+    q.presenting = false;
+}
+
+}  // namespace ddraw

@@ -1,0 +1,601 @@
+// labels: asan
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/display_lock.h"
+#include "unit/test_ddraw_support.h"
+
+using testing_support::ScreenFixture;
+
+namespace {
+
+struct Driver {
+    GUID* guid;
+    std::string description, name;
+};
+
+BOOL CollectDriver(GUID* guid, LPSTR description, LPSTR name, LPVOID context) {
+    static_cast<std::vector<Driver>*>(context)->push_back({guid, description, name});
+    return TRUE;
+}
+
+TEST(DirectDrawDriver, EnumeratesOnePrimaryDisplayDriver) {
+    std::vector<Driver> drivers;
+    ASSERT_EQ(DirectDrawEnumerateA(CollectDriver, &drivers), DD_OK);
+    ASSERT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(drivers[0].guid, nullptr);
+    EXPECT_EQ(drivers[0].description, "Primary Display Driver");
+    EXPECT_EQ(drivers[0].name, "display");
+}
+
+TEST(DirectDrawDriver, CreateTakesThePrimaryOrTheEmulationValueOnly) {
+    GUID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    struct Case {
+        GUID* guid;
+        HRESULT expected;
+    } cases[] = {{nullptr, DD_OK},
+                 {DDCREATE_EMULATIONONLY, DD_OK},
+                 {DDCREATE_HARDWAREONLY, DDERR_NODIRECTDRAWHW},
+                 {&other, DDERR_INVALIDDIRECTDRAWGUID}};
+    for (const Case& c : cases) {
+        IDirectDraw* dd = nullptr;
+        EXPECT_EQ(DirectDrawCreate(c.guid, &dd, nullptr), c.expected);
+        EXPECT_EQ(dd != nullptr, c.expected == DD_OK);
+        if (dd)
+            dd->Release();
+    }
+}
+
+TEST(DirectDrawDriver, QueryInterfaceGivesTheSecondInterfaceAndNothingElse) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    void* out = nullptr;
+    EXPECT_EQ(dd->QueryInterface(IID_IDirectDrawSurface, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw2, &out), DD_OK);
+    auto* dd2 = static_cast<IDirectDraw2*>(out);
+    EXPECT_EQ(dd->Release(), 1u);  // the second interface still holds the object
+    DDCAPS caps;
+    std::memset(&caps, 0, sizeof(caps));
+    caps.dwSize = sizeof(caps);
+    EXPECT_EQ(dd2->GetCaps(&caps, nullptr), DD_OK);
+    EXPECT_EQ(dd2->Release(), 0u);
+    EXPECT_EQ(dd2->GetCaps(&caps, nullptr), DDERR_INVALIDOBJECT);
+}
+
+TEST(DirectDrawDriver, CapsAreThoseOfASoftwareDriver) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(DDCREATE_EMULATIONONLY, &dd, nullptr), DD_OK);
+    DDCAPS hal, hel;
+    std::memset(&hal, 0xCC, sizeof(hal));
+    std::memset(&hel, 0xCC, sizeof(hel));
+    hal.dwSize = hel.dwSize = sizeof(DDCAPS);
+    ASSERT_EQ(dd->GetCaps(&hal, &hel), DD_OK);
+    for (const DDCAPS& c : {hal, hel}) {
+        EXPECT_EQ(c.dwCaps, DDCAPS_NOHARDWARE | DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY);
+        EXPECT_EQ(c.dwCKeyCaps, DDCKEYCAPS_SRCBLT);
+        EXPECT_EQ(c.dwVidMemTotal, 0u);
+    }
+    hal.dwSize = 12;
+    EXPECT_EQ(dd->GetCaps(&hal, nullptr), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(dd->GetCaps(nullptr, nullptr), DDERR_INVALIDPARAMS);
+    dd->Release();
+}
+
+HRESULT CollectMode(LPDDSURFACEDESC d, LPVOID context) {
+    auto* modes = static_cast<std::vector<std::vector<DWORD>>*>(context);
+    modes->push_back({d->dwWidth, d->dwHeight, d->ddpfPixelFormat.dwRGBBitCount});
+    return modes->size() < 100 ? DDENUMRET_OK : DDENUMRET_CANCEL;
+}
+
+HRESULT StopAtThird(LPDDSURFACEDESC, LPVOID context) {
+    return ++*static_cast<int*>(context) == 3 ? DDENUMRET_CANCEL : DDENUMRET_OK;
+}
+
+TEST(DirectDrawModes, EighteenModesInAscendingOrder) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    std::vector<std::vector<DWORD>> modes;
+    ASSERT_EQ(dd->EnumDisplayModes(0, nullptr, &modes, CollectMode), DD_OK);
+    std::vector<std::vector<DWORD>> expected;
+    for (auto [w, h] : {std::pair{320, 200}, {320, 240}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}})
+        for (DWORD bpp : {8u, 16u, 32u}) expected.push_back({DWORD(w), DWORD(h), bpp});
+    EXPECT_EQ(modes, expected);
+    int calls = 0;
+    ASSERT_EQ(dd->EnumDisplayModes(0, nullptr, &calls, StopAtThird), DD_OK);
+    EXPECT_EQ(calls, 3);
+    dd->Release();
+}
+
+TEST(DirectDrawModes, SetDisplayModeRules) {
+    IDirectDraw* dd1 = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd1, nullptr), DD_OK);
+    IDirectDraw2* dd = nullptr;
+    ASSERT_EQ(dd1->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd)), DD_OK);
+    dd1->Release();
+    EXPECT_EQ(dd->SetDisplayMode(640, 480, 8, 0, 0), DDERR_NOCOOPERATIVELEVELSET);
+    EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(dd->SetCooperativeLevel(testing_support::FakeWindow(), DDSCL_FULLSCREEN), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(dd->SetCooperativeLevel(testing_support::FakeWindow(), DDSCL_NORMAL | DDSCL_EXCLUSIVE),
+              DDERR_INVALIDPARAMS);
+    ASSERT_EQ(dd->SetCooperativeLevel(testing_support::FakeWindow(), 0x55), DD_OK);
+    struct Case {
+        DWORD w, h, bpp, refresh, flags;
+        HRESULT expected;
+    } cases[] = {
+        {640, 480, 8, 0, 0, DD_OK},
+        {800, 600, 8, 60, 0, DD_OK},
+        {320, 200, 8, 0, DDSDM_STANDARDVGAMODE, DD_OK},
+        {640, 480, 8, 0, DDSDM_STANDARDVGAMODE, DDERR_INVALIDPARAMS},
+        {641, 480, 8, 0, 0, DDERR_INVALIDMODE},
+        {640, 480, 24, 0, 0, DDERR_INVALIDMODE},
+        {640, 480, 16, 0, 0, DDERR_UNSUPPORTEDMODE},
+        {640, 480, 32, 0, 0, DDERR_UNSUPPORTEDMODE},
+        {640, 480, 8, 75, 0, DDERR_INVALIDPARAMS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dd->SetDisplayMode(c.w, c.h, c.bpp, c.refresh, c.flags), c.expected)
+            << c.w << "x" << c.h << "x" << c.bpp;
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 8, 0, 0), DD_OK);
+    DDSURFACEDESC d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    ASSERT_EQ(dd->GetDisplayMode(&d), DD_OK);
+    EXPECT_EQ(d.dwWidth, 640u);
+    EXPECT_EQ(d.dwHeight, 480u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 8u);
+    dd->Release();
+}
+
+// ---- surfaces ----------------------------------------------------------------------------------------
+
+using Surfaces = ScreenFixture;
+
+TEST_F(Surfaces, OffscreenSurfacesArePaddedToFourAndZeroFilled) {
+    for (DWORD w : {1u, 2u, 3u, 4u, 5u, 37u, 640u}) {
+        IDirectDrawSurface3* s = Offscreen(w, 3);
+        ASSERT_NE(s, nullptr);
+        DDSURFACEDESC d = Desc();
+        ASSERT_EQ(s->Lock(nullptr, &d, 0, nullptr), DD_OK);
+        EXPECT_EQ(d.lPitch, LONG((w + 3) / 4 * 4)) << w;
+        EXPECT_EQ(d.dwWidth, w);
+        EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 8u);
+        const auto* bytes = static_cast<const uint8_t*>(d.lpSurface);
+        for (LONG i = 0; i < d.lPitch * 3; ++i) ASSERT_EQ(bytes[i], 0) << w;
+        s->Unlock(nullptr);
+        EXPECT_TRUE(d.ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY);
+        s->Release();
+    }
+}
+
+TEST_F(Surfaces, CreationRefusesWhatItCannotMake) {
+    struct Case {
+        DWORD flags, caps, w, h;
+        HRESULT expected;
+    } cases[] = {
+        {DDSD_CAPS | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN, 10, 10, DDERR_INVALIDPARAMS},
+        {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, 0, 10, DDERR_INVALIDPARAMS},
+        {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, 20000, 10, DDERR_TOOBIGSIZE},
+        {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, 0xFFFFFFFF, 0xFFFFFFFF,
+         DDERR_TOOBIGSIZE},
+        {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_FLIP, 10, 10,
+         DDERR_INVALIDCAPS},
+        {DDSD_CAPS, DDSCAPS_PRIMARYSURFACE, 0, 0, DDERR_PRIMARYSURFACEALREADYEXISTS},
+        {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_PRIMARYSURFACE, 10, 10, DDERR_INVALIDPARAMS},
+    };
+    for (const Case& c : cases) {
+        DDSURFACEDESC d = Desc();
+        d.dwFlags = c.flags;
+        d.ddsCaps.dwCaps = c.caps;
+        d.dwWidth = c.w;
+        d.dwHeight = c.h;
+        IDirectDrawSurface* s = reinterpret_cast<IDirectDrawSurface*>(1);
+        EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), c.expected) << c.w;
+        EXPECT_EQ(s, nullptr);
+    }
+}
+
+TEST_F(Surfaces, FlipChainHasTheBackBuffersAttached) {
+    DDSCAPS caps{DDSCAPS_BACKBUFFER};
+    IDirectDrawSurface* second = nullptr;
+    ASSERT_EQ(back->GetAttachedSurface(&caps, &second), DD_OK);
+    EXPECT_NE(second, back);
+    IDirectDrawSurface* none = nullptr;
+    EXPECT_EQ(second->GetAttachedSurface(&caps, &none), DDERR_NOTFOUND);
+    second->Release();
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(front->GetSurfaceDesc(&d), DD_OK);
+    EXPECT_EQ(d.dwBackBufferCount, 2u);
+    EXPECT_EQ(d.dwWidth, 640u);
+    EXPECT_EQ(d.dwHeight, 480u);
+    EXPECT_TRUE(d.ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE);
+    DDPIXELFORMAT pf;
+    std::memset(&pf, 0, sizeof(pf));
+    pf.dwSize = sizeof(pf);
+    ASSERT_EQ(front->GetPixelFormat(&pf), DD_OK);
+    EXPECT_EQ(pf.dwRGBBitCount, 8u);
+    // The back buffer outlives its caller's reference: the primary holds it.
+    EXPECT_EQ(back->Release(), 0u);
+    EXPECT_EQ(back->IsLost(), DD_OK);
+    back = nullptr;
+}
+
+TEST_F(Surfaces, ReleasingThePrimaryTakesTheChainAlong) {
+    IDirectDrawSurface3* b = back;
+    back->Release();
+    back = nullptr;
+    EXPECT_EQ(front->Release(), 0u);
+    front = nullptr;
+    EXPECT_EQ(b->IsLost(), DDERR_INVALIDOBJECT);
+    // The screen is free for a new primary.
+    DDSURFACEDESC d = Desc();
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface* p = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &p, nullptr), DD_OK);
+    p->Release();
+}
+
+// ---- BltFast -------------------------------------------------------------------------------------------
+
+struct BltFastCase {
+    const char* what;
+    DWORD x, y;
+    RECT src;
+    bool copies;
+};
+
+class BltFastTable : public ScreenFixture, public ::testing::WithParamInterface<BltFastCase> {};
+
+TEST_P(BltFastTable, CopiesOnlyRectanglesThatFit) {
+    const BltFastCase& c = GetParam();
+    IDirectDrawSurface3* src = Offscreen(100, 20);
+    FillAll(src, 7);
+    FillAll(back, 1);
+    RECT r = c.src;
+    HRESULT hr = back->BltFast(c.x, c.y, src, &r, DDBLTFAST_WAIT);
+    std::vector<uint8_t> after = Pixels(back);
+    if (c.copies) {
+        ASSERT_EQ(hr, DD_OK) << c.what;
+        const LONG w = c.src.right - c.src.left, h = c.src.bottom - c.src.top;
+        size_t sevens = 0;
+        for (uint8_t v : after) sevens += v == 7;
+        EXPECT_EQ(sevens, size_t(w * h)) << c.what;
+        EXPECT_EQ(after[c.y * 640 + c.x], 7) << c.what;
+        EXPECT_EQ(after[(c.y + h - 1) * 640 + c.x + w - 1], 7) << c.what;
+    } else {
+        EXPECT_EQ(hr, DDERR_INVALIDRECT) << c.what;
+        for (uint8_t v : after) ASSERT_EQ(v, 1) << c.what;  // destination unchanged
+    }
+    src->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, BltFastTable,
+    ::testing::Values(BltFastCase{"40 wide at x 600", 600, 10, {0, 0, 40, 20}, true},
+                      BltFastCase{"whole at the origin", 0, 0, {0, 0, 100, 20}, true},
+                      BltFastCase{"to the bottom-right corner", 540, 460, {0, 0, 100, 20}, true},
+                      BltFastCase{"100 wide at x 600 (past the edge)", 600, 10, {0, 0, 100, 20}, false},
+                      BltFastCase{"at x 640", 640, 10, {0, 0, 40, 20}, false},
+                      BltFastCase{"at x 700", 700, 10, {0, 0, 40, 20}, false},
+                      BltFastCase{"at x -10", DWORD(-10), 10, {0, 0, 40, 20}, false},
+                      BltFastCase{"at y -1", 0, DWORD(-1), {0, 0, 40, 20}, false},
+                      BltFastCase{"wrapping x + w", 0xFFFFFFF0u, 0, {0, 0, 40, 20}, false},
+                      BltFastCase{"inverted source", 0, 0, {40, 0, 0, 20}, false},
+                      BltFastCase{"upside-down source", 0, 0, {0, 20, 40, 0}, false},
+                      BltFastCase{"empty source", 0, 0, {10, 0, 10, 20}, false},
+                      BltFastCase{"source past its right edge", 0, 0, {50, 0, 101, 20}, false},
+                      BltFastCase{"source left of 0", 0, 0, {-1, 0, 10, 20}, false}));
+
+TEST_F(Surfaces, SourceKeyRangeSkipsItsValues) {
+    IDirectDrawSurface3* src = Offscreen(4, 1);
+    for (int x = 0; x < 4; ++x) Poke(src, x, 0, uint8_t(x));  // 0 1 2 3
+    DDCOLORKEY key{0, 1};
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    FillAll(back, 9);
+    RECT r{0, 0, 4, 1};
+    ASSERT_EQ(back->BltFast(10, 10, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(Peek(back, 10, 10), 9);
+    EXPECT_EQ(Peek(back, 11, 10), 9);
+    EXPECT_EQ(Peek(back, 12, 10), 2);
+    EXPECT_EQ(Peek(back, 13, 10), 3);
+    // Without the flag the key is ignored.
+    ASSERT_EQ(back->BltFast(10, 11, src, &r, DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(Peek(back, 10, 11), 0);
+    src->Release();
+}
+
+TEST_F(Surfaces, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {
+    IDirectDrawSurface3* s = Offscreen(8, 1);
+    for (int x = 0; x < 8; ++x) Poke(s, x, 0, uint8_t(x + 1));
+    RECT r{0, 0, 6, 1};
+    ASSERT_EQ(s->BltFast(2, 0, s, &r, DDBLTFAST_WAIT), DD_OK);
+    std::vector<uint8_t> expected = {1, 2, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(Pixels(s), expected);
+    s->Release();
+}
+
+// Each row adds one fault to the call; the result must name the earliest in the fixed order.
+TEST_F(Surfaces, BltFastChecksInAFixedOrder) {
+    IDirectDrawSurface3* src = Offscreen(10, 10);
+    RECT good{0, 0, 10, 10}, bad{5, 0, 4, 10};
+    enum Fault { kReleased, kLost, kLocked, kBadFlags, kBadRect, kNoKey, kNone };
+    const HRESULT expected[] = {DDERR_INVALIDOBJECT,
+                                DDERR_SURFACELOST,
+                                DDERR_SURFACEBUSY,
+                                DDERR_INVALIDPARAMS,
+                                DDERR_INVALIDRECT,
+                                DDERR_NOCOLORKEY,
+                                DD_OK};
+    for (int first = kNone; first >= kReleased; --first) {
+        IDirectDrawSurface3* dest = Offscreen(64, 64);
+        DDSURFACEDESC d = Desc();
+        if (first <= kLocked) {
+            ASSERT_EQ(dest->Lock(nullptr, &d, 0, nullptr), DD_OK);
+        }
+        if (first <= kLost)
+            ddraw::test::LoseAllSurfaces();
+        if (first <= kReleased) {
+            while (dest->Release() > 0) {
+            }
+        }
+        DWORD flags = DDBLTFAST_WAIT | (first <= kNoKey ? DDBLTFAST_SRCCOLORKEY : 0) |
+                      (first <= kBadFlags ? 0x1000u : 0);
+        RECT* r = first <= kBadRect ? &bad : &good;
+        EXPECT_EQ(dest->BltFast(0, 0, src, r, flags), expected[first]) << "first fault " << first;
+        if (first > kReleased) {
+            if (first <= kLocked)
+                dest->Unlock(nullptr);
+            dest->Release();
+        }
+        src->Restore();
+    }
+    src->Release();
+}
+
+TEST_F(Surfaces, ACopyFromOrToALockedSurfaceIsBusyButLockIsNever) {
+    IDirectDrawSurface3* src = Offscreen(10, 10);
+    DDSURFACEDESC d1 = Desc(), d2 = Desc();
+    ASSERT_EQ(src->Lock(nullptr, &d1, 0, nullptr), DD_OK);
+    ASSERT_EQ(src->Lock(nullptr, &d2, 0, nullptr), DD_OK);  // never busy
+    EXPECT_EQ(d1.lpSurface, d2.lpSurface);
+    RECT r{0, 0, 10, 10};
+    EXPECT_EQ(back->BltFast(0, 0, src, &r, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
+    EXPECT_EQ(src->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(back->BltFast(0, 0, src, &r, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
+    EXPECT_EQ(src->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(src->Unlock(nullptr), DDERR_NOTLOCKED);
+    EXPECT_EQ(back->BltFast(0, 0, src, &r, DDBLTFAST_WAIT), DD_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(src->GetDC(&dc), DD_OK);
+    HDC again = nullptr;
+    EXPECT_EQ(src->GetDC(&again), DDERR_DCALREADYCREATED);
+    EXPECT_EQ(back->BltFast(0, 0, src, &r, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
+    EXPECT_EQ(src->ReleaseDC(dc), DD_OK);
+    EXPECT_EQ(src->ReleaseDC(dc), DDERR_NODC);
+    src->Release();
+}
+
+TEST_F(Surfaces, LockOfARectanglePointsInsideIt) {
+    IDirectDrawSurface3* s = Offscreen(10, 10);
+    DDSURFACEDESC whole = Desc(), part = Desc();
+    ASSERT_EQ(s->Lock(nullptr, &whole, 0, nullptr), DD_OK);
+    RECT r{3, 2, 5, 4};
+    ASSERT_EQ(s->Lock(&r, &part, 0, nullptr), DD_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(part.lpSurface), static_cast<uint8_t*>(whole.lpSurface) + 2 * 12 + 3);
+    RECT outside{8, 0, 11, 1};
+    EXPECT_EQ(s->Lock(&outside, &part, 0, nullptr), DDERR_INVALIDRECT);
+    s->Unlock(nullptr);
+    s->Unlock(nullptr);
+    s->Release();
+}
+
+// ---- Blt ------------------------------------------------------------------------------------------------
+
+TEST_F(Surfaces, ColourFillOfTheWholeSurfaceOrARectangle) {
+    IDirectDrawSurface3* s = Offscreen(6, 3);
+    FillAll(s, 4);
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof(fx));
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0x1FF;  // only the low byte is a pixel
+    RECT r{1, 1, 3, 2};
+    ASSERT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    std::vector<uint8_t> expected = {4, 4, 4, 4, 4, 4, 4, 255, 255, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    EXPECT_EQ(Pixels(s), expected);
+    RECT outside{4, 0, 7, 1};
+    EXPECT_EQ(s->Blt(&outside, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_INVALIDRECT);
+    fx.dwSize = 0;
+    EXPECT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(Pixels(s), expected);
+    s->Release();
+}
+
+TEST_F(Surfaces, BltScalesBySamplingTheSource) {
+    IDirectDrawSurface3* src = Offscreen(2, 1);
+    Poke(src, 0, 0, 5);
+    Poke(src, 1, 0, 6);
+    IDirectDrawSurface3* dest = Offscreen(4, 2);
+    ASSERT_EQ(dest->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    std::vector<uint8_t> expected = {5, 5, 6, 6, 5, 5, 6, 6};
+    EXPECT_EQ(Pixels(dest), expected);
+    src->Release();
+    dest->Release();
+}
+
+// ---- flips and presentation -----------------------------------------------------------------------------
+
+TEST_F(Surfaces, FlipShowsTheBackBufferAndKeepsIt) {
+    const uint64_t before = ddraw::test::FlipCount();
+    FillAll(back, 3);
+    Poke(back, 5, 7, 200);
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(Peek(front, 5, 7), 200);
+    EXPECT_EQ(Peek(back, 5, 7), 200);  // the back buffer keeps the composed frame
+    EXPECT_EQ(Peek(front, 0, 0), 3);
+    // Nothing new drawn: the next flip shows the same frame, not a stale buffer.
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(ddraw::test::FlipCount() - before, 2u);
+    ASSERT_EQ(capture->frames.size(), 2u);
+    EXPECT_EQ(capture->frames[0].width, 640);
+    EXPECT_EQ(capture->frames[0].height, 480);
+    EXPECT_EQ(capture->frames[0].pixels[7 * 640 + 5], 200);
+    EXPECT_EQ(capture->frames[1].pixels, capture->frames[0].pixels);
+    EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
+    EXPECT_EQ(front->Flip(nullptr, 0x80), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(Surfaces, FramesCarryThePrimaryPalette) {
+    PALETTEENTRY entries[256] = {};
+    entries[200] = {10, 20, 30, 0};
+    IDirectDrawPalette* pal = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &pal, nullptr), DD_OK);
+    ASSERT_EQ(front->SetPalette(pal), DD_OK);
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    ASSERT_EQ(capture->frames.size(), 1u);
+    EXPECT_EQ(capture->frames[0].palette[600], 10);
+    EXPECT_EQ(capture->frames[0].palette[601], 20);
+    EXPECT_EQ(capture->frames[0].palette[602], 30);
+    front->SetPalette(nullptr);
+    pal->Release();
+}
+
+TEST_F(Surfaces, FramesFlippedUnderTheDisplayLockArePresentedWhenItIsLetGo) {
+    {
+        ddraw::DisplayLock hold;
+        for (int i = 0; i < 12; ++i) {
+            FillAll(back, uint8_t(i));
+            ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        }
+        EXPECT_TRUE(capture->frames.empty());
+    }
+    // Every flip is presented once, in order; the newest picture is the last.
+    ASSERT_EQ(capture->frames.size(), 12u);
+    EXPECT_EQ(capture->frames[0].pixels[0], 0);
+    EXPECT_EQ(capture->frames[6].pixels[0], 6);
+    EXPECT_EQ(capture->frames[11].pixels[0], 11);
+    EXPECT_FALSE(ddraw::DisplayLockHeld());
+}
+
+// ---- lost surfaces, injected failures, released objects ---------------------------------------------------
+
+TEST_F(Surfaces, LostSurfacesRefuseDrawingUntilRestoredClear) {
+    IDirectDrawSurface3* s = Offscreen(8, 8);
+    FillAll(s, 9);
+    ddraw::test::LoseAllSurfaces();
+    DDSURFACEDESC d = Desc();
+    HDC dc = nullptr;
+    RECT r{0, 0, 8, 8};
+    EXPECT_EQ(s->IsLost(), DDERR_SURFACELOST);
+    EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DDERR_SURFACELOST);
+    EXPECT_EQ(s->GetDC(&dc), DDERR_SURFACELOST);
+    EXPECT_EQ(back->BltFast(0, 0, s, &r, 0), DDERR_SURFACELOST);
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+    EXPECT_EQ(s->Restore(), DD_OK);
+    EXPECT_EQ(s->IsLost(), DD_OK);
+    for (uint8_t v : Pixels(s)) ASSERT_EQ(v, 0);
+    // Restoring the primary brings back its chain.
+    EXPECT_EQ(front->Restore(), DD_OK);
+    EXPECT_EQ(back->IsLost(), DD_OK);
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    // A surface that was not lost keeps its pixels through a restore.
+    FillAll(s, 5);
+    EXPECT_EQ(s->Restore(), DD_OK);
+    EXPECT_EQ(Peek(s, 3, 3), 5);
+    s->Release();
+}
+
+TEST_F(Surfaces, AnInjectedFailureHitsTheNextCallOnly) {
+    IDirectDrawSurface3* s = Offscreen(8, 8);
+    FillAll(back, 1);
+    RECT r{0, 0, 8, 8};
+    ddraw::test::FailNextCall("BltFast", DDERR_SURFACEBUSY);
+    EXPECT_EQ(back->BltFast(0, 0, s, &r, 0), DDERR_SURFACEBUSY);
+    EXPECT_EQ(Peek(back, 0, 0), 1);
+    EXPECT_EQ(back->BltFast(0, 0, s, &r, 0), DD_OK);
+    EXPECT_EQ(Peek(back, 0, 0), 0);
+    ddraw::test::FailNextCall("CreateSurface", DDERR_OUTOFMEMORY);
+    DDSURFACEDESC d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    d.dwWidth = d.dwHeight = 4;
+    IDirectDrawSurface* made = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &made, nullptr), DDERR_OUTOFMEMORY);
+    const uint64_t flips = ddraw::test::FlipCount();
+    ddraw::test::FailNextCall("Flip", DDERR_SURFACELOST);
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+    EXPECT_EQ(ddraw::test::FlipCount(), flips);
+    s->Release();
+}
+
+TEST_F(Surfaces, ReleasedObjectsAnswerInvalidObject) {
+    IDirectDrawSurface3* s = Offscreen(8, 8);
+    const size_t live = ddraw::test::LiveSurfaceCount();
+    EXPECT_EQ(s->AddRef(), 2u);
+    EXPECT_EQ(s->Release(), 1u);
+    EXPECT_EQ(s->Release(), 0u);
+    EXPECT_EQ(ddraw::test::LiveSurfaceCount(), live - 1);
+    DDSURFACEDESC d = Desc();
+    DDCOLORKEY key{0, 0};
+    EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DDERR_INVALIDOBJECT);
+    EXPECT_EQ(s->SetColorKey(DDCKEY_SRCBLT, &key), DDERR_INVALIDOBJECT);
+    EXPECT_EQ(s->Restore(), DDERR_INVALIDOBJECT);
+    RECT r{0, 0, 8, 8};
+    EXPECT_EQ(back->BltFast(0, 0, s, &r, 0), DDERR_INVALIDOBJECT);
+    EXPECT_EQ(s->Release(), 0u);
+}
+
+TEST_F(Surfaces, ReleasingDirectDrawReleasesItsSurfaces) {
+    IDirectDrawSurface3* s = Offscreen(8, 8);
+    back->Release();
+    back = nullptr;
+    front->Release();
+    front = nullptr;
+    EXPECT_EQ(dd->Release(), 0u);
+    dd = nullptr;
+    EXPECT_EQ(s->IsLost(), DDERR_INVALIDOBJECT);
+}
+
+// ---- palette and clipper ---------------------------------------------------------------------------------
+
+TEST_F(Surfaces, PaletteEntriesGetAndSetWithinTheTable) {
+    PALETTEENTRY entries[256];
+    for (int i = 0; i < 256; ++i) entries[i] = {BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};
+    IDirectDrawPalette* pal = nullptr;
+    EXPECT_EQ(dd->CreatePalette(0, entries, &pal, nullptr), DDERR_INVALIDPARAMS);
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &pal, nullptr), DD_OK);
+    PALETTEENTRY out[256];
+    ASSERT_EQ(pal->GetEntries(0, 0, 256, out), DD_OK);
+    EXPECT_EQ(std::memcmp(out, entries, sizeof(out)), 0);
+    PALETTEENTRY one = {1, 2, 3, 0};
+    ASSERT_EQ(pal->SetEntries(0, 255, 1, &one), DD_OK);
+    ASSERT_EQ(pal->GetEntries(0, 255, 1, out), DD_OK);
+    EXPECT_EQ(out[0].peBlue, 3);
+    EXPECT_EQ(pal->SetEntries(0, 255, 2, entries), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(pal->GetEntries(0, 0xFFFFFFFF, 2, out), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(pal->Release(), 0u);
+    EXPECT_EQ(pal->GetEntries(0, 0, 1, out), DDERR_INVALIDOBJECT);
+}
+
+TEST_F(Surfaces, ClipperBindsAWindowAndStopsFastCopies) {
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, testing_support::FakeWindow()), DD_OK);
+    HWND hwnd = nullptr;
+    ASSERT_EQ(clipper->GetHWnd(&hwnd), DD_OK);
+    EXPECT_EQ(hwnd, testing_support::FakeWindow());
+    IDirectDrawSurface3* dest = Offscreen(8, 8);
+    IDirectDrawSurface3* src = Offscreen(4, 4);
+    ASSERT_EQ(dest->SetClipper(clipper), DD_OK);
+    RECT r{0, 0, 4, 4};
+    EXPECT_EQ(dest->BltFast(0, 0, src, &r, 0), DDERR_BLTFASTCANTCLIP);
+    RECT past{6, 6, 10, 10};  // clipped to the surface by Blt
+    EXPECT_EQ(dest->Blt(&past, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    dest->Release();
+    src->Release();
+    clipper->Release();
+}
+
+}  // namespace
