@@ -2,3 +2,4 @@
 find_package(benchmark REQUIRED)
 add_executable(bench_lzss ${CMAKE_CURRENT_LIST_DIR}/bench_lzss.cpp)
 target_link_libraries(bench_lzss PRIVATE velunor_game benchmark::benchmark ZLIB::ZLIB)
+include(${CMAKE_CURRENT_LIST_DIR}/present.cmake)

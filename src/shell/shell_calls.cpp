@@ -3,6 +3,7 @@
 #include "shell/shell_calls.h"
 
 #include "cdaudio/cdaudio.h"
+#include "display/display.h"
 #include "filemgr/filemgr.h"
 #include "graphics/anim.h"
 #include "platform/win32/win32.h"
@@ -26,12 +27,12 @@ ShellCalls DefaultShellCalls() {
     // The data archive.
     c.OpenArchive = [](const char* name) { return static_cast<int>(OpenArchive(name, &g_DataArchive)); };
     c.CloseArchive = [](const char* name) { return static_cast<int>(CloseArchive(name)); };
-    // The display (not built yet).
-    c.SetUpDisplay = [](HWND, int, int, int, int, int) { return 1; };
-    c.ShutDownDisplay = Nothing;
-    c.DDClear = [](int) { return 0; };
-    c.DDFlip = [] { return 0; };
-    c.RestoreAllSurfaces = Nothing;
+    // The display.
+    c.SetUpDisplay = SetUpDisplay;
+    c.ShutDownDisplay = [] { ShutDownDisplay(); };
+    c.DDClear = [](int colour) { return static_cast<int>(DDClear(static_cast<COLORREF>(colour))); };
+    c.DDFlip = DDFlip;
+    c.RestoreAllSurfaces = RestoreAllSurfaces;
     // Graphics (not built yet).
     c.CreatePages = Succeeds;
     c.CreateLayers = Succeeds;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/convert.h"
 #include "platform/host/host.h"
 #include "platform/host/scancodes.h"
 #include "platform/win32/queue_internal.h"
@@ -22,16 +23,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr uint64_t kFrameMicros = 16667;
-
-void ConvertIndexedToArgb(const uint8_t* src, int srcPitch, int w, int h, const uint8_t* palette,
-                          uint32_t* dst, int dstPitch) {
-    uint32_t lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i] = 0xFF000000u | (uint32_t{palette[i * 3]} << 16) | (uint32_t{palette[i * 3 + 1]} << 8) |
-                 palette[i * 3 + 2];
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) dst[y * dstPitch + x] = lut[src[y * srcPitch + x]];
-}
 
 bool EnvIs(const char* name, const char* value) {
     const char* v = std::getenv(name);
