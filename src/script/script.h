@@ -6,3 +6,12 @@
 
 // The interpreter's wait state; 10 ends the game's frame loop.
 extern std::atomic<int32_t> g_ScriptState;
+
+// ---- file buffers -----------------------------------------------------------------------------------
+
+// Bytes the last successful LoadFileToBuffer read; a failed open leaves it as it was.
+extern int g_LastReadSize;
+
+// Reads at most `max` bytes of the file (archive member or plain file) into `buffer`. A file that does
+// not open is reported ("載入 %s 時失敗" and ReportError(1)) and the buffer keeps what it held.
+void LoadFileToBuffer(const char* name, void* buffer, int max);
