@@ -1,3 +1,4 @@
+// labels: tsan
 // The font and text engine under the GDI text calls: face lookup, cells against FreeType's own
 // rendering, the DrawTextA layout (line breaks, word breaks, clipping) and CP950 decoding.
 #include <ft2build.h>
@@ -121,7 +122,8 @@ class Reference {
     }
     bool Ready() const { return face_ && strike_ >= 0; }
 
-    // The glyph in a w x cellHeight cell; ink that falls outside the cell is counted in *spill.
+    // The glyph in a w x cellHeight cell; ink above or below the cell is counted in *spill (ink
+    // beside it is the cell's to clip: a few symbols are wider than their advance).
     std::vector<uint8_t> Cell(uint32_t cp, int w, int* spill = nullptr) const {
         const int h = m_.cellHeight;
         std::vector<uint8_t> cell(static_cast<size_t>(w) * h, 0);
@@ -137,11 +139,13 @@ class Reference {
                     continue;
                 int x = face_->glyph->bitmap_left + static_cast<int>(c);
                 int y = m_.baseline - face_->glyph->bitmap_top + static_cast<int>(r);
-                if (x < 0 || y < 0 || x >= w || y >= h) {
+                if (y < 0 || y >= h) {
                     if (spill)
                         ++*spill;
                     continue;
                 }
+                if (x < 0 || x >= w)
+                    continue;
                 cell[static_cast<size_t>(y) * w + x] = 1;
             }
         return cell;
@@ -263,7 +267,7 @@ TEST(FontFace, TheMeasuredBaselineKeepsEveryCharacterInsideItsCell) {
             return;  // not a character
         int spill = 0;
         std::vector<uint8_t> cell = ref.Cell(FirstCodepoint(utf8), w, &spill);
-        EXPECT_EQ(spill, 0) << "ink outside the cell for " << utf8;
+        EXPECT_EQ(spill, 0) << "ink above or below the cell for " << utf8;
         for (int y = 0; y < m.cellHeight; ++y)
             for (int x = 0; x < w; ++x)
                 if (cell[static_cast<size_t>(y) * w + x])
@@ -271,7 +275,7 @@ TEST(FontFace, TheMeasuredBaselineKeepsEveryCharacterInsideItsCell) {
         ++checked;
     };
     for (int b = 0x21; b < 0x7F; ++b) check(std::string(1, static_cast<char>(b)), 8);
-    for (int lead = 0xA4; lead <= 0xF9; lead += 3)  // a spread of the common and less common planes
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
         for (int trail = 0x40; trail <= 0xFE; ++trail)
             if (trail <= 0x7E || trail >= 0xA1)
                 check(std::string{static_cast<char>(lead), static_cast<char>(trail)}, 16);
@@ -687,28 +691,38 @@ TEST(FontFallback, NoFaceAtAllDrawsBlankCellsAndSaysSo) {
 
 // ---- threads ------------------------------------------------------------------------------------------
 
-TEST(FontThreads, TwoThreadsDrawingAtOnceGetWhatOneThreadGets) {
-    gdi::FontRequest big;
-    big.faceName = "MingLiU";
-    big.height = -20;
-    const gdi::FontFace* faces[] = {&GameFace(), gdi::AcquireFace(big)};
-    const std::string text = Big5("開啟資料失敗! 無法設定 DirectX 細明體");
-    Canvas want[2] = {Canvas(320, 100), Canvas(320, 100)};
-    for (int i = 0; i < 2; ++i) Draw(want[i], *faces[i], text, RECT{0, 0, 320, 100}, DT_WORDBREAK);
+// Two threads look up faces and render glyphs nobody has rendered yet, at the same time; what each
+// draws must equal what a fresh start draws on one thread.
+TEST(FontThreads, TwoThreadsStartingColdDrawWhatOneThreadDraws) {
+    gdi::FontRequest requests[2];
+    const std::string name = Big5("細明體");
+    requests[0].faceName = name.c_str();
+    requests[0].height = 18;
+    requests[0].width = 8;
+    requests[1].faceName = "MingLiU";
+    requests[1].height = -20;
+    // Two hundred different characters, none of them drawn before.
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += {static_cast<char>(0xB0 + i / 150), static_cast<char>(0xA1 + i % 94)};
+    const RECT rect{0, 0, 320, 480};
 
-    bool same[2] = {true, true};
+    auto drawAll = [&](int i, Canvas& c) {
+        const gdi::FontFace* face = gdi::AcquireFace(requests[i]);
+        Draw(c, *face, text, rect, DT_WORDBREAK);
+    };
+    gdi::ShutdownFonts();
+    Canvas got[2] = {Canvas(320, 480), Canvas(320, 480)};
     std::thread threads[2];
-    for (int i = 0; i < 2; ++i)
-        threads[i] = std::thread([&, i] {
-            for (int round = 0; round < 50; ++round) {
-                Canvas c(320, 100);
-                Draw(c, *faces[i], text, RECT{0, 0, 320, 100}, DT_WORDBREAK);
-                same[i] = same[i] && Pixels(c, [&](int x, int y) { return want[i].At(x, y); });
-            }
-        });
+    for (int i = 0; i < 2; ++i) threads[i] = std::thread([&, i] { drawAll(i, got[i]); });
     for (std::thread& t : threads) t.join();
-    EXPECT_TRUE(same[0]);
-    EXPECT_TRUE(same[1]);
+
+    gdi::ShutdownFonts();
+    for (int i = 0; i < 2; ++i) {
+        Canvas want(320, 480);
+        drawAll(i, want);
+        EXPECT_TRUE(Pixels(got[i], [&](int x, int y) { return want.At(x, y); })) << "thread " << i;
+    }
 }
 
 // ---- a picture for people ---------------------------------------------------------------------------
