@@ -1,4 +1,4 @@
-// labels: tsan
+// labels: tsan asan
 // The font and text engine under the GDI text calls: face lookup, cells against FreeType's own
 // rendering, the DrawTextA layout (line breaks, word breaks, clipping) and CP950 decoding.
 #include <ft2build.h>
@@ -623,6 +623,36 @@ TEST(FontClipping, TheRectangleClipsUnlessDtNoclip) {
             return inRect && c.InTarget(x, y) ? full.At(x, y) : kFill;
         })) << (format == DT_NOCLIP ? "DT_NOCLIP" : "clipped");
     }
+}
+
+TEST(FontClipping, ExtremeRectanglesNeverWriteOutsideTheBuffer) {
+    struct Case {
+        RECT rect;
+        bool empty;  // nothing may be drawn at all
+    };
+    const Case cases[] = {
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, false},
+        {{INT32_MAX - 5, 0, INT32_MAX, 10}, true},
+        {{0, 0, INT32_MIN, INT32_MIN}, true},  // inverted
+        {{INT32_MIN, 0, INT32_MIN + 50, 100}, true},
+        {{-60, -9, 60, 9}, false},
+    };
+    const UINT formats[] = {0, DT_WORDBREAK, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                            DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, DT_NOCLIP | DT_WORDBREAK};
+    std::string text = Big5("開啟資料失敗! 開啟資料失敗!");
+    for (const Case& k : cases)
+        for (UINT format : formats) {
+            SCOPED_TRACE(::testing::Message() << k.rect.left << "," << k.rect.top << "," << k.rect.right
+                                              << "," << k.rect.bottom << " format " << format);
+            Canvas c(64, 32);
+            Draw(c, GameFace(), text, k.rect, format);
+            const bool mayDraw = !k.empty || (format & DT_NOCLIP) != 0;
+            EXPECT_TRUE(Pixels(c, [&](int x, int y) {
+                const uint8_t v = c.At(x, y);
+                const bool painted = v == kInk || v == kBack;
+                return c.InTarget(x, y) && mayDraw && painted ? v : kFill;
+            }));
+        }
 }
 
 TEST(FontClipping, AnUnusableTargetIsNotWritten) {

@@ -85,8 +85,13 @@ std::vector<Unit> Split(const char* text, int len, const Options& opt) {
 struct Line {
     size_t begin = 0;
     size_t end = 0;
-    int width = 0;
+    long width = 0;
 };
+
+// Results go back in 32-bit fields; a text long enough to pass them is held at their ends.
+int ToInt(long v) {
+    return static_cast<int>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
+}
 
 class Layout {
   public:
@@ -156,7 +161,7 @@ class Layout {
                 while (end > start && IsBlank(end - 1)) --end;
                 while (i < n && IsBlank(i)) ++i;
             }
-            lines.push_back({start, end, static_cast<int>(Measure(start, end))});
+            lines.push_back({start, end, Measure(start, end)});
         }
         return lines;
     }
@@ -236,14 +241,14 @@ int DrawTextInto(const TextTarget& target, const FontFace& face, const char* cp9
         else if ((format & DT_VCENTER) != 0)
             top = rect.top + (rectHeight - textHeight) / 2;
     }
-    const int result = static_cast<int>(top - rect.top + textHeight);
+    const int result = ToInt(top - rect.top + textHeight);
 
     if ((format & DT_CALCRECT) != 0) {
-        int widest = 0;
+        long widest = 0;
         for (const Line& line : lines) widest = std::max(widest, line.width);
-        rect.right = static_cast<LONG>(rect.left + static_cast<long>(widest));
-        rect.bottom = static_cast<LONG>(rect.top + textHeight);
-        return static_cast<int>(textHeight);
+        rect.right = ToInt(rect.left + widest);
+        rect.bottom = ToInt(rect.top + textHeight);
+        return ToInt(textHeight);
     }
     if (!Usable(target))
         return result;
@@ -278,18 +283,18 @@ int TextOutInto(const TextTarget& target, const FontFace& face, int x, int y, co
     std::lock_guard<sched::Mutex> lock(FontLock());
     const std::vector<Unit> units = Split(cp950, len, kOneLine);
     const Layout layout(face.metrics, units);
-    const Line line{0, units.size(), static_cast<int>(layout.Measure(0, units.size()))};
+    const Line line{0, units.size(), layout.Measure(0, units.size())};
     if (Usable(target)) {
         const Clip clip{0, 0, target.width, target.height};
         DrawLine(target, face, layout, units, line, x, y, clip, paint);
     }
-    return line.width;
+    return ToInt(line.width);
 }
 
 int TextWidth(const FontFace& face, const char* cp950, int len) {
     std::lock_guard<sched::Mutex> lock(FontLock());
     const std::vector<Unit> units = Split(cp950, len, kOneLine);
-    return static_cast<int>(Layout(face.metrics, units).Measure(0, units.size()));
+    return ToInt(Layout(face.metrics, units).Measure(0, units.size()));
 }
 
 }  // namespace gdi

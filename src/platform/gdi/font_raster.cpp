@@ -138,6 +138,22 @@ struct FontState {
     std::map<std::string, Resolved> byName;  // UTF-8 face name -> face
     std::map<FaceKey, std::unique_ptr<FontFace>> faces;
     std::map<std::tuple<std::string, int, int, bool>, FontFace*> byRequest;  // name, height, width, bold
+
+    // Faces before the library that made them.
+    void Release() {
+        byRequest.clear();
+        faces.clear();
+        byName.clear();
+        if (ft)
+            FT_Done_FreeType(ft);
+        ft = nullptr;
+        ftFailed = false;
+        if (fc)
+            FcConfigDestroy(fc);
+        fc = nullptr;
+        fcLoaded = false;
+    }
+    ~FontState() { Release(); }
 };
 
 FontState g_state;
@@ -343,8 +359,16 @@ bool InkRows(FT_GlyphSlot slot, int* top, int* bottom) {
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO;
 
+// The baseline by the face's own ascent and descent, scaled to the cell.
+int ProportionalBaseline(FT_Face face, int cell) {
+    const long asc = face->size->metrics.ascender, desc = -face->size->metrics.descender;
+    return asc + desc > 0 ? static_cast<int>((asc * cell + (asc + desc) / 2) / (asc + desc)) : cell * 4 / 5;
+}
+
 // The baseline that keeps every character of the CP950 repertoire inside the cell: the ink of all
-// of them, measured at this size, centred in the cell (rounded up, towards the bottom).
+// of them, measured at this size, centred in the cell (rounded towards the bottom). Cheap from a
+// strike (tens of milliseconds); outlines at other sizes would take most of a second to render
+// through, so they go by the face's proportions and their rare tall glyphs are clipped.
 int MeasureBaseline(FT_Face face, int cell) {
     int maxTop = INT32_MIN, minBottom = INT32_MAX;
     auto measure = [&](uint32_t cp) {
@@ -364,10 +388,7 @@ int MeasureBaseline(FT_Face face, int cell) {
         for (int trail = 0x40; trail <= 0xFE; ++trail)
             measure(DecodeDouble(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)));
     if (maxTop == INT32_MIN) {
-        // Nothing to measure: split the cell as the face's own ascent and descent do.
-        long asc = face->size->metrics.ascender, desc = -face->size->metrics.descender;
-        return asc + desc > 0 ? static_cast<int>((asc * cell + (asc + desc) / 2) / (asc + desc))
-                              : cell * 4 / 5;
+        return ProportionalBaseline(face, cell);  // nothing to measure
     }
     int span = maxTop - minBottom;
     if (span <= cell)
@@ -464,7 +485,12 @@ FontFace* MakeFace(const FontRequest& req) {
         return it->second.get();
     }
     auto face = std::make_unique<FontFace>();
-    m.baseline = ftFace ? MeasureBaseline(ftFace, cell) : cell * 4 / 5;
+    if (!ftFace)
+        m.baseline = cell * 4 / 5;
+    else if (m.bitmapStrike || !FT_IS_SCALABLE(ftFace))
+        m.baseline = MeasureBaseline(ftFace, cell);
+    else
+        m.baseline = ProportionalBaseline(ftFace, cell);
     face->metrics = m;
     face->data->face = ftFace;
     FontFace* result = face.get();
@@ -551,17 +577,7 @@ FontMetrics GetFontMetrics(const FontFace& face) {
 
 void ShutdownFonts() {
     std::lock_guard<sched::Mutex> lock(FontLock());
-    g_state.byRequest.clear();
-    g_state.faces.clear();
-    g_state.byName.clear();
-    if (g_state.ft)
-        FT_Done_FreeType(g_state.ft);
-    g_state.ft = nullptr;
-    g_state.ftFailed = false;
-    if (g_state.fc)
-        FcConfigDestroy(g_state.fc);
-    g_state.fc = nullptr;
-    g_state.fcLoaded = false;
+    g_state.Release();
 }
 
 }  // namespace gdi

@@ -56,7 +56,7 @@ struct FontRequest {
     // lfHeight: > 0 the cell height, < 0 the character height (the cell adds the face's leading),
     // 0 the default cell of 18.
     int height = 0;
-    // lfWidth: the single-byte advance; 0 takes half the character height.
+    // lfWidth: the single-byte advance; 0 takes half the size the glyphs are rendered at.
     int width = 0;
     // lfWeight: 600 (semibold) and above are drawn emboldened by one pixel.
     int weight = 0;
