@@ -6,14 +6,12 @@
 #include "display/display.h"
 #include "filemgr/filemgr.h"
 #include "graphics/anim.h"
+#include "graphics/graphics.h"
 #include "platform/win32/win32.h"
 #include "shell/shell.h"
 
 namespace {
 
-int Succeeds() {
-    return 1;
-}
 void Nothing() {}
 void NothingWith(int) {}
 
@@ -33,23 +31,23 @@ ShellCalls DefaultShellCalls() {
     c.DDClear = [](int colour) { return static_cast<int>(DDClear(static_cast<COLORREF>(colour))); };
     c.DDFlip = DDFlip;
     c.RestoreAllSurfaces = RestoreAllSurfaces;
-    // Graphics (not built yet).
-    c.CreatePages = Succeeds;
-    c.CreateLayers = Succeeds;
-    c.CreateTextPlane = Succeeds;
-    c.LoadSharedImages = Succeeds;
+    // Graphics.
+    c.CreatePages = CreatePages;
+    c.CreateLayers = CreateLayers;
+    c.CreateTextPlane = CreateTextPlane;
+    c.LoadSharedImages = LoadSharedImages;
     c.AnimReleaseAll = Nothing;
     c.FreeWalkSequenceImages = Nothing;
-    c.FreeLayerPictures = Nothing;
+    c.FreeLayerPictures = FreeLayerPictures;
     c.FreeMessageBuffers = Nothing;
-    c.FreeSharedImages = [] { StopTickTimer(); };  // the shared pictures' release stops the tick first
-    c.FreeTextPlane = Nothing;
-    c.FreeLayers = Nothing;
-    c.FreePages = Nothing;
-    c.ClearPage = NothingWith;
+    c.FreeSharedImages = FreeSharedImages;  // stops the tick first
+    c.FreeTextPlane = FreeTextPlane;
+    c.FreeLayers = FreeLayers;
+    c.FreePages = FreePages;
+    c.ClearPage = ClearPage;
     c.PlayMusic = NothingWith;
-    c.PresentShownPage = Nothing;
-    c.DrawCursorSprite = [](int, int) {};
+    c.PresentShownPage = PresentShownPage;
+    c.DrawCursorSprite = DrawCursorSprite;
     // Per-frame steps (not built yet).
     c.AnimStep = Nothing;
     c.ClearStepFlag = Nothing;

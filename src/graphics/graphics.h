@@ -1,0 +1,193 @@
+// Game graphics: the two pages the game draws on and shows in turn, the game's picture classes, the
+// text plane with its text output, the shared pictures and the palette capture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/fxsurface.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/win32/win32.h"
+
+// The game's screen position: y * 80 + x / 8.
+using PackedPos = int32_t;
+
+// ---- pages ----------------------------------------------------------------------------------------
+
+extern CFxSurface* g_Pages[2];
+extern int32_t g_DrawPage;   // where every drawing operation goes
+extern int32_t g_ShownPage;  // what each frame presents; the hidden page is g_ShownPage ^ 1
+extern IDirectDrawPalette* g_Palette;
+extern const RECT g_PlayAreaRect;       // (0, 0, 640, 400)
+extern const RECT g_PictureWindowRect;  // (64, 0, 576, 304)
+
+class CPicture;
+extern CPicture* g_KeptPicture;
+
+int CreatePages();
+void FreePages();
+void PresentShownPage();
+
+void SetShownPageIndex(int i);
+void SetDrawPageIndex(int i);
+void SetShownPage(int i);
+void SetDrawPage(int i);
+void DrawOnShownPage();
+void DrawOnHiddenPage();
+void FlipPages();
+
+void ClearPageSurface(int i);
+void ClearPage(int i);
+void CopyShownToHidden();
+void ClearWindowOnDrawPage();
+void CopyWindowHiddenToShown();
+void ClearWindowOnShownPage();
+
+// The current draw page, or null before the pages are made.
+CFxSurface* DrawPageSurface();
+// Flips the display when the draw page is the shown page, so a change drawn there is seen at once.
+void FlipIfDrawingOnShown();
+
+// ---- picture classes ------------------------------------------------------------------------------
+
+// An empty surface for save-unders and work buffers; its copies go to and from the draw page.
+class CWorkSurface : public CFxSurface {
+  public:
+    CWorkSurface() = default;
+    int BltRect(DWORD x, DWORD y, DWORD sx, DWORD sy, DWORD w, DWORD h) override;
+    int Blt(DWORD x, DWORD y) override;
+    // The draw page's block at (sx, sy), bytesPerRow x rows, into this surface at (dx, dy); clipped to
+    // both surfaces.
+    int GrabRect(DWORD dx, DWORD dy, DWORD sx, DWORD sy, DWORD bytesPerRow, DWORD rows) override;
+    // The draw page's block at (x, y) of this surface's size into this surface at (0, 0); clipped.
+    int Grab(DWORD x, DWORD y) override;
+    int SetKeyIndex(int index);
+};
+
+// A picture loaded from an 8-bit BMP by its own loader, drawn onto the draw page, with a tile grid.
+class CPicture : public CFxBitmap {
+  public:
+    explicit CPicture(const char* name);
+    int Load(const char* name) override;
+    virtual int SetTileSize(DWORD w, DWORD h);
+    virtual int PageBltRect(DWORD x, DWORD y, DWORD sx, DWORD sy, DWORD w, DWORD h);
+    virtual int PageBlt(DWORD x, DWORD y);
+    virtual int PageBltTile(DWORD x, DWORD y, DWORD n);
+    virtual int PageGrabRect(DWORD sx, DWORD sy, DWORD dx, DWORD dy, DWORD w, DWORD h);
+    virtual int PageGrabTile(DWORD x, DWORD y, DWORD n);
+    virtual int PageBltRectPtr(DWORD x, DWORD y, const RECT* rect);
+    int SetKeyIndex(int index);
+
+    DWORD nTileWidth = 0;
+    DWORD nTileHeight = 0;
+    DWORD nTilesPerRow = 0;
+    DWORD nTilesPerColumn = 0;
+
+  protected:
+    // The source rectangle of tile n, false when the grid has no such tile.
+    bool TileRect(DWORD n, RECT* out) const;
+};
+
+// The pictures' own loader refuses sizes beyond these (no picture of the game comes near them).
+constexpr int32_t kPictureMaxSide = 8192;
+constexpr uint64_t kPictureMaxBytes = uint64_t{64} << 20;
+
+// A picture with a list of cel rectangles, in the order added.
+class CCelPicture : public CPicture {
+  public:
+    CCelPicture(const char* name, int key);
+    ~CCelPicture() override;
+    int AddCel(int l, int t, int r, int b);
+    void BltCel(DWORD x, DWORD y, int n);
+    int CelCount() const { return static_cast<int>(m_Cels.size()); }
+    const CRect* Cel(int n) const;
+
+  private:
+    std::vector<std::unique_ptr<CRect>> m_Cels;
+};
+
+// The screen-size text surface.
+class CTextPlane : public CFxText {
+  public:
+    CTextPlane() : CFxText(0, 0) {}
+    int PageShow(DWORD x, DWORD y, DWORD w, DWORD h);
+};
+
+// ---- text plane and text output -------------------------------------------------------------------
+
+extern CTextPlane* g_TextPlane;
+extern int32_t g_TextX, g_TextY;
+
+int CreateTextPlane();
+void FreeTextPlane();
+void SetTextPos(PackedPos pos);
+void SetTextColours(int fg, int bg);
+void FlushText(DWORD w, DWORD h);
+void DrawTextChar(uint32_t code);
+void DrawTextAt(const char* text, PackedPos pos, int fg, int bg);
+int DrawShadowText(const char* text, PackedPos pos);
+void ClearMessageArea();
+void ScrollMessageWindow();
+void BlinkMorePrompt();
+
+// ---- palette capture ------------------------------------------------------------------------------
+
+extern PALETTEENTRY g_SavedPalette[256];
+extern int32_t g_PaletteSaved;
+
+void FadeOutPalette();
+void FadeInPalette();
+void FadeOutFast1();
+void FadeOutFast2();
+void FadeInFast1();
+void FadeInFast2();
+
+// ---- layers (their own code comes later; the game thread makes and frees them already) -------------
+
+int CreateLayers();
+void FreeLayers();
+void FreeLayerPictures();
+
+// ---- shared pictures ------------------------------------------------------------------------------
+
+constexpr int kCharacterSheetCount = 18;
+constexpr int kGlyphCelCount = 57;
+constexpr int kLabelSaveUnderWidth = 144;
+constexpr int kLabelSaveUnderHeight = 32;
+
+extern const char* const CharacterFileTable[kCharacterSheetCount];
+struct CelRect {
+    int l, t, r, b;
+};
+extern const CelRect GlyphCels[kGlyphCelCount];
+extern const char* const MapOverviewFiles[2];
+extern const char* const TileSheetFiles[2];
+
+extern CPicture* g_CharacterPictures[kCharacterSheetCount];
+extern CPicture* g_FacePicture;
+extern CPicture* g_FacePicture2;
+extern int32_t g_FaceIndex;
+extern CPicture* g_MapOverviews[2];
+extern CWorkSurface* g_LabelSaveUnder;
+extern CPicture* g_TileSheets[2];
+extern CFxBitmap* g_CursorSprite;
+extern CPicture* g_FramePicture;
+extern CCelPicture* g_GlyphSheet;
+
+int LoadSharedImages();
+void FreeSharedImages();
+int LoadCharacterImages();
+int LoadMapOverviews();
+int LoadMapTiles();
+int LoadCursorSprite();
+int LoadFrameImage();
+int LoadGlyphSheet();
+void FreeCharacterImages();
+void FreeMapOverviews();
+void FreeMapTiles();
+void FreeCursorSprite();
+void FreeFrameImage();
+void FreeGlyphSheet();
+// The cursor picture onto the back buffer at (x, y), as each presented frame ends.
+void DrawCursorSprite(int x, int y);
