@@ -6,6 +6,8 @@
 // Every call takes the display lock (platform/ddraw/display_lock.h).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gdi/font_raster.h"  // the DT_ format flags
 #include "platform/win32/win32.h"
 
@@ -41,6 +43,14 @@ constexpr LONG FW_BOLD = 700;
 constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE DEFAULT_CHARSET = 1;
 constexpr BYTE CHINESEBIG5_CHARSET = 136;
+
+namespace gdi {
+
+// Copies a CP950 face name into a LOGFONTA's field: at most LF_FACESIZE - 1 bytes, never half a
+// double-byte character, the rest of the field zeroed. Returns the bytes kept.
+size_t CopyFaceName(char* field, const char* name);
+
+}  // namespace gdi
 
 HGDIOBJ GetStockObject(int object);
 // Copies the font's LOGFONTA into `buffer` when it has room for it; returns the bytes copied (the
