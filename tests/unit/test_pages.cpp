@@ -1,6 +1,8 @@
 // labels: asan
 // The two pages: made with the palette of "Mouse.BMP", chosen for drawing and showing, cleared, copied
 // and presented.
+#include <string>
+
 #include "unit/test_pages_support.h"
 
 namespace {
@@ -34,14 +36,42 @@ TEST_F(Pages, CreatePagesPutsTheBitmapsPaletteOnThePrimaryAndMakesTwoScreenPages
     EXPECT_EQ(g_ShownPage, 0);
 }
 
-TEST_F(Pages, WithoutMouseBmpNoPageIsMadeAndTheFileErrorIsReported) {
+TEST_F(Pages, NoPaletteMeansNoPageAndAFileErrorAPageThatCannotBeMadeASurfaceError) {
+    struct Case {
+        const char* method;
+        int afterCalls;
+        const char* report;
+        bool palette;
+        int pagesMade;  // page objects left for FreePages
+    } cases[] = {
+        {"CreatePalette", 0, "開啟檔案失敗", false, 0},
+        {"CreateSurface", 0, "Surface 分配失敗", true, 1},
+        {"CreateSurface", 1, "Surface 分配失敗", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + std::to_string(c.afterCalls));
+        FreePages();
+        capture->log.clear();
+        ddraw::test::FailNextCall(c.method, DDERR_OUTOFMEMORY, c.afterCalls);
+        EXPECT_EQ(CreatePages(), 0);
+        ddraw::test::ClearFailures();
+        EXPECT_TRUE(Logged(c.report));
+        EXPECT_EQ(g_Palette != nullptr, c.palette);
+        EXPECT_EQ((g_Pages[0] != nullptr) + (g_Pages[1] != nullptr), c.pagesMade);
+    }
     FreePages();
-    std::remove("Mouse.BMP");
-    EXPECT_EQ(CreatePages(), 0);
     EXPECT_EQ(g_Pages[0], nullptr);
     EXPECT_EQ(g_Pages[1], nullptr);
-    EXPECT_EQ(g_Palette, nullptr);
-    EXPECT_TRUE(Logged("開啟檔案失敗"));
+}
+
+TEST_F(Pages, WithoutMouseBmpThePagesStillComeUpWithTheDefaultPalette) {
+    FreePages();
+    std::remove("Mouse.BMP");
+    ASSERT_EQ(CreatePages(), 1);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(g_Palette->GetEntries(0, 0, 256, e), DD_OK);
+    EXPECT_EQ(e[0xE0].peRed, 255);  // the 3-3-2 cube's pure red
+    EXPECT_EQ(e[0xE0].peGreen, 0);
 }
 
 TEST_F(Pages, FreePagesTwiceDoesNothingTheSecondTime) {
