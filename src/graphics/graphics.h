@@ -142,6 +142,19 @@ void FadeOutFast1();
 void FadeOutFast2();
 void FadeInFast1();
 void FadeInFast2();
+// At 8 bits per pixel: captures if not done yet, then sets the saved colours again.
+void RestorePalette();
+void RestorePaletteA();
+void RestorePaletteB();
+void RestorePaletteC();
+void RestorePaletteD();
+void RestorePaletteE();
+void RestorePaletteF();
+void RestorePaletteG();
+void RestorePaletteH();
+void RestorePaletteI();
+void RestorePaletteJ();
+void RestorePaletteK();
 
 // ---- layers (their own code comes later; the game thread makes and frees them already) -------------
 

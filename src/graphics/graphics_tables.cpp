@@ -22,6 +22,9 @@ const char* const CharacterFileTable[kCharacterSheetCount] = {
     "c_maki.BMP",   // 17
 };
 
+const char* const MapOverviewFiles[2] = {"map_b.BMP", "map2_s.bmp"};
+const char* const TileSheetFiles[2] = {"map_data.BMP", "map_dat2.bmp"};
+
 // As handed to AddCel (left, top, right, bottom; bottoms exclusive). The last six are stored reversed
 // in height and come out one pixel high after AddCel's swap.
 const CelRect GlyphCels[kGlyphCelCount] = {

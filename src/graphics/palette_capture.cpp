@@ -1,5 +1,6 @@
 // The palette calls around every change of scene. No fade is shown: the first fade-out keeps a copy
 // of the game palette, which the text output takes its colours from.
+#include "display/display.h"
 #include "graphics/graphics.h"
 
 PALETTEENTRY g_SavedPalette[256] = {};
@@ -25,4 +26,47 @@ void FadeInFast1() {
 }
 void FadeInFast2() {
     FadeInPalette();
+}
+
+void RestorePalette() {
+    if (dwScreenBpp != 8 || !g_Palette)
+        return;
+    FadeOutPalette();
+    if (g_PaletteSaved)
+        g_Palette->SetEntries(0, 0, 256, g_SavedPalette);
+}
+
+// The entry points the script operations and scenes restore the palette through.
+void RestorePaletteA() {
+    RestorePalette();
+}
+void RestorePaletteB() {
+    RestorePalette();
+}
+void RestorePaletteC() {
+    RestorePalette();
+}
+void RestorePaletteD() {
+    RestorePaletteC();
+}
+void RestorePaletteE() {
+    RestorePalette();
+}
+void RestorePaletteF() {
+    RestorePalette();
+}
+void RestorePaletteG() {
+    RestorePalette();
+}
+void RestorePaletteH() {
+    RestorePalette();
+}
+void RestorePaletteI() {
+    RestorePalette();
+}
+void RestorePaletteJ() {
+    RestorePalette();
+}
+void RestorePaletteK() {
+    RestorePalette();
 }

@@ -6,9 +6,6 @@
 #include "graphics/graphics.h"
 #include "shell/shell.h"
 
-const char* const MapOverviewFiles[2] = {"map_b.BMP", "map2_s.bmp"};
-const char* const TileSheetFiles[2] = {"map_data.BMP", "map_dat2.bmp"};
-
 CPicture* g_CharacterPictures[kCharacterSheetCount] = {};
 CPicture* g_FacePicture = nullptr;
 CPicture* g_FacePicture2 = nullptr;

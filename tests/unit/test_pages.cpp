@@ -198,3 +198,61 @@ TEST_F(Pages, PresentShownPageCopiesTheShownPageOnlyWhileActiveAndRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaletteCapture : public pagestest::GameScreen {
+  protected:
+    void ChangePalette() {
+        PALETTEENTRY changed[256];
+        for (auto& c : changed) c = {9, 8, 7, 0};
+        ASSERT_EQ(g_Palette->SetEntries(0, 0, 256, changed), DD_OK);
+    }
+    PALETTEENTRY Entry(int i) {
+        PALETTEENTRY e[256];
+        EXPECT_EQ(g_Palette->GetEntries(0, 0, 256, e), DD_OK);
+        return e[i];
+    }
+};
+
+TEST_F(PaletteCapture, OnlyTheFirstFadeOutCapturesAndFadeInsChangeNothing) {
+    EXPECT_EQ(g_PaletteSaved, 0);
+    EXPECT_EQ(g_SavedPalette[255].peRed, 0);  // all zero before the capture
+    FadeInFast1();
+    FadeInFast2();
+    EXPECT_EQ(g_PaletteSaved, 0);
+    FadeOutFast2();
+    EXPECT_EQ(g_PaletteSaved, 1);
+    EXPECT_EQ(g_SavedPalette[181].peRed, 181);
+    EXPECT_EQ(g_SavedPalette[181].peGreen, pagestest::TestColour(181).peGreen);
+    ChangePalette();
+    FadeOutFast1();
+    EXPECT_EQ(g_SavedPalette[181].peRed, 181);
+    EXPECT_EQ(Entry(181).peRed, 9);  // no fade touched the screen's colours
+}
+
+TEST_F(PaletteCapture, RestorePaletteCapturesFirstThenPutsTheSavedColoursBack) {
+    void (*restores[])() = {RestorePalette,  RestorePaletteA, RestorePaletteB, RestorePaletteC,
+                            RestorePaletteD, RestorePaletteE, RestorePaletteF, RestorePaletteG,
+                            RestorePaletteH, RestorePaletteI, RestorePaletteJ, RestorePaletteK};
+    RestorePalette();
+    ASSERT_EQ(g_PaletteSaved, 1);
+    for (auto restore : restores) {
+        ChangePalette();
+        restore();
+        EXPECT_EQ(Entry(100).peRed, 100);
+        EXPECT_EQ(Entry(255).peBlue, 255);
+    }
+}
+
+TEST_F(PaletteCapture, RestorePaletteAtAnotherDepthDoesNothingNotEvenTheCapture) {
+    const DWORD bpp = dwScreenBpp;
+    dwScreenBpp = 16;
+    ChangePalette();
+    RestorePalette();
+    dwScreenBpp = bpp;
+    EXPECT_EQ(g_PaletteSaved, 0);
+    EXPECT_EQ(Entry(100).peRed, 9);
+}
+
+}  // namespace

@@ -19,6 +19,10 @@ TEST(SharedImageTables, CharacterSheetsAreTheEighteenFilesInOrder) {
         "c_saki.BMP", "c_maki.BMP", "dog.BMP",     "c_sae.BMP",  "c_mk2.BMP",   "c_yum2.BMP",
         "c_sin.BMP",  "c_qor.BMP",  "c_kaori.BMP", "c_rina.BMP", "c_oyaj.BMP",  "c_maki.BMP"};
     for (int i = 0; i < kCharacterSheetCount; ++i) EXPECT_STREQ(CharacterFileTable[i], want[i]) << i;
+    EXPECT_STREQ(MapOverviewFiles[0], "map_b.BMP");
+    EXPECT_STREQ(MapOverviewFiles[1], "map2_s.bmp");
+    EXPECT_STREQ(TileSheetFiles[0], "map_data.BMP");
+    EXPECT_STREQ(TileSheetFiles[1], "map_dat2.bmp");
 }
 
 // The glyph cels rebuilt from the rules of their groups.
