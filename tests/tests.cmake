@@ -26,6 +26,9 @@ function(velunor_add_test_dir dir kind)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE velunor_game GTest::gtest GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    # A test that needs more than the game's libraries (its own reference renderer, say) adds them in
+    # tests/<dir>/<name>.cmake, which sees `target`.
+    include(${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/${name}.cmake OPTIONAL)
     target_compile_definitions(${target} PRIVATE
       VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}"
       VELUNOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -1,0 +1,54 @@
+// Between the rasteriser (font_raster.cpp) and the layout (font_layout.cpp). Nothing else includes it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/font_raster.h"
+#include "platform/win32/sched.h"
+
+namespace gdi {
+namespace font_internal {
+
+// Guards fontconfig, FreeType, the faces' glyph caches and the decoding table.
+sched::Mutex& FontLock();
+
+// The Unicode value of a CP950 character, through iconv; 0 when the bytes map to nothing.
+// Font lock held.
+uint32_t DecodeSingle(uint8_t byte);
+uint32_t DecodeDouble(uint8_t lead, uint8_t trail);
+
+constexpr bool IsLeadByte(uint8_t b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+constexpr bool IsTrailByte(uint8_t b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+}
+
+struct FaceData;  // the FreeType side, in font_raster.cpp
+
+}  // namespace font_internal
+
+class FontFace {
+  public:
+    FontFace();
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    FontMetrics metrics;
+
+    // The cell picture of a character: cell width x cellHeight bytes, 1 where the text index goes;
+    // null for a blank cell (nothing to draw but the background). Font lock held.
+    const uint8_t* CellMask(uint32_t codepoint, bool doubleByte) const;
+
+    std::unique_ptr<font_internal::FaceData> data;
+
+  private:
+    mutable std::unordered_map<uint64_t, std::vector<uint8_t>> masks_;
+    friend struct font_internal::FaceData;
+};
+
+}  // namespace gdi
