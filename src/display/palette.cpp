@@ -34,8 +34,13 @@ int ReadFileStart(const char* name, uint8_t* buffer, int n) {
 }
 
 // A bitmap resource of the executable by that name; the program carries none.
-const void* LockBitmapResource(const char*) {
-    return nullptr;
+// The program's own bitmap resource of that name, if it has one (a packed DIB too small for its header
+// is not used).
+const void* LockBitmapResource(const char* name) {
+    HRSRC res = FindResourceA(nullptr, name, RT_BITMAP);
+    if (!res || SizeofResource(nullptr, res) < 40) return nullptr;
+    HGLOBAL data = LoadResource(nullptr, res);
+    return data ? LockResource(data) : nullptr;
 }
 
 IDirectDrawPalette* MakePalette(const PALETTEENTRY* entries) {
