@@ -291,26 +291,32 @@ void RegisterBitmapResource(const char* name, const void* packedDib, size_t size
 }
 
 HRSRC FindResourceA(HINSTANCE, LPCSTR name, LPCSTR type) {
-    if (type != RT_BITMAP || !name) return nullptr;
+    if (type != RT_BITMAP || !name)
+        return nullptr;
     // Resource names compare without regard to case, as on the platform.
     std::lock_guard<std::mutex> lock(StringsLock());
     for (size_t i = 0; i < Bitmaps().size(); ++i)
-        if (strcasecmp(Bitmaps()[i].name.c_str(), name) == 0) return reinterpret_cast<HRSRC>(i + 1);
+        if (strcasecmp(Bitmaps()[i].name.c_str(), name) == 0)
+            return reinterpret_cast<HRSRC>(i + 1);
     return nullptr;
 }
 
 HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
     std::lock_guard<std::mutex> lock(StringsLock());
     size_t i = reinterpret_cast<size_t>(resource);
-    if (i == 0 || i > Bitmaps().size()) return nullptr;
+    if (i == 0 || i > Bitmaps().size())
+        return nullptr;
     return const_cast<void*>(Bitmaps()[i - 1].data);
 }
 
-LPVOID LockResource(HGLOBAL data) { return data; }
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
 
 DWORD SizeofResource(HINSTANCE, HRSRC resource) {
     std::lock_guard<std::mutex> lock(StringsLock());
     size_t i = reinterpret_cast<size_t>(resource);
-    if (i == 0 || i > Bitmaps().size()) return 0;
+    if (i == 0 || i > Bitmaps().size())
+        return 0;
     return static_cast<DWORD>(Bitmaps()[i - 1].size);
 }
