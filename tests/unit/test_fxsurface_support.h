@@ -22,13 +22,13 @@ class GameDisplay : public ::testing::Test {
         host::Install(std::move(h));
         ddraw::test::ClearFailures();
         nBackBuffers = 0;
-        blocksBefore = QuvLiveBlocks();
         ASSERT_EQ(SetUpDisplay(testing_support::FakeWindow(), 1, 1, 1, 0, 0), 1);
         palette = DDPaletteFromBitmap(nullptr);
         ASSERT_NE(palette, nullptr);
         DDSetPalette(lpFrontBuffer, palette);
         palette->GetEntries(0, 0, 256, entries);
         capture->log.clear();
+        blocksBefore = QuvLiveBlocks();
     }
     void TearDown() override {
         while (SurfaceList) ReleaseDibSurface(SurfaceList->surface);
