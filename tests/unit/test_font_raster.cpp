@@ -666,56 +666,95 @@ TEST(FontClipping, AnUnusableTargetIsNotWritten) {
 
 // ---- fallbacks ----------------------------------------------------------------------------------------
 
-TEST(FontFallback, AnUnknownFaceFallsBackToATraditionalChineseFaceAndSaysSo) {
+bool Said(RecordingHost* host, const std::string& a, const std::string& b = "") {
+    for (const std::string& line : host->Lines())
+        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(FontFallback, AnUnknownFaceGetsTheMingFaceAndSaysSo) {
     ScopedRecordingHost rec;
     const gdi::FontFace* face = gdi::AcquireFace("No Such Face 42", 18);
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(gdi::GetFontMetrics(*face).hasGlyphs);
-    bool said = false;
-    for (const std::string& line : rec.host->Lines())
-        said |= line.find("No Such Face 42") != std::string::npos && line.find("using") != std::string::npos;
-    EXPECT_TRUE(said);
+    EXPECT_EQ(gdi::GetFontMetrics(*face).family, "AR PL UMing TW");
+    EXPECT_TRUE(Said(rec.host, "\"No Such Face 42\"", "using AR PL UMing TW"));
+}
+
+// fontconfig reads its configuration from this file while the object lives; the font state is
+// dropped on the way in and out so each side reads its own.
+class ScopedFontConfig {
+  public:
+    explicit ScopedFontConfig(const std::string& body) {
+        static int n = 0;
+        path_ = std::string(VELUNOR_BIN_DIR) + "/font_raster_" + std::to_string(n++) + ".conf";
+        std::ofstream(path_) << "<?xml version=\"1.0\"?>\n<fontconfig>" << body << "</fontconfig>\n";
+        const char* old = std::getenv("FONTCONFIG_FILE");
+        had_ = old != nullptr;
+        saved_ = old ? old : "";
+        setenv("FONTCONFIG_FILE", path_.c_str(), 1);
+        gdi::ShutdownFonts();
+    }
+    ~ScopedFontConfig() {
+        if (had_)
+            setenv("FONTCONFIG_FILE", saved_.c_str(), 1);
+        else
+            unsetenv("FONTCONFIG_FILE");
+        gdi::ShutdownFonts();
+        std::remove(path_.c_str());
+    }
+
+  private:
+    std::string path_, saved_;
+    bool had_ = false;
+};
+
+// With the Ming face gone, another face that covers Traditional Chinese serves, from its outlines,
+// in the same cells.
+TEST(FontFallback, WithoutUMingAnyTraditionalChineseFaceServes) {
+    const char* droid = "/usr/share/fonts/truetype/droid";
+    if (!std::ifstream(std::string(droid) + "/DroidSansFallbackFull.ttf"))
+        GTEST_SKIP() << "needs Droid Sans Fallback (fonts-droid-fallback) as the other face";
+    ScopedFontConfig only(std::string("<dir>") + droid + "</dir>");
+    ScopedRecordingHost rec;
+    const gdi::FontFace& face = GameFace();
+    gdi::FontMetrics m = gdi::GetFontMetrics(face);
+    EXPECT_EQ(m.family, "Droid Sans Fallback");
+    EXPECT_TRUE(m.hasGlyphs);
+    EXPECT_FALSE(m.bitmapStrike);
+    EXPECT_EQ(m.cellHeight, 18);
+    EXPECT_TRUE(Said(rec.host, "no AR PL UMing TW", "using Droid Sans Fallback"));
+
+    Canvas c(200, 20);
+    EXPECT_EQ(Draw(c, face, Big5("開啟資料失敗!"), RECT{0, 0, 200, 20}, 0), 18);
+    int ink = 0;
+    EXPECT_TRUE(Pixels(c, [&](int x, int y) {
+        const uint8_t v = c.At(x, y);
+        const bool inText = x >= 0 && x < 104 && y >= 0 && y < 18;
+        ink += inText && v == kInk;
+        return inText && (v == kInk || v == kBack) ? v : kFill;
+    }));
+    EXPECT_GT(ink, 150);
 }
 
 // Without any Traditional Chinese face the text keeps its cells, drawn blank, and the debug output
-// says why. fontconfig is pointed at an empty configuration for this test only.
+// says why.
 TEST(FontFallback, NoFaceAtAllDrawsBlankCellsAndSaysSo) {
-    const std::string conf = std::string(VELUNOR_BIN_DIR) + "/font_raster_empty_fonts.conf";
     {
-        std::ofstream f(conf);
-        f << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    }
-    const char* old = std::getenv("FONTCONFIG_FILE");
-    const std::string saved = old ? old : "";
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    gdi::ShutdownFonts();
-    {
+        ScopedFontConfig none("");
         ScopedRecordingHost rec;
-        const gdi::FontFace* face = gdi::AcquireFace(Big5("細明體").c_str(), 18);
-        ASSERT_NE(face, nullptr);
-        gdi::FontMetrics m = gdi::GetFontMetrics(*face);
+        const gdi::FontFace& face = GameFace();
+        gdi::FontMetrics m = gdi::GetFontMetrics(face);
         EXPECT_FALSE(m.hasGlyphs);
-        bool said = false;
-        for (const std::string& line : rec.host->Lines())
-            said |= line.find("no Traditional Chinese face") != std::string::npos;
-        EXPECT_TRUE(said);
+        EXPECT_EQ(m.singleAdvance, 8);
+        EXPECT_EQ(m.cellHeight, 18);
+        EXPECT_TRUE(Said(rec.host, "no Traditional Chinese face"));
 
-        gdi::FontRequest req;
-        std::string name = Big5("細明體");
-        req.faceName = name.c_str();
-        req.height = 18;
-        req.width = 8;
         Canvas c(200, 20);
-        std::string text = Big5("開啟資料失敗!");
-        EXPECT_EQ(Draw(c, *gdi::AcquireFace(req), text, RECT{0, 0, 200, 20}, 0), 18);
+        EXPECT_EQ(Draw(c, face, Big5("開啟資料失敗!"), RECT{0, 0, 200, 20}, 0), 18);
         EXPECT_TRUE(
             Pixels(c, [](int x, int y) { return (x >= 0 && x < 104 && y >= 0 && y < 18) ? kBack : kFill; }));
     }
-    if (old)
-        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-    else
-        unsetenv("FONTCONFIG_FILE");
-    gdi::ShutdownFonts();
     EXPECT_TRUE(gdi::GetFontMetrics(GameFace()).hasGlyphs) << "the configuration is read again";
 }
 

@@ -310,20 +310,21 @@ bool IsMingName(const std::string& name) {
 }
 
 // fontconfig has no alias for the Windows Ming face names, so they are mapped here; any other name
-// is tried as it is. Whatever is found must carry Traditional Chinese, because every text is Big5.
+// is tried as it is and, missing, gets the Ming face as a Big5 request does on Windows, then any
+// face that covers Traditional Chinese. Whatever is found must carry it: every text is Big5.
 Resolved Resolve(const std::string& name) {
     auto it = g_state.byName.find(name);
     if (it != g_state.byName.end())
         return it->second;
     Resolved r;
     FcConfig* fc = Config();
-    if (fc) {
-        bool ok = (!name.empty() && MatchFamily(fc, name, &r)) ||
-                  (IsMingName(name) && MatchFamily(fc, kMingFamily, &r));
-        if (!ok && AnyTraditionalChinese(fc, &r)) {
-            ok = true;
-            DebugLine("Font: no face \"" + name + "\"; using " + r.family + " (" + r.file + ")");
-        }
+    if (fc && !(!name.empty() && MatchFamily(fc, name, &r))) {
+        const bool ming = MatchFamily(fc, kMingFamily, &r);
+        if (ming && !IsMingName(name))
+            DebugLine("Font: no face \"" + name + "\"; using " + r.family);
+        if (!ming && AnyTraditionalChinese(fc, &r))
+            DebugLine("Font: no face \"" + name + "\" and no " + kMingFamily + "; using " + r.family + " (" +
+                      r.file + ")");
     }
     if (!r.found)
         DebugLine("Font: no Traditional Chinese face installed for \"" + name +
