@@ -1,20 +1,96 @@
-# The minimal demo archive: the game's palette and cursor picture "Mouse.BMP", packed into
-# <build>/demo/qor1.quv. The demo data builder grows the member list.
-add_executable(demo_mouse_bmp ${CMAKE_CURRENT_LIST_DIR}/demo_mouse_bmp.cpp)
+# The demo data set's archive, <build>/demo/qor1.quv (target demo_archive, part of demo_data).
+#
+# The shared pictures are drawn by demo_pictures (tools/demo_pictures.cpp) and the maps converted from
+# the ASCII art in demo/maps/ by demo_map (tools/demo_map.cpp), into <build>/demo_staging/. Every
+# member is then copied under its member name into <build>/demo_staging/pack/ and packed with quvpack.
+#
+# Adding members from another tools/*.cmake (any file, in any order: the pack command is made after
+# every tools/*.cmake has been read):
+#
+#   set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS <file path> <member name>)
+#   set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_DEPENDS <target that writes the file>)
+#
+# e.g. a script assembler adding "OPEN_SUB.DAT":
+#
+#   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/scripts/OPEN_SUB.DAT COMMAND ... DEPENDS ...)
+#   add_custom_target(demo_scripts DEPENDS ${CMAKE_BINARY_DIR}/scripts/OPEN_SUB.DAT)
+#   set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS
+#                ${CMAKE_BINARY_DIR}/scripts/OPEN_SUB.DAT OPEN_SUB.DAT)
+#   set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_DEPENDS demo_scripts)
+#
+# The member name is the name the game opens, in the letter case the game uses (the archive stores it
+# upper-cased); "\" in it makes a folder. The file path is absolute. Do not add the same member twice.
 
-set(DEMO_ARCHIVE_SOURCES ${CMAKE_BINARY_DIR}/demo_archive_src)
+add_executable(demo_pictures ${CMAKE_CURRENT_LIST_DIR}/demo_pictures.cpp)
+add_executable(demo_map ${CMAKE_CURRENT_LIST_DIR}/demo_map.cpp)
+
+set(DEMO_STAGING ${CMAKE_BINARY_DIR}/demo_staging)
+
+# The shared pictures, as the game names them.
+set(DEMO_PICTURES
+  Mouse.BMP FRAME.BMP moji.bmp map_b.BMP map2_s.bmp map_data.BMP map_dat2.bmp dog.BMP
+  c_sin.BMP c_yuma.BMP c_rumi.BMP c_saori.BMP c_hito.BMP c_saki.BMP c_maki.BMP c_sae.BMP
+  c_mk2.BMP c_yum2.BMP c_qor.BMP c_kaori.BMP c_rina.BMP c_oyaj.BMP)
+set(DEMO_PICTURE_FILES "")
+foreach(p ${DEMO_PICTURES})
+  list(APPEND DEMO_PICTURE_FILES ${DEMO_STAGING}/${p})
+  set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${DEMO_STAGING}/${p} ${p})
+endforeach()
 add_custom_command(
-  OUTPUT ${DEMO_ARCHIVE_SOURCES}/Mouse.BMP
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_ARCHIVE_SOURCES}
-  COMMAND demo_mouse_bmp ${DEMO_ARCHIVE_SOURCES}/Mouse.BMP
-  DEPENDS demo_mouse_bmp
-  COMMENT "Drawing the demo Mouse.BMP")
-add_custom_command(
-  OUTPUT ${VELUNOR_DEMO_DIR}/qor1.quv
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELUNOR_DEMO_DIR}
-  COMMAND quvpack ${VELUNOR_DEMO_DIR}/qor1.quv Mouse.BMP
-  WORKING_DIRECTORY ${DEMO_ARCHIVE_SOURCES}
-  DEPENDS quvpack ${DEMO_ARCHIVE_SOURCES}/Mouse.BMP
-  COMMENT "Packing the demo qor1.quv")
-add_custom_target(demo_archive DEPENDS ${VELUNOR_DEMO_DIR}/qor1.quv)
-add_dependencies(demo_data demo_archive)
+  OUTPUT ${DEMO_PICTURE_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGING}
+  COMMAND demo_pictures ${DEMO_STAGING}
+  DEPENDS demo_pictures
+  COMMENT "Drawing the demo pictures"
+  VERBATIM)
+
+# The three maps: the two towns and the country between them.
+set(DEMO_MAP_DIR ${CMAKE_SOURCE_DIR}/demo/maps)
+foreach(n 1 2 3)
+  set(out ${DEMO_STAGING}/qor1_${n}.map)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGING}
+    COMMAND demo_map ${out} ${DEMO_MAP_DIR}/legend.txt ${DEMO_MAP_DIR}/qor1_${n}.txt
+    DEPENDS demo_map ${DEMO_MAP_DIR}/legend.txt ${DEMO_MAP_DIR}/qor1_${n}.txt
+    COMMENT "Converting the demo map qor1_${n}.map"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${out} qor1_${n}.map)
+endforeach()
+
+# Made once every tools/*.cmake has added its members.
+function(velunor_demo_pack)
+  get_property(members GLOBAL PROPERTY VELUNOR_DEMO_MEMBERS)
+  get_property(extra_depends GLOBAL PROPERTY VELUNOR_DEMO_DEPENDS)
+  set(pack ${DEMO_STAGING}/pack)
+  set(copies "")
+  set(files "")
+  set(names "")
+  list(LENGTH members count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET members ${i} file)
+    list(GET members ${j} name)
+    string(REPLACE "\\" "/" staged "${name}")
+    get_filename_component(staged_dir ${pack}/${staged} DIRECTORY)
+    list(APPEND copies
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${staged_dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${pack}/${staged})
+    list(APPEND files ${file})
+    list(APPEND names ${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${VELUNOR_DEMO_DIR}/qor1.quv
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${pack}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pack} ${VELUNOR_DEMO_DIR}
+    ${copies}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${pack} $<TARGET_FILE:quvpack> ${VELUNOR_DEMO_DIR}/qor1.quv ${names}
+    WORKING_DIRECTORY ${DEMO_STAGING}
+    DEPENDS quvpack ${files} ${extra_depends}
+    COMMENT "Packing the demo qor1.quv"
+    VERBATIM)
+  add_custom_target(demo_archive DEPENDS ${VELUNOR_DEMO_DIR}/qor1.quv)
+  add_dependencies(demo_data demo_archive)
+endfunction()
+cmake_language(DEFER CALL velunor_demo_pack)

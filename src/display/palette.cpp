@@ -1,4 +1,5 @@
 // The game's palette: the colour table of a BMP image over a 3-3-2 colour cube, or a RIFF palette file.
+#include <algorithm>
 #include <cstring>
 
 #include "display/debug.h"
@@ -34,8 +35,15 @@ int ReadFileStart(const char* name, uint8_t* buffer, int n) {
 }
 
 // A bitmap resource of the executable by that name; the program carries none.
-const void* LockBitmapResource(const char*) {
-    return nullptr;
+// The program's own bitmap resource of that name, if it has one (a packed DIB too small for its header
+// is not used).
+const void* LockBitmapResource(const char* name, size_t* size) {
+    HRSRC res = FindResourceA(nullptr, name, RT_BITMAP);
+    if (!res || SizeofResource(nullptr, res) < 40)
+        return nullptr;
+    HGLOBAL data = LoadResource(nullptr, res);
+    *size = SizeofResource(nullptr, res);
+    return data ? LockResource(data) : nullptr;
 }
 
 IDirectDrawPalette* MakePalette(const PALETTEENTRY* entries) {
@@ -76,9 +84,13 @@ IDirectDrawPalette* DDPaletteFromBitmap(const char* name) {
     PALETTEENTRY entries[256];
     DefaultPalette332(entries);
     if (name) {
-        if (const void* resource = LockBitmapResource(name)) {
+        size_t size = 0;
+        if (const void* resource = LockBitmapResource(name, &size)) {
             const auto* h = static_cast<const BITMAPINFOHEADER*>(resource);
-            const unsigned count = h->biSize < 40 ? 0 : TableEntries(h->biClrUsed, h->biBitCount);
+            unsigned count =
+                h->biSize < 40 || h->biSize > size ? 0 : TableEntries(h->biClrUsed, h->biBitCount);
+            count = std::min<unsigned>(count,
+                                       static_cast<unsigned>((size - std::min<size_t>(size, h->biSize)) / 4));
             const auto* table =
                 reinterpret_cast<const RGBQUAD*>(static_cast<const uint8_t*>(resource) + h->biSize);
             for (unsigned i = 0; i < count; ++i)

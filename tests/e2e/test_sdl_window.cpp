@@ -67,6 +67,9 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
     pid_t pid = proc::Start(kBin + "/velunor", gameFolder,
                             {{"DISPLAY", x.Display()},
                              {"SDL_VIDEODRIVER", "x11"},
+                             // SDL's own software renderer: no GL driver threads in the sanitizer runs.
+                             {"SDL_RENDER_DRIVER", "software"},
+                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                              {"VELUNOR_HOST", "sdl"},
                              {"VELUNOR_WINDOW", "1"},
                              {"VELUNOR_BOXES", "log"},

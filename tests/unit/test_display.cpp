@@ -393,6 +393,21 @@ TEST_F(DisplayPalette, BmpColourTablesReplaceTheEntriesTheyHold) {
     for (int i = 10; i < 256; ++i) ASSERT_TRUE(Same(shortTable[i], cube[i])) << i;
 }
 
+TEST_F(DisplayPalette, TheProgramsOwnBitmapResourceComesBeforeAFileOfThatName) {
+    quvtest::WriteFile(folder.path() / "palres.bmp", Bmp(0, 256));
+    // A packed DIB (no file header) with 4 colours, registered as the program's resource.
+    static quvtest::Bytes dib;
+    dib = Bmp(4, 4);
+    dib.erase(dib.begin(), dib.begin() + 14);
+    for (int i = 0; i < 4; ++i) dib[40 + 4 * i + 1] = 7;  // green 7 tells it from the file
+    RegisterBitmapResource("PALRES.BMP", dib.data(), dib.size());
+    auto e = Entries(DDPaletteFromBitmap("palres.bmp"));
+    EXPECT_TRUE(Same(e[3], {252, 7, 3, 0}));
+    const auto cube = Cube();
+    for (int i = 4; i < 256; ++i) ASSERT_TRUE(Same(e[i], cube[i])) << i;
+    EXPECT_EQ(FindResourceA(nullptr, "nothing", RT_BITMAP), nullptr);
+}
+
 quvtest::Bytes Riff(uint16_t version, uint16_t count, int held) {
     quvtest::Bytes b(24 + 4 * held, 0);
     std::memcpy(b.data(), "RIFF", 4);

@@ -153,14 +153,11 @@ void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
 
 // ---- palette and clipper ------------------------------------------------------------------------------
 
-class Palette final : public IDirectDrawPalette, public Object {
+// Palettes and clippers: a reference count and nothing else to release with it.
+template <class Interface>
+class Counted : public Interface, public Object {
   public:
-    Palette(DWORD caps, const PALETTEENTRY* entries) : caps_(caps) {
-        std::memcpy(entries_, entries, sizeof(entries_));
-    }
     bool released() const { return refs_ == 0; }
-    const PALETTEENTRY* entries() const { return entries_; }
-
     HRESULT QueryInterface(REFIID iid, void** out) override {
         DisplayLock lock;
         if (released())
@@ -182,6 +179,18 @@ class Palette final : public IDirectDrawPalette, public Object {
         DisplayLock lock;
         return released() ? 0 : --refs_;
     }
+
+  protected:
+    ULONG refs_ = 1;
+};
+
+class Palette final : public Counted<IDirectDrawPalette> {
+  public:
+    Palette(DWORD caps, const PALETTEENTRY* entries) : caps_(caps) {
+        std::memcpy(entries_, entries, sizeof(entries_));
+    }
+    const PALETTEENTRY* entries() const { return entries_; }
+
     HRESULT GetCaps(LPDWORD caps) override {
         DisplayLock lock;
         if (released())
@@ -213,35 +222,12 @@ class Palette final : public IDirectDrawPalette, public Object {
     }
 
   private:
-    ULONG refs_ = 1;
     DWORD caps_;
     PALETTEENTRY entries_[256];
 };
 
-class Clipper final : public IDirectDrawClipper, public Object {
+class Clipper final : public Counted<IDirectDrawClipper> {
   public:
-    bool released() const { return refs_ == 0; }
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        DisplayLock lock;
-        if (released())
-            return DDERR_INVALIDOBJECT;
-        if (!out)
-            return DDERR_INVALIDPARAMS;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown))
-            return E_NOINTERFACE;
-        ++refs_;
-        *out = static_cast<IUnknown*>(this);
-        return DD_OK;
-    }
-    ULONG AddRef() override {
-        DisplayLock lock;
-        return released() ? 0 : ++refs_;
-    }
-    ULONG Release() override {
-        DisplayLock lock;
-        return released() ? 0 : --refs_;
-    }
     HRESULT SetHWnd(DWORD flags, HWND hwnd) override {
         DisplayLock lock;
         DD_INJECT("SetHWnd");
@@ -263,7 +249,6 @@ class Clipper final : public IDirectDrawClipper, public Object {
     }
 
   private:
-    ULONG refs_ = 1;
     HWND hwnd_ = nullptr;
 };
 

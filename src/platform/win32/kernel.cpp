@@ -1,6 +1,8 @@
 // Kernel objects (threads, events), critical sections, time, the cursor count, message boxes and
 // string resources, all over the scheduler so that headless runs stay deterministic.
 #include <atomic>
+#include <strings.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -267,4 +269,54 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {
     it->second.copy(buffer, i);
     buffer[i] = '\0';
     return static_cast<int>(i);
+}
+
+// ---- bitmap resources -------------------------------------------------------------------------
+
+namespace {
+struct BitmapResource {
+    std::string name;
+    const void* data;
+    size_t size;
+};
+std::vector<BitmapResource>& Bitmaps() {
+    static std::vector<BitmapResource> bitmaps;
+    return bitmaps;
+}
+}  // namespace
+
+void RegisterBitmapResource(const char* name, const void* packedDib, size_t size) {
+    std::lock_guard<std::mutex> lock(StringsLock());
+    Bitmaps().push_back(BitmapResource{name ? name : "", packedDib, size});
+}
+
+HRSRC FindResourceA(HINSTANCE, LPCSTR name, LPCSTR type) {
+    if (type != RT_BITMAP || !name)
+        return nullptr;
+    // Resource names compare without regard to case, as on the platform.
+    std::lock_guard<std::mutex> lock(StringsLock());
+    for (size_t i = 0; i < Bitmaps().size(); ++i)
+        if (strcasecmp(Bitmaps()[i].name.c_str(), name) == 0)
+            return reinterpret_cast<HRSRC>(i + 1);
+    return nullptr;
+}
+
+HGLOBAL LoadResource(HINSTANCE, HRSRC resource) {
+    std::lock_guard<std::mutex> lock(StringsLock());
+    size_t i = reinterpret_cast<size_t>(resource);
+    if (i == 0 || i > Bitmaps().size())
+        return nullptr;
+    return const_cast<void*>(Bitmaps()[i - 1].data);
+}
+
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
+
+DWORD SizeofResource(HINSTANCE, HRSRC resource) {
+    std::lock_guard<std::mutex> lock(StringsLock());
+    size_t i = reinterpret_cast<size_t>(resource);
+    if (i == 0 || i > Bitmaps().size())
+        return 0;
+    return static_cast<DWORD>(Bitmaps()[i - 1].size);
 }

@@ -269,3 +269,15 @@ void RegisterStringResources(const StringResource* table, size_t count);
 // Copies the CP950 text of string `id` into buffer (NUL-terminated, cut to size); returns its length
 // or 0 when there is no such string.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);
+
+// ---- Resources of other kinds ---------------------------------------------------------------------
+// A program's bitmap resources (a packed DIB each), registered by the program; none by default.
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+using HGLOBAL = void*;
+#define RT_BITMAP (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(2)))
+void RegisterBitmapResource(const char* name, const void* packedDib, size_t size);
+HRSRC FindResourceA(HINSTANCE module, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HINSTANCE module, HRSRC resource);

@@ -78,6 +78,11 @@ bool WaitForPostedMessage(uint64_t deadlineMicros) {
     return got;
 }
 
+HWND InputWindow() {
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    return g_focus ? g_focus : g_mainWindow;
+}
+
 HWND MainWindow() {
     std::lock_guard<std::mutex> lock(g_windowsLock);
     return g_mainWindow;

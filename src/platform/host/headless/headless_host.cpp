@@ -13,6 +13,7 @@
 
 #include "platform/host/headless/input_script.h"
 #include "platform/host/host.h"
+#include "platform/host/line_log.h"
 #include "platform/host/png.h"
 #include "platform/host/scancodes.h"
 #include "platform/win32/queue_internal.h"
@@ -36,9 +37,6 @@ class HeadlessHost final : public Host {
         sched::UseVirtualClock();
         front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         palette_.assign(256 * 3, 0);
-        std::string logPath = Env("VELUNOR_LOG");
-        if (!logPath.empty())
-            log_ = std::fopen(logPath.c_str(), "wb");
         std::string framesPath = Env("VELUNOR_FRAMES");
         if (!framesPath.empty())
             frames_ = std::fopen(framesPath.c_str(), "wb");
@@ -56,8 +54,6 @@ class HeadlessHost final : public Host {
     }
 
     ~HeadlessHost() override {
-        if (log_)
-            std::fclose(log_);
         if (frames_)
             std::fclose(frames_);
     }
@@ -128,14 +124,7 @@ class HeadlessHost final : public Host {
         return IDOK;
     }
 
-    void Log(std::string_view line) override {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        std::lock_guard<std::mutex> lock(logLock_);
-        FILE* out = log_ ? log_ : stderr;
-        std::fwrite(line.data(), 1, line.size(), out);
-        std::fputc('\n', out);
-        std::fflush(out);
-    }
+    void Log(std::string_view line) override { log_.Write(line); }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
         Log("window: created \"" + std::string(title) + "\" " + std::to_string(w) + "x" + std::to_string(h));
@@ -171,17 +160,12 @@ class HeadlessHost final : public Host {
         return h;
     }
 
-    HWND InputWindow() const {
-        HWND focus = GetFocus();
-        return focus ? focus : win32::MainWindow();
-    }
-
     void Deliver(const InputEvent& e, uint64_t index) {
         HWND main = win32::MainWindow();
         switch (e.kind) {
             case InputEvent::Move:
                 pointer_ = MAKELPARAM(e.a, e.b);
-                SendMessage(InputWindow(), WM_MOUSEMOVE, ButtonFlags(), pointer_);
+                SendMessage(win32::InputWindow(), WM_MOUSEMOVE, ButtonFlags(), pointer_);
                 break;
             case InputEvent::Down:
             case InputEvent::Up: {
@@ -190,7 +174,7 @@ class HeadlessHost final : public Host {
                 (left ? leftDown_ : rightDown_) = down;
                 UINT msg =
                     left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
-                SendMessage(InputWindow(), msg, ButtonFlags(), pointer_);
+                SendMessage(win32::InputWindow(), msg, ButtonFlags(), pointer_);
                 break;
             }
             case InputEvent::Key:
@@ -228,11 +212,10 @@ class HeadlessHost final : public Host {
         LPARAM l = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
         if (!down)
             l |= static_cast<LPARAM>(0xC0000000u);
-        SendMessage(InputWindow(), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), l);
+        SendMessage(win32::InputWindow(), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), l);
     }
 
-    std::mutex logLock_;
-    FILE* log_ = nullptr;
+    LineLog log_{"VELUNOR_LOG"};
     FILE* frames_ = nullptr;
     std::string pngDir_;
     uint64_t maxFrames_ = 100000;

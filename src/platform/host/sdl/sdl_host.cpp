@@ -13,6 +13,7 @@
 
 #include "platform/host/convert.h"
 #include "platform/host/host.h"
+#include "platform/host/line_log.h"
 #include "platform/host/scancodes.h"
 #include "platform/win32/queue_internal.h"
 #include "platform/win32/sched.h"
@@ -143,9 +144,6 @@ int Set1FromSdl(SDL_Scancode sc) {
 class SdlHost final : public Host {
   public:
     SdlHost() {
-        logToFile_ = std::getenv("VELUNOR_LOG") != nullptr;
-        if (logToFile_)
-            log_ = std::fopen(std::getenv("VELUNOR_LOG"), "wb");
         boxesToLog_ = EnvIs("VELUNOR_BOXES", "log");
         fullscreen_ = !EnvIs("VELUNOR_WINDOW", "1");
         uiThread_ = std::this_thread::get_id();
@@ -163,8 +161,6 @@ class SdlHost final : public Host {
             SDL_DestroyWindow(window_);
         if (sdlUp_)
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        if (log_)
-            std::fclose(log_);
     }
 
     bool IsHeadless() const override { return false; }
@@ -222,14 +218,7 @@ class SdlHost final : public Host {
         return IDOK;
     }
 
-    void Log(std::string_view line) override {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        std::lock_guard<std::mutex> lock(logLock_);
-        FILE* out = log_ ? log_ : stderr;
-        std::fwrite(line.data(), 1, line.size(), out);
-        std::fputc('\n', out);
-        std::fflush(out);
-    }
+    void Log(std::string_view line) override { log_.Write(line); }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -311,11 +300,6 @@ class SdlHost final : public Host {
         SDL_RenderPresent(renderer_);
     }
 
-    HWND InputWindow() const {
-        HWND focus = GetFocus();
-        return focus ? focus : win32::MainWindow();
-    }
-
     WPARAM ButtonFlags() const {
         Uint32 b = SDL_GetMouseState(nullptr, nullptr);
         return ((b & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((b & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
@@ -340,7 +324,7 @@ class SdlHost final : public Host {
                         break;
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
-                        SendMessage(InputWindow(), WM_ERASEBKGND, 0, 0);
+                        SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
                         ShowNewestFrame(true);
                         break;
                     default:
@@ -348,7 +332,7 @@ class SdlHost final : public Host {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                PostMessage(InputWindow(), WM_MOUSEMOVE, ButtonFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+                PostMessage(win32::InputWindow(), WM_MOUSEMOVE, ButtonFlags(), MAKELPARAM(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -360,7 +344,7 @@ class SdlHost final : public Host {
                     msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
                 else
                     break;
-                PostMessage(InputWindow(), msg, ButtonFlags(), MAKELPARAM(e.button.x, e.button.y));
+                PostMessage(win32::InputWindow(), msg, ButtonFlags(), MAKELPARAM(e.button.x, e.button.y));
                 break;
             }
             case SDL_KEYDOWN:
@@ -397,12 +381,10 @@ class SdlHost final : public Host {
         // Alt combinations and F10 are system keys: the view does not see them.
         bool system = alt || k.keysym.scancode == SDL_SCANCODE_F10;
         UINT msg = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-        PostMessage(InputWindow(), msg, static_cast<WPARAM>(vk), l);
+        PostMessage(win32::InputWindow(), msg, static_cast<WPARAM>(vk), l);
     }
 
-    std::mutex logLock_;
-    FILE* log_ = nullptr;
-    bool logToFile_ = false;
+    LineLog log_{"VELUNOR_LOG"};
     bool boxesToLog_ = false;
     bool fullscreen_ = true;
     bool sdlUp_ = false;

@@ -1,0 +1,695 @@
+// demo_pictures OUTDIR: draws the demo data set's shared pictures as 8-bit BMP files in OUTDIR.
+//
+// Every picture carries the same 256-colour table, the game's one palette (it is read from
+// "Mouse.BMP"; the other tables only keep the files honest for picture viewers):
+//   0 black, 255 white, each exactly once: white is the key of full-screen pictures and character
+//     sheets, black (with 1) the key of the cursor and the text plane;
+//   1 a near-black that no picture draws, so keying 0 and 1 together never eats a wanted pixel;
+//   2-4, 6-15 greys; 5 light sky blue, the colour of hot-spot plates;
+//   63 magenta and 162 green, the keys of the sprite sheets and animation cels;
+//   181 gold, the name plates' text; 250 the overviews' key, RGB E9 CD 5C;
+//   the rest 29 ramps of 8 shades, dark to light.
+// No colour appears twice, so matching an RGB to the palette always finds the one index meant.
+// Each picture is labelled with its own file name in a 5 x 7 font drawn here. The output depends on
+// nothing but this source: the same bytes every build.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "demo_art.h"
+#include "demo_font.h"
+
+namespace {
+
+// ---- the palette ----------------------------------------------------------------------------------
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kUnused = 1;
+constexpr uint8_t kPlateText = 5;
+constexpr uint8_t kSpriteKey = 63;
+constexpr uint8_t kCelKey = 162;
+constexpr uint8_t kNameGold = 181;
+constexpr uint8_t kOverviewKey = 250;
+constexpr uint8_t kWhite = 255;
+
+const uint8_t kGreyIndexes[] = {2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kGreys = sizeof(kGreyIndexes);
+
+enum Hue {
+    kRed,
+    kOrange,
+    kAmber,
+    kYellow,
+    kLime,
+    kGreen,
+    kEmerald,
+    kTeal,
+    kCyan,
+    kAzure,
+    kBlue,
+    kIndigo,
+    kViolet,
+    kPurple,
+    kMagenta,
+    kRose,
+    kBrown,
+    kSkin,
+    kOlive,
+    kSlate,
+    kSandy,
+    kNavy,
+    kForest,
+    kWine,
+    kPeach,
+    kMint,
+    kLavender,
+    kSteel,
+    kCoffee,
+    kHues
+};
+const Rgb kHueBase[kHues] = {
+    {0xC0, 0x30, 0x30}, {0xE0, 0x70, 0x20}, {0xE0, 0xA0, 0x20}, {0xE8, 0xD8, 0x30}, {0x90, 0xC8, 0x30},
+    {0x40, 0xA0, 0x40}, {0x20, 0xA0, 0x70}, {0x20, 0xA0, 0xA0}, {0x30, 0xC0, 0xE0}, {0x30, 0x80, 0xE0},
+    {0x30, 0x40, 0xC0}, {0x40, 0x30, 0xA0}, {0x70, 0x30, 0xB0}, {0xA0, 0x30, 0xA0}, {0xD0, 0x40, 0xA0},
+    {0xE0, 0x60, 0x80}, {0x8A, 0x5A, 0x30}, {0xE8, 0xB8, 0x90}, {0x80, 0x80, 0x30}, {0x60, 0x70, 0x80},
+    {0xD8, 0xC0, 0x90}, {0x20, 0x30, 0x60}, {0x20, 0x60, 0x30}, {0x80, 0x18, 0x30}, {0xF0, 0xA0, 0x70},
+    {0x80, 0xE0, 0xB0}, {0xB0, 0x90, 0xE0}, {0x70, 0x90, 0xB0}, {0x5A, 0x40, 0x30},
+};
+constexpr int kShades = 8;
+
+struct Palette {
+    Rgb entry[256];
+    uint8_t ramp[kHues][kShades];
+};
+
+Rgb Shade(Rgb c, int s) {
+    static const int kDark[4] = {30, 50, 70, 85};
+    static const int kLight[3] = {25, 50, 75};
+    auto dark = [&](uint8_t v) { return static_cast<uint8_t>(v * kDark[s] / 100); };
+    auto light = [&](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * kLight[s - 5] / 100); };
+    if (s < 4)
+        return {dark(c.r), dark(c.g), dark(c.b)};
+    if (s == 4)
+        return c;
+    return {light(c.r), light(c.g), light(c.b)};
+}
+
+Palette BuildPalette() {
+    Palette p{};
+    bool fixed[256] = {};
+    auto set = [&](int i, Rgb c) {
+        p.entry[i] = c;
+        fixed[i] = true;
+    };
+    set(kBlack, {0, 0, 0});
+    set(kUnused, {0x0C, 0x0C, 0x0C});
+    set(kPlateText, {0x70, 0xD8, 0xFF});
+    set(kSpriteKey, {0xFF, 0x00, 0xFF});
+    set(kCelKey, {0x00, 0xFF, 0x00});
+    set(kNameGold, {0xFF, 0xC8, 0x30});
+    set(kOverviewKey, {0xE9, 0xCD, 0x5C});
+    set(kWhite, {0xFF, 0xFF, 0xFF});
+    for (int k = 0; k < kGreys; ++k) {
+        const uint8_t v = static_cast<uint8_t>(0x18 + k * 0x11);
+        set(kGreyIndexes[k], {v, v, v});
+    }
+    // Ramps fill the free entries in order; the three left over are pale greys.
+    std::vector<Rgb> rest;
+    for (int h = 0; h < kHues; ++h)
+        for (int s = 0; s < kShades; ++s) rest.push_back(Shade(kHueBase[h], s));
+    rest.push_back({0xEC, 0xEC, 0xEC});
+    rest.push_back({0xF4, 0xF4, 0xF4});
+    rest.push_back({0x10, 0x10, 0x10});
+    size_t next = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (fixed[i])
+            continue;
+        if (next >= rest.size()) {
+            std::fprintf(stderr, "demo_pictures: palette overflow\n");
+            std::exit(1);
+        }
+        if (next < static_cast<size_t>(kHues * kShades))
+            p.ramp[next / kShades][next % kShades] = static_cast<uint8_t>(i);
+        p.entry[i] = rest[next++];
+    }
+    if (next != rest.size()) {
+        std::fprintf(stderr, "demo_pictures: %zu palette colours left over\n", rest.size() - next);
+        std::exit(1);
+    }
+    // Shades that fall on a colour already taken move off it by one step of blue.
+    for (int i = 0; i < 256; ++i) {
+        if (fixed[i])
+            continue;
+        for (bool clash = true; clash;) {
+            clash = false;
+            for (int j = 0; j < 256; ++j)
+                if (j != i && p.entry[j] == p.entry[i]) {
+                    p.entry[i].b = static_cast<uint8_t>(p.entry[i].b ^ 1);
+                    if (p.entry[j] == p.entry[i])
+                        p.entry[i].b = static_cast<uint8_t>(p.entry[i].b + 2);
+                    clash = true;
+                    break;
+                }
+        }
+    }
+    return p;
+}
+
+const Palette& Pal() {
+    static const Palette p = BuildPalette();
+    return p;
+}
+
+uint8_t Ramp(Hue h, int shade) {
+    return Pal().ramp[h][shade];
+}
+uint8_t Grey(int k) {
+    return kGreyIndexes[k];
+}
+
+// ---- pictures -------------------------------------------------------------------------------------
+
+struct Image {
+    int w, h;
+    std::vector<uint8_t> px;  // top row first
+
+    Image(int width, int height, uint8_t fill)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+
+    void Set(int x, int y, uint8_t c) {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            px[static_cast<size_t>(y) * w + x] = c;
+    }
+    uint8_t Get(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+    void Fill(int x, int y, int fw, int fh, uint8_t c) {
+        for (int j = y; j < y + fh; ++j)
+            for (int i = x; i < x + fw; ++i) Set(i, j, c);
+    }
+    void Frame(int x, int y, int fw, int fh, int t, uint8_t c) {
+        Fill(x, y, fw, t, c);
+        Fill(x, y + fh - t, fw, t, c);
+        Fill(x, y, t, fh, c);
+        Fill(x + fw - t, y, t, fh, c);
+    }
+    // Text with its top-left at (x, y), each font cell sx by sy pixels.
+    void Text(int x, int y, const char* text, uint8_t c, int sx, int sy) {
+        for (int n = 0; text[n]; ++n)
+            for (int gy = 0; gy < demofont::kGlyphHeight; ++gy)
+                for (int gx = 0; gx < demofont::kGlyphWidth; ++gx)
+                    if (demofont::GlyphBit(text[n], gx, gy))
+                        Fill(x + (n * demofont::kAdvance + gx) * sx, y + gy * sy, sx, sy, c);
+    }
+    // A name plate: the text on a filled box with a border of its own colour.
+    void Label(int x, int y, const char* text, uint8_t fg, uint8_t bg, int scale) {
+        const int tw = demofont::TextWidth(text, scale), th = demofont::kGlyphHeight * scale;
+        Fill(x, y, tw + 4 * scale, th + 4 * scale, bg);
+        Frame(x, y, tw + 4 * scale, th + 4 * scale, 1, fg);
+        Text(x + 2 * scale, y + 2 * scale, text, fg, scale, scale);
+    }
+};
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// 8-bit BI_RGB, bottom-up, the full colour table, pixel rows right behind it (the cursor's loader
+// takes them from there whatever bfOffBits says), each row padded to 4 bytes.
+std::vector<uint8_t> EncodeBmp(const Image& im) {
+    const uint32_t stride = (static_cast<uint32_t>(im.w) + 3) & ~3u;
+    const uint32_t offBits = 14 + 40 + 256 * 4;
+    const uint32_t imageBytes = stride * static_cast<uint32_t>(im.h);
+    std::vector<uint8_t> b;
+    b.reserve(offBits + imageBytes);
+    b.push_back('B');
+    b.push_back('M');
+    Put32(b, offBits + imageBytes);
+    Put32(b, 0);
+    Put32(b, offBits);
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(im.w));
+    Put32(b, static_cast<uint32_t>(im.h));
+    Put16(b, 1);
+    Put16(b, 8);
+    Put32(b, 0);  // BI_RGB
+    Put32(b, imageBytes);
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, 256);
+    Put32(b, 0);
+    for (const Rgb& c : Pal().entry) {
+        b.push_back(c.b);
+        b.push_back(c.g);
+        b.push_back(c.r);
+        b.push_back(0);
+    }
+    for (int y = im.h - 1; y >= 0; --y) {
+        for (int x = 0; x < im.w; ++x) b.push_back(im.Get(x, y));
+        for (uint32_t pad = static_cast<uint32_t>(im.w); pad < stride; ++pad) b.push_back(0);
+    }
+    return b;
+}
+
+std::string g_OutDir;
+bool g_Failed = false;
+
+void Save(const Image& im, const char* name) {
+    const std::string path = g_OutDir + "/" + name;
+    const std::vector<uint8_t> bytes = EncodeBmp(im);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f)
+        ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::perror(path.c_str());
+        g_Failed = true;
+    }
+}
+
+// A small fixed-seed generator for ground texture, so every build draws the same speckles.
+struct Speckle {
+    uint32_t s;
+    uint32_t Next() {
+        s = s * 1664525u + 1013904223u;
+        return s >> 16;
+    }
+};
+
+// ---- Mouse.BMP ------------------------------------------------------------------------------------
+
+// '#' outline, '.' body, ' ' transparent (black); the tip is the picture's top-left pixel.
+const char* const kArrow[20] = {
+    "#                   ", "##                  ", "#.#                 ", "#..#                ",
+    "#...#               ", "#....#              ", "#.....#             ", "#......#            ",
+    "#.......#           ", "#........#          ", "#.........#         ", "#..........#        ",
+    "#......######       ", "#...#..#            ", "#..# #..#           ", "#.#  #..#           ",
+    "##    #..#          ", "#     #..#          ", "       #..#         ", "       ####         ",
+};
+
+void DrawMouse() {
+    Image im(20, 20, kBlack);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const char c = kArrow[y][x];
+            if (c == '#')
+                im.Set(x, y, Grey(0));
+            else if (c == '.')
+                im.Set(x, y, kWhite);
+        }
+    // Two pixels of the ramp colours mark the arrow as the demo's own.
+    im.Set(2, 5, Ramp(kAzure, 4));
+    im.Set(2, 6, Ramp(kAzure, 4));
+    Save(im, "Mouse.BMP");
+}
+
+// ---- character sheets -----------------------------------------------------------------------------
+
+struct Character {
+    const char* file;
+    const char* tag;  // one character drawn on the walker's coat
+    Hue coat;
+    Hue hair;
+    bool dog;
+};
+const Character kCharacters[] = {
+    {"c_sin.BMP", "S", kBlue, kCoffee, false},     {"c_yuma.BMP", "Y", kRose, kAmber, false},
+    {"c_rumi.BMP", "R", kTeal, kNavy, false},      {"c_saori.BMP", "O", kViolet, kBrown, false},
+    {"c_hito.BMP", "H", kOlive, kCoffee, false},   {"c_saki.BMP", "K", kOrange, kWine, false},
+    {"c_maki.BMP", "M", kMagenta, kCoffee, false}, {"dog.BMP", "D", kBrown, kCoffee, true},
+    {"c_sae.BMP", "E", kLime, kBrown, false},      {"c_mk2.BMP", "2", kPurple, kCoffee, false},
+    {"c_yum2.BMP", "y", kRed, kAmber, false},      {"c_qor.BMP", "Q", kSlate, kNavy, false},
+    {"c_kaori.BMP", "A", kCyan, kCoffee, false},   {"c_rina.BMP", "N", kEmerald, kWine, false},
+    {"c_oyaj.BMP", "J", kSteel, kSlate, false},
+};
+
+enum Pose { kDown, kUp, kLeft, kRight };
+enum Act { kStand, kStepLeft, kStepRight, kBlink, kWave, kLookLeft, kLookRight, kHop };
+
+// One 24 x 32 walker frame with its top-left at (ox, oy).
+void DrawWalker(Image& im, int ox, int oy, const Character& ch, Pose pose, Act act) {
+    const uint8_t outline = Grey(0), skin = Ramp(kSkin, 4), hair = Ramp(ch.hair, 3);
+    const uint8_t coat = Ramp(ch.coat, 4), coatDark = Ramp(ch.coat, 2), legs = Ramp(kNavy, 4);
+    const uint8_t eye = Grey(1);
+    if (act == kHop)
+        oy -= 2;
+    if (ch.dog) {
+        // A dog seen from the side: body, head at the front, four legs.
+        const bool faceLeft = pose == kLeft || (pose != kRight && act == kLookLeft);
+        im.Fill(ox + 3, oy + 14, 18, 9, coat);
+        im.Frame(ox + 3, oy + 14, 18, 9, 1, outline);
+        const int hx = faceLeft ? ox + 1 : ox + 15;
+        im.Fill(hx, oy + 8, 8, 8, coat);
+        im.Frame(hx, oy + 8, 8, 8, 1, outline);
+        im.Set(faceLeft ? hx + 2 : hx + 5, oy + 10, eye);
+        const int swing = act == kStepLeft ? -2 : act == kStepRight ? 2 : 0;
+        for (int leg : {5, 9, 14, 18})
+            im.Fill(ox + leg + ((leg < 12) ? swing : -swing), oy + 23, 2, 7, coatDark);
+        im.Text(ox + 9, oy + 15, ch.tag, kNameGold, 1, 1);
+        return;
+    }
+    // Head and hair.
+    im.Fill(ox + 7, oy + 2, 10, 10, skin);
+    im.Frame(ox + 7, oy + 2, 10, 10, 1, outline);
+    im.Fill(ox + 7, oy + 1, 10, 3, hair);
+    if (pose == kUp)
+        im.Fill(ox + 7, oy + 1, 10, 9, hair);
+    else if (act == kBlink)
+        im.Fill(ox + 9, oy + 7, 6, 1, eye);
+    else {
+        int look = (pose == kLeft || act == kLookLeft) ? -2 : (pose == kRight || act == kLookRight) ? 2 : 0;
+        if (pose != kRight)
+            im.Fill(ox + 9 + look, oy + 6, 2, 2, eye);
+        if (pose != kLeft)
+            im.Fill(ox + 13 + look, oy + 6, 2, 2, eye);
+    }
+    // Coat with the character's letter, arms.
+    im.Fill(ox + 5, oy + 12, 14, 12, coat);
+    im.Frame(ox + 5, oy + 12, 14, 12, 1, outline);
+    im.Text(ox + 10, oy + 14, ch.tag, kNameGold, 1, 1);
+    im.Fill(ox + 3, oy + 13, 2, 9, coatDark);
+    if (act == kWave)
+        im.Fill(ox + 19, oy + 4, 2, 9, coatDark);
+    else
+        im.Fill(ox + 19, oy + 13, 2, 9, coatDark);
+    // Legs: apart when standing, one forward on each step.
+    const int l = act == kStepLeft ? 2 : 0, r = act == kStepRight ? 2 : 0;
+    im.Fill(ox + 7, oy + 24, 4, 6 - l, legs);
+    im.Fill(ox + 13, oy + 24, 4, 6 - r, legs);
+    im.Fill(ox + 6, oy + 30 - l, 5, 2, outline);
+    im.Fill(ox + 13, oy + 30 - r, 5, 2, outline);
+}
+
+// 96 x 292: rows 0, 32, 64 the walk frames (four 24-pixel columns for down, up, left, right), the
+// idle frames in the first column one pixel below rows 96 to 224, the marker save-under at
+// (0, 260)-(32, 292). White is transparent.
+void DrawCharacterSheet(const Character& ch) {
+    Image im(96, 292, kWhite);
+    const Act walk[3] = {kStand, kStepLeft, kStepRight};
+    for (int row = 0; row < 3; ++row)
+        for (int p = 0; p < 4; ++p) DrawWalker(im, 24 * p, 32 * row, ch, static_cast<Pose>(p), walk[row]);
+    const Act idle[5] = {kBlink, kWave, kLookLeft, kLookRight, kHop};
+    for (int k = 3; k <= 7; ++k) DrawWalker(im, 0, 32 * k + 1, ch, kDown, idle[k - 3]);
+    im.Label(26, 100, ch.file, Grey(0), Ramp(ch.coat, 6), 1);
+    const char* rows[] = {"WALK 0", "WALK 1", "WALK 2"};
+    for (int row = 0; row < 3; ++row) im.Text(26, 118 + 10 * row, rows[row], Ramp(ch.coat, 2), 1, 1);
+    im.Text(26, 150, "IDLE", Ramp(ch.coat, 2), 1, 1);
+    im.Text(26, 160, "COLUMN 0", Ramp(ch.coat, 2), 1, 1);
+    im.Frame(0, 260, 32, 32, 1, Ramp(ch.coat, 5));
+    im.Text(36, 272, "SAVE", Ramp(ch.coat, 2), 1, 1);
+    Save(im, ch.file);
+}
+
+// ---- town overviews -------------------------------------------------------------------------------
+
+struct Spot {
+    int left, right, top, bottom;
+};
+// The places' hot spots on each overview (pixels, bounds inclusive), as the map picker tests them.
+const Spot kTown1Spots[21] = {
+    {96, 207, 8, 79},     {272, 311, 0, 31},    {240, 319, 40, 79},   {104, 151, 96, 127},
+    {272, 319, 96, 127},  {344, 375, 48, 87},   {400, 431, 88, 127},  {416, 463, 40, 79},
+    {472, 495, 88, 119},  {464, 495, 40, 79},   {520, 551, 64, 119},  {520, 575, 0, 31},
+    {112, 167, 208, 263}, {224, 255, 208, 231}, {280, 311, 208, 231}, {336, 399, 168, 199},
+    {384, 415, 144, 159}, {416, 455, 160, 191}, {368, 407, 256, 287}, {504, 543, 256, 287},
+    {480, 527, 160, 207},
+};
+const Spot kTown2Spots[9] = {
+    {103, 251, 20, 94}, {89, 125, 144, 186}, {83, 177, 272, 296},  {345, 383, 26, 68},   {353, 381, 166, 192},
+    {455, 539, 20, 64}, {505, 535, 98, 124}, {475, 539, 184, 214}, {475, 539, 240, 272},
+};
+
+// 640 x 400: a drawn town with its places numbered; a margin in the key colour lets the page show
+// through around it.
+void DrawOverview(const char* file, const char* title, const Spot* spots, int count, Hue land, Hue roof,
+                  bool river) {
+    Image im(640, 400, kOverviewKey);
+    im.Fill(8, 0, 624, 392, Ramp(land, 6));
+    Speckle sp{0x5EED0000u + static_cast<uint32_t>(count)};
+    for (int n = 0; n < 3000; ++n)
+        im.Set(8 + static_cast<int>(sp.Next() % 624), static_cast<int>(sp.Next() % 392), Ramp(land, 5));
+    if (river) {
+        im.Fill(8, 236, 624, 14, Ramp(kAzure, 5));
+        im.Fill(136, 232, 20, 22, Ramp(kBrown, 5));
+        im.Fill(316, 232, 20, 22, Ramp(kBrown, 5));
+    }
+    for (int y = 36; y < 392; y += 100) im.Fill(8, y, 624, 6, Ramp(kSandy, 3));
+    for (int x = 60; x < 632; x += 140) im.Fill(x, 0, 6, 392, Ramp(kSandy, 3));
+    for (int i = 0; i < count; ++i) {
+        const Spot& s = spots[i];
+        im.Fill(s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1, Ramp(roof, 4));
+        im.Frame(s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1, 1, Grey(0));
+        char number[12];
+        std::snprintf(number, sizeof(number), "%d", i);
+        im.Label(s.left + 2, s.top + 2, number, Grey(0), Ramp(kYellow, 6), 1);
+    }
+    im.Frame(8, 0, 624, 392, 2, Grey(1));
+    im.Label(16, 352, file, Grey(0), Ramp(kYellow, 6), 3);
+    im.Text(360, 364, title, Grey(0), 2, 2);
+    Save(im, file);
+}
+
+// ---- tile sheets ----------------------------------------------------------------------------------
+
+struct SheetTones {
+    Hue grass, water, roof, wall, road, plate;
+};
+
+void DrawTile(Image& im, int tile, const SheetTones& t) {
+    using namespace demoart;
+    const int x = (tile % kSheetColumns) * kTileSize, y = (tile / kSheetColumns) * kTileSize;
+    const int s = kTileSize;
+    Speckle sp{static_cast<uint32_t>(tile) * 7919u + 17u};
+    auto speckle = [&](uint8_t c, int n) {
+        for (int k = 0; k < n; ++k)
+            im.Set(x + static_cast<int>(sp.Next() % s), y + static_cast<int>(sp.Next() % s), c);
+    };
+    const uint8_t grass = Ramp(t.grass, 4);
+    switch (tile) {
+        case kGrass:
+            im.Fill(x, y, s, s, grass);
+            speckle(Ramp(t.grass, 5), 10);
+            break;
+        case kGrassTufts:
+            im.Fill(x, y, s, s, grass);
+            for (int k = 0; k < 4; ++k) {
+                const int tx = x + 2 + (k % 2) * 8, ty = y + 3 + (k / 2) * 8;
+                im.Fill(tx, ty, 1, 3, Ramp(t.grass, 2));
+                im.Fill(tx + 2, ty - 1, 1, 4, Ramp(t.grass, 2));
+            }
+            break;
+        case kFlowers:
+            im.Fill(x, y, s, s, grass);
+            for (int k = 0; k < 6; ++k) {
+                const int fx = x + 2 + static_cast<int>(sp.Next() % 12),
+                          fy = y + 2 + static_cast<int>(sp.Next() % 12);
+                im.Fill(fx, fy, 2, 2, k % 2 ? Ramp(kRose, 5) : Ramp(kYellow, 5));
+            }
+            break;
+        case kTree:
+            im.Fill(x, y, s, s, grass);
+            im.Fill(x + 6, y + 10, 4, 6, Ramp(kBrown, 2));
+            im.Fill(x + 2, y + 1, 12, 10, Ramp(t.grass, 1));
+            im.Fill(x + 4, y + 2, 6, 4, Ramp(t.grass, 3));
+            break;
+        case kBush:
+            im.Fill(x, y, s, s, grass);
+            im.Fill(x + 2, y + 4, 12, 9, Ramp(t.grass, 2));
+            im.Fill(x + 4, y + 5, 4, 3, Ramp(t.grass, 3));
+            break;
+        case kRoad:
+            im.Fill(x, y, s, s, Ramp(t.road, 4));
+            for (int k = 0; k < s; k += 4) im.Fill(x + k, y + ((k / 4) % 2) * 8, 1, 8, Ramp(t.road, 3));
+            im.Fill(x, y, s, 1, Ramp(t.road, 3));
+            break;
+        case kPath:
+            im.Fill(x, y, s, s, Ramp(kSandy, 4));
+            speckle(Ramp(kSandy, 3), 12);
+            break;
+        case kSand:
+            im.Fill(x, y, s, s, Ramp(kSandy, 5));
+            speckle(Ramp(kSandy, 6), 12);
+            break;
+        case kWater:
+            im.Fill(x, y, s, s, Ramp(t.water, 3));
+            break;
+        case kRipple:
+            im.Fill(x, y, s, s, Ramp(t.water, 3));
+            im.Fill(x + 2, y + 4, 5, 1, Ramp(t.water, 5));
+            im.Fill(x + 9, y + 11, 5, 1, Ramp(t.water, 5));
+            break;
+        case kBridge:
+            im.Fill(x, y, s, s, Ramp(kBrown, 4));
+            for (int k = 0; k < s; k += 4) im.Fill(x, y + k, s, 1, Ramp(kBrown, 2));
+            im.Fill(x, y, 2, s, Ramp(kBrown, 1));
+            im.Fill(x + s - 2, y, 2, s, Ramp(kBrown, 1));
+            break;
+        case kWall:
+        case kWindow:
+            im.Fill(x, y, s, s, Ramp(t.wall, 5));
+            for (int k = 0; k < s; k += 4) im.Fill(x, y + k, s, 1, Ramp(t.wall, 3));
+            if (tile == kWindow) {
+                im.Fill(x + 4, y + 4, 8, 7, Ramp(kAzure, 6));
+                im.Frame(x + 4, y + 4, 8, 7, 1, Ramp(t.wall, 1));
+            }
+            break;
+        case kRoof:
+            im.Fill(x, y, s, s, Ramp(t.roof, 4));
+            for (int k = 0; k < s; k += 3) im.Fill(x, y + k, s, 1, Ramp(t.roof, 2));
+            break;
+        case kRoofRidge:
+            im.Fill(x, y, s, s, Ramp(t.roof, 4));
+            im.Fill(x, y + 6, s, 4, Ramp(t.roof, 1));
+            break;
+        case kDoor:
+            im.Fill(x, y, s, s, Ramp(t.wall, 5));
+            im.Fill(x + 3, y + 1, 10, 15, Ramp(kBrown, 2));
+            im.Fill(x + 10, y + 8, 2, 2, Ramp(kYellow, 4));
+            im.Fill(x, y + 14, s, 2, Ramp(kAmber, 4));
+            break;
+        case kFence:
+            im.Fill(x, y, s, s, grass);
+            im.Fill(x, y + 5, s, 2, Ramp(kBrown, 5));
+            im.Fill(x, y + 10, s, 2, Ramp(kBrown, 5));
+            for (int k = 1; k < s; k += 5) im.Fill(x + k, y + 2, 2, 12, Ramp(kBrown, 3));
+            break;
+        case kRock:
+            im.Fill(x, y, s, s, grass);
+            im.Fill(x + 2, y + 4, 12, 10, Grey(6));
+            im.Fill(x + 4, y + 5, 5, 3, Grey(9));
+            break;
+        case kField:
+            im.Fill(x, y, s, s, Ramp(kBrown, 3));
+            for (int k = 1; k < s; k += 4) im.Fill(x, y + k, s, 2, Ramp(t.grass, 3));
+            break;
+        case kPlaza:
+            im.Fill(x, y, s, s, Grey(9));
+            im.Frame(x, y, 8, 8, 1, Grey(7));
+            im.Frame(x + 8, y + 8, 8, 8, 1, Grey(7));
+            break;
+        case kLamp:
+            im.Fill(x, y, s, s, Ramp(t.road, 4));
+            im.Fill(x + 7, y + 4, 2, 11, Grey(2));
+            im.Fill(x + 5, y + 1, 6, 4, Ramp(kYellow, 6));
+            break;
+        case kHedge:
+            im.Fill(x, y, s, s, Ramp(t.grass, 2));
+            speckle(Ramp(t.grass, 1), 20);
+            break;
+        case kShore:
+            im.Fill(x, y, s, s, Ramp(t.water, 3));
+            im.Fill(x, y, s, 5, Ramp(kSandy, 5));
+            break;
+        default:
+            break;
+    }
+}
+
+// 320 x 128 of 16 x 16 tiles: ground and buildings, the character plates, the sheet's name.
+void DrawTileSheet(const char* file, const SheetTones& t) {
+    using namespace demoart;
+    Image im(kSheetWidth, kSheetHeight, Grey(3));
+    for (int tile = 0; tile < kCount; ++tile) DrawTile(im, tile, t);
+    for (int n = 0; n < kFontTileCount; ++n) {
+        const int tile = kFontTileBase + n;
+        const int x = (tile % kSheetColumns) * kTileSize, y = (tile / kSheetColumns) * kTileSize;
+        im.Fill(x, y, kTileSize, kTileSize, Ramp(t.plate, 2));
+        im.Fill(x, y + kTileSize - 1, kTileSize, 1, Ramp(t.plate, 0));
+        const char c[2] = {static_cast<char>(0x20 + n), 0};
+        im.Text(x + 3, y + 1, c, Ramp(kYellow, 6), 2, 2);
+    }
+    const int ly = (kLabelTileBase / kSheetColumns) * kTileSize;
+    im.Fill(0, ly, kLabelTileCount * kTileSize, kTileSize, Ramp(t.plate, 6));
+    im.Text(3, ly + 4, file, Grey(0), 1, 1);
+    Save(im, file);
+}
+
+// ---- FRAME.BMP ------------------------------------------------------------------------------------
+
+// 640 x 480, keyed on 0: only the borders and the panel are drawn, so the picture window, the
+// message window and the rest of the play area keep what the page holds.
+void DrawFrame() {
+    Image im(640, 480, kBlack);
+    const uint8_t edge = Ramp(kSteel, 5), panel = Ramp(kNavy, 3), plate = Ramp(kNavy, 2);
+    // Left, right and bottom edges of the picture window; its own rows stay clear.
+    im.Fill(62, 0, 2, 306, edge);
+    im.Fill(576, 0, 2, 306, edge);
+    im.Fill(62, 304, 516, 2, edge);
+    im.Frame(94, 318, 454, 68, 2, edge);
+    // The clock plates behind the time (left) and date (right) glyphs.
+    im.Fill(0, 344, 88, 48, plate);
+    im.Frame(0, 344, 88, 48, 2, edge);
+    im.Fill(552, 344, 88, 48, plate);
+    im.Frame(552, 344, 88, 48, 2, edge);
+    im.Fill(0, 400, 640, 80, panel);
+    im.Frame(0, 400, 640, 80, 2, edge);
+    im.Label(16, 416, "FRAME.BMP", Ramp(kYellow, 6), Ramp(kNavy, 1), 3);
+    im.Text(224, 424, "status panel", Ramp(kSteel, 6), 2, 2);
+    im.Text(224, 448, "play area above 400", Ramp(kSteel, 6), 1, 1);
+    Save(im, "FRAME.BMP");
+}
+
+// ---- moji.bmp -------------------------------------------------------------------------------------
+
+// 640 x 112, unkeyed: the glyphs of the status panel at the places the glyph cels cut them from,
+// the menu window's frame pieces, and the sheet's name where no cel is drawn.
+void DrawGlyphSheet() {
+    Image im(640, 112, Ramp(kNavy, 2));
+    const uint8_t fg = Ramp(kYellow, 6);
+    const char* days[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    for (int i = 0; i < 7; ++i) {
+        im.Fill(80 * i, 0, 80, 15, Ramp(kNavy, 3));
+        im.Fill(80 * i, 0, 1, 15, Ramp(kSteel, 4));
+        im.Fill(80 * i + 79, 0, 1, 15, Ramp(kSteel, 4));
+        const uint8_t c = i == 0 ? Ramp(kRose, 6) : i == 6 ? Ramp(kAzure, 6) : fg;
+        im.Text(80 * i + 40 - demofont::TextWidth(days[i], 2) / 2, 1, days[i], c, 2, 2);
+    }
+    // Large glyphs, 16 x 15 from (16i, 16): "1".."9", "0", before noon, the noon mark, -, separator.
+    const char* large[14] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "M", "", ":"};
+    for (int i = 0; i < 14; ++i) im.Text(16 * i + 3, 17, large[i], fg, 2, 2);
+    im.Text(336 + 3, 17, "P", fg, 2, 2);  // after noon
+    // Small glyphs, 8 x 15 from (224 + 8i, 16): "1".."9", "0", the month and day marks.
+    const char* small[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "/", "."};
+    for (int i = 0; i < 12; ++i) im.Text(224 + 8 * i + 1, 17, small[i], fg, 1, 2);
+    // Menu frame pieces: a 48 x 48 box at (176, 32) cut into 16 x 20 pieces whose rows overlap, so
+    // the borders sit where every cut sees them: top border in rows 33-35, bottom in 76-78.
+    im.Fill(176, 32, 48, 48, kBlack);
+    const uint8_t edge = Ramp(kSteel, 6);
+    im.Fill(177, 33, 46, 3, edge);
+    im.Fill(177, 76, 46, 3, edge);
+    im.Fill(177, 33, 3, 46, edge);
+    im.Fill(220, 33, 3, 46, edge);
+    im.Label(4, 84, "moji.bmp", fg, Ramp(kNavy, 1), 2);
+    im.Text(356, 20, "GLYPH SHEET", Ramp(kSteel, 6), 1, 1);
+    im.Text(356, 32, "57 CELS", Ramp(kSteel, 6), 1, 1);
+    Save(im, "moji.bmp");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demo_pictures OUTDIR\n");
+        return 2;
+    }
+    g_OutDir = argv[1];
+    DrawMouse();
+    for (const Character& ch : kCharacters) DrawCharacterSheet(ch);
+    DrawOverview("map_b.BMP", "TOWN 1", kTown1Spots, 21, kSandy, kRed, true);
+    DrawOverview("map2_s.bmp", "TOWN 2", kTown2Spots, 9, kMint, kIndigo, false);
+    DrawTileSheet("map_data.BMP", {kGreen, kAzure, kRed, kSandy, kSlate, kNavy});
+    DrawTileSheet("map_dat2.bmp", {kOlive, kTeal, kIndigo, kPeach, kCoffee, kWine});
+    DrawFrame();
+    DrawGlyphSheet();
+    return g_Failed ? 1 : 0;
+}
