@@ -260,7 +260,7 @@ TEST_F(FxBitmap, RestoresBesidePicturesBeingDestroyedNeverReadAFreedDib) {
             ++restores;
         }
     });
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 400; ++i) {
         auto bmp = std::make_unique<CFxBitmap>(i % 2 ? "pil_pal8_w13_own.bmp" : "im_rgb24_w17.bmp");
         ASSERT_EQ(bmp->IsCreated(), 1);
     }
