@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build with all unit and end-to-end tests, a ThreadSanitizer
-# build of the threaded tests, and short fuzzing runs under AddressSanitizer and UBSan.
+# build of the threaded tests, and a clang AddressSanitizer + UBSan build of the tests labelled asan
+# with short fuzzing runs.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
@@ -19,11 +20,11 @@ cmake --build "$out/tsan" -j"$jobs"
 (cd "$out/tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest -j"$jobs" --output-on-failure --timeout 600 -L tsan)
 
-if [ -f "$here/tests/fuzz/fuzz.cmake" ]; then
-  echo "== fuzzing (clang, ASan + UBSan)"
-  CC=clang CXX=clang++ cmake -S "$here" -B "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_TESTS=OFF -DVELUNOR_BENCH=OFF > /dev/null
-  cmake --build "$out/fuzz" -j"$jobs" --target fuzz_all
-  "$here/tests/fuzz/run_all.sh" "$out/fuzz" "${VELUNOR_FUZZ_SECONDS:-20}"
-fi
+echo "== AddressSanitizer + UBSan build (clang): tests labelled asan, then short fuzzing runs"
+CC=clang CXX=clang++ cmake -S "$here" -B "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
+  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF > /dev/null
+cmake --build "$out/asan" -j"$jobs"
+cmake --build "$out/asan" -j"$jobs" --target fuzz_all
+(cd "$out/asan" && ASAN_OPTIONS="detect_leaks=0" ctest -j"$jobs" --output-on-failure --timeout 600 -L asan)
+"$here/tests/fuzz/run_all.sh" "$out/asan" "${VELUNOR_FUZZ_SECONDS:-20}"
 echo "== all tests passed"

@@ -2,6 +2,9 @@
 #include "shell/shell.h"
 
 std::atomic<int32_t> g_AnimCountdown[kAnimChannelCount];
+std::atomic<int32_t> g_ListBusy{0};
+
+void ClearStepFlag() { g_ListBusy = 0; }
 
 int32_t AnimGetCountdown(int channel) {
     if (channel < 0 || channel >= kAnimChannelCount)

@@ -50,7 +50,7 @@ ShellCalls DefaultShellCalls() {
     c.DrawCursorSprite = DrawCursorSprite;
     // Per-frame steps (not built yet).
     c.AnimStep = Nothing;
-    c.ClearStepFlag = Nothing;
+    c.ClearStepFlag = ClearStepFlag;
     c.MessageTick = Nothing;
     c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
