@@ -179,6 +179,10 @@ class SdlHost final : public Host {
                 std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
             mailboxFresh_ = true;
         }
+        // The UI thread flips too (its background clears); only the game thread's flips are paced, so the
+        // UI thread never sleeps here and the pacing clock has one owner.
+        if (std::this_thread::get_id() == uiThread_)
+            return;
         presentedThisFrame_ = true;
         Pace();
     }
