@@ -13,18 +13,18 @@
 
 namespace {
 
-// The registered game thread. Taken by exchange so that exactly one of the thread's own end and the
-// exit operation acts on it; the thread that took it leaves it in g_EndedThread for the final wait.
-std::atomic<CWinThread*> g_GameThread{nullptr};
-std::atomic<CWinThread*> g_EndedThread{nullptr};
+// The game thread's record: its object and handle, kept for the exit operation's wait whichever way the
+// game ends; only StartGameThread and StopGameThread (both on the UI thread) touch it.
+CWinThread* g_GameThread = nullptr;
+// Whether the thread is still registered, taken by exchange so that exactly one of the thread's own end
+// (which then posts the close request) and the exit operation (which then posts nothing) acts on it.
+std::atomic<bool> g_GameThreadRegistered{false};
 UINT g_TimerPeriod = 0;
 
 UINT GameThreadProc(LPVOID) {
     GameMain();
-    if (CWinThread* t = g_GameThread.exchange(nullptr)) {
-        g_EndedThread.store(t);
+    if (g_GameThreadRegistered.exchange(false))
         PostMessage(g_MainWnd, WM_CLOSE, 0, 0);
-    }
     return 0;
 }
 
@@ -42,9 +42,11 @@ int StartGameThread(HWND mainWnd) {
         return 0;
     // The record outlives the thread so the exit operation can wait on its handle.
     t->m_bAutoDelete = FALSE;
-    g_GameThread.store(t);
+    g_GameThread = t;
+    g_GameThreadRegistered = true;
     if (t->ResumeThread() == 0xFFFFFFFFu) {
-        g_GameThread.store(nullptr);
+        g_GameThreadRegistered = false;
+        g_GameThread = nullptr;
         delete t;
         return 0;
     }
@@ -56,9 +58,9 @@ int StartGameThread(HWND mainWnd) {
 }
 
 void StopGameThread() {
-    CWinThread* t = g_GameThread.exchange(nullptr);
-    if (!t)
-        t = g_EndedThread.exchange(nullptr);
+    g_GameThreadRegistered.exchange(false);  // from here the thread posts no close request
+    CWinThread* t = g_GameThread;
+    g_GameThread = nullptr;
     if (t) {
         if (t->m_hThread)
             WaitForSingleObject(t->m_hThread, INFINITE);

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -687,7 +688,9 @@ class ScopedFontConfig {
   public:
     explicit ScopedFontConfig(const std::string& body) {
         static int n = 0;
-        path_ = std::string(VELUNOR_BIN_DIR) + "/font_raster_" + std::to_string(n++) + ".conf";
+        // The process id too: the tests run as separate processes at once and must not share the file.
+        path_ = std::string(VELUNOR_BIN_DIR) + "/font_raster_" + std::to_string(getpid()) + "_" +
+                std::to_string(n++) + ".conf";
         std::ofstream(path_) << "<?xml version=\"1.0\"?>\n<fontconfig>" << body << "</fontconfig>\n";
         const char* old = std::getenv("FONTCONFIG_FILE");
         had_ = old != nullptr;

@@ -121,3 +121,35 @@ TEST_F(VirtualClock, CriticalSectionsAreRecursiveAndExclude) {
     EXPECT_EQ(s_shared, 2);
     DeleteCriticalSection(&cs);
 }
+
+TEST_F(VirtualClock, ALoopThatYieldsWhilePollingACounterSeesTheTick) {
+    static std::atomic<int> s_counter;
+    s_counter = 5;
+    UINT id = timeSetEvent(
+        16, 1,
+        [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+            int v = s_counter.load();
+            if (v > 0)
+                s_counter = v - 1;
+        },
+        0, TIME_PERIODIC);
+    uint64_t t0 = sched::NowMicros();
+    while (s_counter.load() != 0) Sleep(0);
+    EXPECT_EQ(sched::NowMicros() - t0, 5u * 16000u);
+    timeKillEvent(id);
+}
+
+TEST_F(VirtualClock, ARunThatOnlyTicksWithoutProgressIsEndedNotLeftSpinning) {
+    EXPECT_EXIT(
+        {
+            sched::SetVirtualStallLimit(5ull * 1000000);
+            timeSetEvent(
+                16, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}, 0, TIME_PERIODIC);
+            HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            sched::Thread watcher([] {
+                for (;;) Sleep(1000);  // a watch thread's timed loop keeps the clock moving
+            });
+            WaitForSingleObject(never, INFINITE);
+        },
+        ::testing::ExitedWithCode(3), "no progress");
+}

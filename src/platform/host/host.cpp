@@ -39,7 +39,11 @@ class NullHost final : public Host {
     std::mutex m_;
 };
 
-NullHost g_nullHost;
+// Never destroyed either: static destructors may still log after the installed host is gone.
+NullHost& TheNullHost() {
+    static NullHost* h = new NullHost();
+    return *h;
+}
 // Never destroyed by the process's exit: a host may hold a display connection that is already gone
 // when the system ends the process (an X I/O error exits from inside the library).
 Host* g_host = nullptr;
@@ -47,7 +51,7 @@ Host* g_host = nullptr;
 }  // namespace
 
 Host& Current() {
-    return g_host ? *g_host : static_cast<Host&>(g_nullHost);
+    return g_host ? *g_host : static_cast<Host&>(TheNullHost());
 }
 bool Installed() {
     return g_host != nullptr;

@@ -6,11 +6,13 @@ namespace host {
 
 LineLog::LineLog(const char* envVariable) {
     const char* path = std::getenv(envVariable);
-    if (path && *path) file_ = std::fopen(path, "wb");
+    if (path && *path)
+        file_ = std::fopen(path, "wb");
 }
 
 LineLog::~LineLog() {
-    if (file_) std::fclose(file_);
+    if (file_)
+        std::fclose(file_);
 }
 
 void LineLog::Write(std::string_view line) {

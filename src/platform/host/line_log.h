@@ -8,7 +8,7 @@
 namespace host {
 
 class LineLog {
-public:
+  public:
     // Opens the file named by the environment variable, if set; otherwise lines go to stderr.
     explicit LineLog(const char* envVariable);
     ~LineLog();
@@ -17,7 +17,7 @@ public:
     // Trailing CR and LF are dropped; each entry ends with one LF.
     void Write(std::string_view line);
 
-private:
+  private:
     std::mutex lock_;
     FILE* file_ = nullptr;
 };

@@ -249,8 +249,10 @@ class CWnd : public CCmdTarget, public WindowTarget {
     HWND GetSafeHwnd() const { return m_hWnd; }
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // On failure *windowMade tells whether a window was made (and destroyed again: the object may then
+    // have deleted itself, and must not be touched).
     BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, LPVOID param);
+                  CWnd* parent, UINT id, LPVOID param, bool* windowMade = nullptr);
     virtual BOOL DestroyWindow();
     BOOL ShowWindow(int cmdShow) { return ::ShowWindow(m_hWnd, cmdShow); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
@@ -282,7 +284,8 @@ class CWnd : public CCmdTarget, public WindowTarget {
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
   public:
-    BOOL LoadFrame(UINT nIDResource, DWORD style, CWnd* parent, CCreateContext* context);
+    BOOL LoadFrame(UINT nIDResource, DWORD style, CWnd* parent, CCreateContext* context,
+                   bool* windowMade = nullptr);
     void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* view);
@@ -412,6 +415,7 @@ class CWinThread : public CCmdTarget {
 
   private:
     static DWORD ThreadEntry(LPVOID self);
+    CRITICAL_SECTION m_startLock{};  // held while the handle is stored, so the thread starts after it
     AFX_THREADPROC m_pfnThreadProc = nullptr;
     LPVOID m_pThreadParams = nullptr;
     bool m_started = false;

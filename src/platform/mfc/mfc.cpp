@@ -96,7 +96,9 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT, LPVOID param) {
+                    CWnd* parent, UINT, LPVOID param, bool* windowMade) {
+    if (windowMade)
+        *windowMade = false;
     CREATESTRUCT cs{};
     cs.lpCreateParams = param;
     cs.hwndParent = parent ? parent->m_hWnd : nullptr;
@@ -112,6 +114,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         return FALSE;
     m_pParent = parent;
     m_hWnd = CreateWindowHandle(this, cs.hwndParent, cs);
+    if (windowMade)
+        *windowMade = true;
     if (WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;
@@ -204,13 +208,14 @@ ON_WM_CLOSE()
 ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
-BOOL CFrameWnd::LoadFrame(UINT, DWORD style, CWnd* parent, CCreateContext* context) {
+BOOL CFrameWnd::LoadFrame(UINT, DWORD style, CWnd* parent, CCreateContext* context, bool* windowMade) {
     CWinApp* app = AfxGetApp();
     LPCSTR title = app && app->m_pszAppName ? app->m_pszAppName : "";
     m_pCreateContext = context;
-    BOOL ok = CreateEx(0, "AfxFrameOrView", title, style, CRect(0, 0, 640, 480), parent, 0, context);
+    if (!CreateEx(0, "AfxFrameOrView", title, style, CRect(0, 0, 640, 480), parent, 0, context, windowMade))
+        return FALSE;  // a frame whose window was made and destroyed is gone already
     m_pCreateContext = nullptr;
-    return ok;
+    return TRUE;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCTA cs) {
@@ -231,9 +236,12 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id) {
         return nullptr;
     }
     view->m_pCreateContext = context;
+    bool made = false;
     if (!view->CreateEx(0, "AfxFrameOrView", nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 480), this, id,
-                        context)) {
-        return nullptr;  // a view that failed to create has deleted itself
+                        context, &made)) {
+        if (!made)
+            delete view;  // a view whose window was made deletes itself when it is destroyed
+        return nullptr;
     }
     view->m_pCreateContext = nullptr;
     if (!m_pViewActive)
@@ -427,9 +435,10 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc) {
     auto* frame = dynamic_cast<CFrameWnd*>(m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr);
     if (!frame)
         return nullptr;
-    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-        if (!frame->m_hWnd)
-            delete frame;  // a frame whose window exists deletes itself when destroyed
+    bool made = false;
+    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context, &made)) {
+        if (!made)
+            delete frame;  // a frame whose window was made deleted itself when it was destroyed
         return nullptr;
     }
     return frame;
@@ -474,10 +483,15 @@ void CSingleDocTemplate::RemoveDocument(CDocument* doc) {
 CWinThread::~CWinThread() {
     if (m_hThread)
         CloseHandle(m_hThread);
+    if (m_startLock.impl)
+        DeleteCriticalSection(&m_startLock);
 }
 
 DWORD CWinThread::ThreadEntry(LPVOID self) {
     auto* t = static_cast<CWinThread*>(self);
+    // Runs only once ResumeThread has stored the handle: an auto-deleting record may be gone after this.
+    EnterCriticalSection(&t->m_startLock);
+    LeaveCriticalSection(&t->m_startLock);
     UINT code = t->m_pfnThreadProc(t->m_pThreadParams);
     if (t->m_bAutoDelete)
         delete t;
@@ -500,8 +514,13 @@ DWORD CWinThread::ResumeThread() {
     if (m_started)
         return 0;
     m_started = true;
+    if (!m_startLock.impl)
+        InitializeCriticalSection(&m_startLock);
+    EnterCriticalSection(&m_startLock);
     m_hThread = ::CreateThread(nullptr, 0, &CWinThread::ThreadEntry, this, 0, &m_nThreadID);
-    return m_hThread ? 1 : 0xFFFFFFFFu;
+    bool ok = m_hThread != nullptr;
+    LeaveCriticalSection(&m_startLock);  // an auto-deleting record may be gone from here
+    return ok ? 1 : 0xFFFFFFFFu;
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD flags, void*) {

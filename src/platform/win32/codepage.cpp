@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 namespace codepage {
@@ -10,8 +11,14 @@ namespace {
 
 std::string Convert(const char* to, const char* from, std::string_view in) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // Without the code page every text's byte count is wrong: say so once, loudly.
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            std::fprintf(stderr, "velunor: no %s to %s conversion on this system\n", from, to);
+        });
         return std::string(in);
+    }
     std::string out;
     out.reserve(in.size() * 2 + 4);
     char* src = const_cast<char*>(in.data());

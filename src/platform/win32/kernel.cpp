@@ -28,7 +28,8 @@ struct KernelObject {
 
 struct ThreadObject final : KernelObject {
     sched::Thread thread;
-    DWORD exitCode = 259;  // STILL_ACTIVE
+    sched::Mutex joinLock;  // several waiters may see the end; one joins (a scheduler-aware lock)
+    DWORD exitCode = 259;   // STILL_ACTIVE
 };
 
 std::mutex g_handlesLock;
@@ -142,6 +143,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
     if (got) {
         // A thread that has signalled its end is joined here, so its resources go with it.
         if (auto* t = dynamic_cast<ThreadObject*>(obj.get())) {
+            std::lock_guard<sched::Mutex> lock(t->joinLock);
             if (t->thread.Joinable())
                 t->thread.Join();
         }

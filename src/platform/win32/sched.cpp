@@ -43,6 +43,8 @@ struct VState {
 
 std::atomic<bool> g_virtual{false};
 VState* g_v = nullptr;
+uint64_t g_stallLimit = 0;  // virtual microseconds without progress before a run is ended; 0: none
+uint64_t g_lastProgress = 0;
 thread_local VThread* t_self = nullptr;
 
 bool Ready(VThread* t) {
@@ -90,6 +92,14 @@ void PickNext(std::unique_lock<std::mutex>& lock) {
         for (auto it = v.timers.begin(); it != v.timers.end(); ++it)
             if (timer == v.timers.end() || it->second.next < timer->second.next)
                 timer = it;
+        uint64_t next = std::min(best, timer != v.timers.end() ? timer->second.next : kForever);
+        if (g_stallLimit && next != kForever && next > g_lastProgress + g_stallLimit) {
+            // Time only moves on timers and timeouts, and nothing the run waits for ever comes.
+            std::fprintf(stderr, "headless: no progress for %llu s of virtual time; ending the run\n",
+                         static_cast<unsigned long long>(g_stallLimit / 1000000));
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
         if (timer != v.timers.end() && timer->second.next <= best) {
             // Timers fire before a thread wakes at the same instant.
             v.now = std::max(v.now, timer->second.next);
@@ -113,6 +123,11 @@ void PickNext(std::unique_lock<std::mutex>& lock) {
 
 void BlockLocked(std::unique_lock<std::mutex>& lock, std::function<bool()> ready, uint64_t deadline) {
     VThread* self = t_self;
+    if (self->waiting) {
+        // Only a timer callback, run while this thread waits, can get here: callbacks must not wait.
+        std::fputs("headless: a timer callback waited\n", stderr);
+        std::abort();
+    }
     self->waiting = true;
     self->ready = std::move(ready);
     self->deadline = deadline;
@@ -154,6 +169,21 @@ bool IsVirtual() {
     return g_virtual.load(std::memory_order_acquire);
 }
 
+void SetVirtualStallLimit(uint64_t micros) {
+    if (!IsVirtual())
+        return;
+    std::lock_guard<std::mutex> lock(g_v->m);
+    g_stallLimit = micros;
+    g_lastProgress = g_v->now;
+}
+
+void NoteVirtualProgress() {
+    if (!IsVirtual())
+        return;
+    std::lock_guard<std::mutex> lock(g_v->m);
+    g_lastProgress = g_v->now;
+}
+
 void UseVirtualClock() {
     if (g_virtual.load())
         return;
@@ -179,8 +209,16 @@ void SleepMicros(uint64_t us) {
     if (VirtualHere()) {
         std::unique_lock<std::mutex> lock(g_v->m);
         if (us == 0) {
-            BlockLocked(
-                lock, [] { return true; }, kForever);
+            // A yield: other ready threads go first; when none is ready the clock moves on to the next
+            // timer or deadline, so a loop that yields while it polls a counter sees the tick.
+            uint64_t next = kForever;
+            for (const auto& entry : g_v->timers) next = std::min(next, entry.second.next);
+            for (VThread* t : g_v->threads)
+                if (t != t_self && t->waiting && !t->finished)
+                    next = std::min(next, t->deadline);
+            if (next == kForever)
+                next = g_v->now;
+            BlockLocked(lock, nullptr, next);
         } else {
             uint64_t deadline = g_v->now + us;
             BlockLocked(lock, nullptr, deadline);

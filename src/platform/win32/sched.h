@@ -17,6 +17,11 @@ bool IsVirtual();
 // before any other thread of the stand-in starts.
 void UseVirtualClock();
 
+// Virtual mode: a run in which the clock moves this far past the last NoteVirtualProgress (only timers
+// and timeouts firing, nothing else) is ended with a message instead of running for ever. 0: no limit.
+void SetVirtualStallLimit(uint64_t micros);
+void NoteVirtualProgress();
+
 uint64_t NowMicros();
 void SleepMicros(uint64_t us);
 // Lets other runnable threads go first without moving the clock (a no-op on the real clock but a

@@ -35,6 +35,8 @@ class HeadlessHost final : public Host {
   public:
     HeadlessHost() {
         sched::UseVirtualClock();
+        // A run that stops presenting while only timers and timeouts fire would never end.
+        sched::SetVirtualStallLimit(300ull * 1000000);
         front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         palette_.assign(256 * 3, 0);
         std::string framesPath = Env("VELUNOR_FRAMES");
@@ -42,8 +44,15 @@ class HeadlessHost final : public Host {
             frames_ = std::fopen(framesPath.c_str(), "wb");
         pngDir_ = Env("VELUNOR_PNG");
         std::string max = Env("VELUNOR_MAX_FRAMES");
-        if (!max.empty())
-            maxFrames_ = std::strtoull(max.c_str(), nullptr, 10);
+        if (!max.empty()) {
+            char* end = nullptr;
+            unsigned long long n = std::strtoull(max.c_str(), &end, 10);
+            if (end && *end == '\0' && n > 0)
+                maxFrames_ = n;
+            else
+                startErrors_.push_back("headless: VELUNOR_MAX_FRAMES \"" + max +
+                                       "\" is not a frame count; using " + std::to_string(maxFrames_));
+        }
         std::string input = Env("VELUNOR_INPUT");
         if (!input.empty()) {
             std::vector<std::string> errors;
@@ -51,6 +60,7 @@ class HeadlessHost final : public Host {
                 errors.push_back("input: cannot read " + input);
             for (const std::string& e : errors) Log(e);
         }
+        for (const std::string& e : startErrors_) Log(e);
     }
 
     ~HeadlessHost() override {
@@ -106,6 +116,7 @@ class HeadlessHost final : public Host {
                 pngAt_.erase(png);
             }
         }
+        sched::NoteVirtualProgress();
         if (frames_) {
             std::fprintf(frames_, "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frameIndex_, sched::NowMicros(),
                          hash);
@@ -219,6 +230,7 @@ class HeadlessHost final : public Host {
     FILE* frames_ = nullptr;
     std::string pngDir_;
     uint64_t maxFrames_ = 100000;
+    std::vector<std::string> startErrors_;
     bool maxReached_ = false;
     std::multimap<uint64_t, InputEvent> script_;
     std::map<uint64_t, std::string> pngAt_;

@@ -336,7 +336,8 @@ class SdlHost final : public Host {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                PostMessage(win32::InputWindow(), WM_MOUSEMOVE, ButtonFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+                PostMessage(win32::InputWindow(), WM_MOUSEMOVE, ButtonFlags(),
+                            MAKELPARAM(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
