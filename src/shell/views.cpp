@@ -3,6 +3,18 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 
+namespace {
+
+// Frame and view both ask for the game's 640 x 480 at the screen's origin.
+void AtScreenOrigin640x480(CREATESTRUCT& cs) {
+    cs.x = 0;
+    cs.y = 0;
+    cs.cx = 640;
+    cs.cy = 480;
+}
+
+}  // namespace
+
 // ---- document ---------------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CTesvaneDoc, CDocument)
@@ -33,10 +45,7 @@ ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 BOOL CTesvaneView::PreCreateWindow(CREATESTRUCT& cs) {
-    cs.x = 0;
-    cs.y = 0;
-    cs.cx = 640;
-    cs.cy = 480;
+    AtScreenOrigin640x480(cs);
     return CView::PreCreateWindow(cs);
 }
 
@@ -116,10 +125,7 @@ ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
-    cs.x = 0;
-    cs.y = 0;
-    cs.cx = 640;
-    cs.cy = 480;
+    AtScreenOrigin640x480(cs);
     return CFrameWnd::PreCreateWindow(cs);
 }
 

@@ -184,6 +184,19 @@ class Counted : public Interface, public Object {
     ULONG refs_ = 1;
 };
 
+// Puts a counted object in place of the one held: the new one gains a reference, the old one loses one.
+template <class T>
+HRESULT Attach(T*& held, T* next) {
+    if (next && next->released())
+        return DDERR_INVALIDOBJECT;
+    if (next)
+        next->AddRef();
+    if (held)
+        held->Release();
+    held = next;
+    return DD_OK;
+}
+
 class Palette final : public Counted<IDirectDrawPalette> {
   public:
     Palette(DWORD caps, const PALETTEENTRY* entries) : caps_(caps) {
@@ -477,15 +490,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         DD_INJECT("SetClipper");
         if (released())
             return DDERR_INVALIDOBJECT;
-        auto* clipper = static_cast<Clipper*>(clipperI);
-        if (clipper && clipper->released())
-            return DDERR_INVALIDOBJECT;
-        if (clipper)
-            clipper->AddRef();
-        if (clipper_)
-            clipper_->Release();
-        clipper_ = clipper;
-        return DD_OK;
+        return Attach(clipper_, static_cast<Clipper*>(clipperI));
     }
     HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
         DisplayLock lock;
@@ -506,15 +511,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         DD_INJECT("SetPalette");
         if (released())
             return DDERR_INVALIDOBJECT;
-        auto* palette = static_cast<Palette*>(paletteI);
-        if (palette && palette->released())
-            return DDERR_INVALIDOBJECT;
-        if (palette)
-            palette->AddRef();
-        if (palette_)
-            palette_->Release();
-        palette_ = palette;
-        return DD_OK;
+        return Attach(palette_, static_cast<Palette*>(paletteI));
     }
     HRESULT Unlock(LPVOID) override {
         DisplayLock lock;
