@@ -65,20 +65,38 @@ int CFxSurface::Create(DWORD width, DWORD height, BOOL systemMemory) {
     return 1;
 }
 
+namespace {
+
+// A copy clipped to nothing is a soft check and counts as done. Whole-surface copies name the rectangle
+// they would have made, rectangle copies their width and height.
+bool ClippedToNothing(DWORD w, DWORD h, bool wholeSurface, int line) {
+    if (w == 0) {
+        if (wholeSurface)
+            DebugCheck("rect.right != 0", "rect.top == rect.right", __FILE__, line);
+        else
+            DebugCheck("width != 0", "width != 0", __FILE__, line);
+        return true;
+    }
+    if (h == 0) {
+        if (wholeSurface)
+            DebugCheck("rect.bottom != 0", "rect.top == rect.bottom", __FILE__, line);
+        else
+            DebugCheck("height != 0", "height != 0", __FILE__, line);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int CFxSurface::Blt(DWORD x, DWORD y) {
     if (!CheckSurface())
         return 0;
     const DWORD w = ClipLength(x, dwWidth, GetScreenWidth());
     const DWORD h = ClipLength(y, dwHeight, GetScreenHeight());
     RECT rect = MakeRect(0, 0, w, h);
-    if (w == 0) {
-        DebugCheck("rect.right != 0", "rect.top == rect.right", __FILE__, __LINE__);
+    if (ClippedToNothing(w, h, true, __LINE__))
         return 1;
-    }
-    if (h == 0) {
-        DebugCheck("rect.bottom != 0", "rect.top == rect.bottom", __FILE__, __LINE__);
-        return 1;
-    }
     ddrval = DDBltToBack(x, y, lpSurface, &rect, bColorKey);
     return ddrval == DD_OK;
 }
@@ -88,14 +106,8 @@ int CFxSurface::BltRect(DWORD x, DWORD y, DWORD sx, DWORD sy, DWORD w, DWORD h) 
         return 0;
     w = ClipLength(x, ClipLength(sx, w, dwWidth), GetScreenWidth());
     h = ClipLength(y, ClipLength(sy, h, dwHeight), GetScreenHeight());
-    if (w == 0) {
-        DebugCheck("width != 0", "width != 0", __FILE__, __LINE__);
+    if (ClippedToNothing(w, h, false, __LINE__))
         return 1;
-    }
-    if (h == 0) {
-        DebugCheck("height != 0", "height != 0", __FILE__, __LINE__);
-        return 1;
-    }
     RECT rect = MakeRect(sx, sy, w, h);
     ddrval = DDBltToBack(x, y, lpSurface, &rect, bColorKey);
     return ddrval == DD_OK;
@@ -106,14 +118,8 @@ int CFxSurface::Grab(DWORD x, DWORD y) {
         return 0;
     const DWORD w = ClipLength(x, dwWidth, GetScreenWidth());
     const DWORD h = ClipLength(y, dwHeight, GetScreenHeight());
-    if (w == 0) {
-        DebugCheck("rect.right != 0", "rect.top == rect.right", __FILE__, __LINE__);
+    if (ClippedToNothing(w, h, true, __LINE__))
         return 1;
-    }
-    if (h == 0) {
-        DebugCheck("rect.bottom != 0", "rect.top == rect.bottom", __FILE__, __LINE__);
-        return 1;
-    }
     RECT rect = MakeRect(0, 0, w, h);
     ddrval = BltFastToBackBuffer(x, y, lpSurface, &rect);
     return ddrval == DD_OK;
@@ -124,14 +130,8 @@ int CFxSurface::GrabRect(DWORD x, DWORD y, DWORD sx, DWORD sy, DWORD w, DWORD h)
         return 0;
     w = ClipLength(x, ClipLength(sx, w, dwWidth), GetScreenWidth());
     h = ClipLength(y, ClipLength(sy, h, dwHeight), GetScreenHeight());
-    if (w == 0) {
-        DebugCheck("width != 0", "width != 0", __FILE__, __LINE__);
+    if (ClippedToNothing(w, h, false, __LINE__))
         return 1;
-    }
-    if (h == 0) {
-        DebugCheck("height != 0", "height != 0", __FILE__, __LINE__);
-        return 1;
-    }
     RECT rect = MakeRect(sx, sy, w, h);
     ddrval = BltFastToBackBuffer(x, y, lpSurface, &rect);
     return ddrval == DD_OK;

@@ -2,6 +2,8 @@
 // folder, and a builder of archive files byte by byte.
 #pragma once
 
+#include <dirent.h>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -169,6 +171,17 @@ struct RawArchive {
 // Closes every open archive, so each test starts with none.
 inline void CloseAllArchives() {
     while (g_ArchiveList) CloseArchive(g_ArchiveList->archive->path);
+}
+
+// How many descriptors the process has open (to catch leaks); -1 when it cannot tell.
+inline int OpenDescriptors() {
+    DIR* d = opendir("/proc/self/fd");
+    if (!d)
+        return -1;
+    int n = 0;
+    while (readdir(d)) ++n;
+    closedir(d);
+    return n;
 }
 
 }  // namespace quvtest

@@ -16,14 +16,6 @@ namespace {
 
 using namespace quvtest;
 
-int OpenDescriptors() {
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (readdir(d)) ++n;
-    closedir(d);
-    return n;
-}
-
 class ArchiveTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -16,14 +16,6 @@ namespace {
 
 using namespace quvtest;
 
-int OpenDescriptors() {
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (readdir(d)) ++n;
-    closedir(d);
-    return n;
-}
-
 Bytes Content(size_t n) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>("0123456789abcdef"[i % 16] + (i / 64) % 3);
