@@ -4,7 +4,6 @@
 
 #include "display/display.h"
 #include "graphics/graphics.h"
-#include "script/script.h"
 #include "shell/shell.h"
 
 CFxSurface* g_Pages[2] = {nullptr, nullptr};

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "graphics/graphics.h"
-#include "script/script.h"
+#include "shell/play_state.h"
 #include "shell/shell.h"
 
 CTextPlane* g_TextPlane = nullptr;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/play_state.h"
+
 // The interpreter's wait state; 10 ends the game's frame loop.
 extern std::atomic<int32_t> g_ScriptState;
 
@@ -16,10 +18,3 @@ extern int g_LastReadSize;
 // not open is reported ("載入 %s 時失敗" and ReportError(1)) and the buffer keeps what it held.
 void LoadFileToBuffer(const char* name, void* buffer, int max);
 
-// ---- the message typewriter's mode byte -------------------------------------------------------------
-
-// Bit 0 auto-advance, bit 2 the prompt mark's blink phase, bit 7 text goes to both pages.
-extern uint8_t g_MessageFlags;
-constexpr uint8_t kMessageAutoAdvance = 0x01;
-constexpr uint8_t kMessageBlinkPhase = 0x04;
-constexpr uint8_t kMessageBothPages = 0x80;

@@ -1,0 +1,43 @@
+// The state of play that lower subsystems read while a higher one owns it: the event scripts own the
+// message mode byte, the calendar and the save record; text output, the status panel and the field read
+// them. Kept here, below all of them, so no lower folder has to include a higher one.
+#pragma once
+
+#include <cstdint>
+
+// ---- the message typewriter's mode byte -------------------------------------------------------------
+
+// Bit 0 auto-advance, bit 2 the prompt mark's blink phase, bit 7 text goes to both pages.
+extern uint8_t g_MessageFlags;
+constexpr uint8_t kMessageAutoAdvance = 0x01;
+constexpr uint8_t kMessageBlinkPhase = 0x04;
+constexpr uint8_t kMessageBothPages = 0x80;
+
+// ---- the game clock ---------------------------------------------------------------------------------
+
+// Six signed 32-bit fields in this order; RedrawFlags marks what changed (the panel draws all anyway).
+struct Calendar {
+    int32_t Month;
+    int32_t Day;
+    int32_t Hour;
+    int32_t Minute;
+    int32_t Weekday;
+    int32_t RedrawFlags;
+};
+extern Calendar g_Calendar;
+
+// ---- the save record --------------------------------------------------------------------------------
+
+// The whole content of a save file: 76 bytes, little-endian, no header.
+struct SaveBlock {
+    uint32_t StoryFlags[15];
+    int32_t SavedDay;
+    int32_t SavedHour;
+    int32_t SavedMinute;
+    int32_t SavedWeekday;
+};
+static_assert(sizeof(SaveBlock) == 76, "a save file is exactly one 76-byte record");
+extern SaveBlock g_SaveBlock;
+
+// Word 0, bit 0x2: the second town map is current.
+constexpr uint32_t kFlagSecondMap = 0x0002;
