@@ -18,7 +18,6 @@ constexpr int kW = 640, kH = 480;
 // Stands for the window host: the frame goes to a mailbox copy, then becomes 32-bit pixels.
 class ConvertingHost final : public host::Host {
   public:
-    bool IsHeadless() const override { return false; }
     void Present(const host::FrameData& f) override {
         for (int y = 0; y < f.height; ++y)
             std::memcpy(mailbox_.data() + static_cast<size_t>(y) * kW,
@@ -27,14 +26,6 @@ class ConvertingHost final : public host::Host {
         host::ConvertIndexedToArgb(mailbox_.data(), kW, kW, kH, palette_, argb_.data(), kW);
         benchmark::DoNotOptimize(argb_.data());
     }
-    void FrameBegin() override {}
-    void FrameEnd() override {}
-    void PumpEvents(uint32_t) override {}
-    int MessageBox(std::string_view, std::string_view, unsigned) override { return IDOK; }
-    void Log(std::string_view) override {}
-    void MainWindowCreated(HWND, std::string_view, int, int) override {}
-    void MainWindowDestroyed() override {}
-    void SetSystemCursorVisible(bool) override {}
 
   private:
     std::vector<uint8_t> mailbox_ = std::vector<uint8_t>(kW * kH);

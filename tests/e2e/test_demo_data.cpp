@@ -74,7 +74,7 @@ struct Picture {
 class DemoData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        quvtest::HostRecorder rec;
+        testhost::ScopedHost rec;
         ASSERT_EQ(OpenArchive(kArchivePath.c_str()), kFileOk) << "the build writes " << kArchivePath;
         for (const char* name : kPictures) members_[name] = ReadMember(name);
         for (const char* name : {"qor1_1.map", "qor1_2.map", "qor1_3.map"}) members_[name] = ReadMember(name);

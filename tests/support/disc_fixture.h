@@ -1,5 +1,5 @@
-// Shared by the disc tests: a host that keeps the run log and the message boxes, and a game folder
-// in a fresh temporary folder with a Music/ folder of synthesised tracks.
+// Shared by the disc tests: the fake host set up as they need it, and a game folder in a fresh
+// temporary folder with a Music/ folder of synthesised tracks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,77 +16,14 @@
 #include "../../tools/wav_write.h"
 #include "platform/host/host.h"
 #include "platform/win32/sched.h"
+#include "support/fake_host.h"
 
 namespace disctest {
 
-struct Box {
-    std::string text;
-    std::string caption;
-    unsigned type;
-};
-
-class RecordingHost final : public host::Host {
-  public:
-    explicit RecordingHost(bool headless = true) : headless_(headless) {}
-    bool IsHeadless() const override { return headless_; }
-    void Present(const host::FrameData&) override {}
-    void FrameBegin() override {}
-    void FrameEnd() override {}
-    void PumpEvents(uint32_t) override {}
-    int MessageBox(std::string_view text, std::string_view caption, unsigned type) override {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            boxes_.push_back(Box{std::string(text), std::string(caption), type});
-            lines_.push_back("box: " + std::string(caption) + ": " + std::string(text));
-        }
-        if (onBox)
-            onBox();
-        return IDOK;
-    }
-    void Log(std::string_view line) override {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            lines_.emplace_back(line);
-        }
-        if (onLog)
-            onLog(std::string(line));
-    }
-    void MainWindowCreated(HWND, std::string_view, int, int) override {}
-    void MainWindowDestroyed() override {}
-    void SetSystemCursorVisible(bool) override {}
-
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(m_);
-        return lines_;
-    }
-    std::vector<Box> Boxes() {
-        std::lock_guard<std::mutex> lock(m_);
-        return boxes_;
-    }
-    // Lines from `from` on that contain `part`.
-    std::vector<std::string> Matching(const std::string& part, size_t from = 0) {
-        std::vector<std::string> out;
-        auto lines = Lines();
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].find(part) != std::string::npos)
-                out.push_back(lines[i]);
-        return out;
-    }
-    size_t Size() {
-        std::lock_guard<std::mutex> lock(m_);
-        return lines_.size();
-    }
-
-    std::function<void()> onBox;  // runs on the thread that raised the box, after it is recorded
-    std::function<void(const std::string&)> onLog;  // likewise for each log line
-
-  private:
-    bool headless_;
-    std::mutex m_;
-    std::vector<std::string> lines_;
-    std::vector<Box> boxes_;
-};
-
+// The disc tests' host: boxes are logged as the real hosts log them.
+inline testhost::Options DiscHostOptions(bool headless = true) {
+    return testhost::Options{.boxesInLog = true, .audioHeard = !headless, .commandsLogged = headless};
+}
 // The clock time of a device log line "mci: t=S.UUUUUU ...", in microseconds.
 inline uint64_t LineTime(const std::string& line) {
     auto at = line.find("t=");
@@ -136,7 +73,7 @@ class DiscTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sched::UseVirtualClock();
-        auto h = std::make_unique<RecordingHost>();
+        auto h = std::make_unique<testhost::FakeHost>(DiscHostOptions());
         host_ = h.get();
         host::Install(std::move(h));
     }
@@ -149,7 +86,7 @@ class DiscTest : public ::testing::Test {
             WriteTrack(music / name, seconds);
         }
     }
-    RecordingHost* host_ = nullptr;
+    testhost::FakeHost* host_ = nullptr;
     GameFolder folder_;
 };
 

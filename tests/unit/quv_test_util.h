@@ -1,5 +1,5 @@
-// Helpers for the file manager's tests: a host that records its log and boxes, a scratch working
-// folder, and a builder of archive files byte by byte.
+// Helpers for the file manager's tests: a scratch working folder and a builder of archive files byte
+// by byte.
 #pragma once
 
 #include <dirent.h>
@@ -17,57 +17,10 @@
 #include <vector>
 
 #include "filemgr/filemgr.h"
-#include "platform/host/host.h"
 #include "platform/win32/codepage.h"
+#include "support/fake_host.h"
 
 namespace quvtest {
-
-class RecordingHost final : public host::Host {
-  public:
-    struct Box {
-        std::string text, caption;
-        unsigned type;
-    };
-    bool IsHeadless() const override { return true; }
-    void Present(const host::FrameData&) override {}
-    void FrameBegin() override {}
-    void FrameEnd() override {}
-    void PumpEvents(uint32_t) override {}
-    int MessageBox(std::string_view text, std::string_view caption, unsigned type) override {
-        std::lock_guard<std::mutex> lock(m_);
-        boxes.push_back({std::string(text), std::string(caption), type});
-        return IDOK;
-    }
-    void Log(std::string_view line) override {
-        std::lock_guard<std::mutex> lock(m_);
-        lines.emplace_back(line);
-    }
-    void MainWindowCreated(HWND, std::string_view, int, int) override {}
-    void MainWindowDestroyed() override {}
-    void SetSystemCursorVisible(bool) override {}
-
-    std::vector<std::string> lines;  // UTF-8, as the host receives them
-    std::vector<Box> boxes;
-
-  private:
-    std::mutex m_;
-};
-
-// Installs a recording host for the life of the object.
-class HostRecorder {
-  public:
-    HostRecorder() {
-        auto h = std::make_unique<RecordingHost>();
-        host_ = h.get();
-        host::Install(std::move(h));
-    }
-    ~HostRecorder() { host::Uninstall(); }
-    RecordingHost& operator*() const { return *host_; }
-    RecordingHost* operator->() const { return host_; }
-
-  private:
-    RecordingHost* host_;
-};
 
 // A fresh folder that is the working folder while the object lives.
 class ScratchFolder {

@@ -35,7 +35,7 @@ class ArchiveTest : public ::testing::Test {
         return false;
     }
     ScratchFolder dir_;
-    HostRecorder rec_;
+    testhost::ScopedHost rec_;
     size_t blocks_ = 0;
     int fds_ = 0;
 };

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 class CdAudioThreadsTest : public ::testing::Test {
   protected:
     void Install(bool headless, double seconds) {
-        auto h = std::make_unique<disctest::RecordingHost>(headless);
+        auto h = std::make_unique<testhost::FakeHost>(disctest::DiscHostOptions(headless));
         host_ = h.get();
         host::Install(std::move(h));
         auto music = folder_.Music();
@@ -30,7 +30,7 @@ class CdAudioThreadsTest : public ::testing::Test {
         host::Uninstall();
     }
     disctest::GameFolder folder_;
-    disctest::RecordingHost* host_ = nullptr;
+    testhost::FakeHost* host_ = nullptr;
 };
 
 TEST_F(CdAudioThreadsTest, WatchThreadBesideABusyGameThread) {

@@ -12,41 +12,14 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/ddraw_test.h"
 #include "platform/host/host.h"
+#include "support/fake_host.h"
 
 namespace testing_support {
 
-struct CapturedFrame {
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> palette;
-    int width = 0, height = 0;
-};
-
-class CaptureHost final : public host::Host {
-  public:
-    bool IsHeadless() const override { return true; }
-    void Present(const host::FrameData& f) override {
-        CapturedFrame c;
-        c.width = f.width;
-        c.height = f.height;
-        c.pixels.resize(static_cast<size_t>(f.width) * f.height);
-        for (int y = 0; y < f.height; ++y)
-            std::memcpy(c.pixels.data() + static_cast<size_t>(y) * f.width,
-                        f.pixels + static_cast<size_t>(y) * f.pitch, static_cast<size_t>(f.width));
-        c.palette.assign(f.palette, f.palette + 768);
-        frames.push_back(std::move(c));
-    }
-    void FrameBegin() override {}
-    void FrameEnd() override {}
-    void PumpEvents(uint32_t) override {}
-    int MessageBox(std::string_view, std::string_view, unsigned) override { return IDOK; }
-    void Log(std::string_view line) override { log.emplace_back(line); }
-    void MainWindowCreated(HWND, std::string_view, int, int) override {}
-    void MainWindowDestroyed() override {}
-    void SetSystemCursorVisible(bool) override {}
-
-    std::vector<CapturedFrame> frames;
-    std::vector<std::string> log;
-};
+// The fake host that keeps every presented frame.
+inline std::unique_ptr<testhost::FakeHost> MakeCaptureHost() {
+    return std::make_unique<testhost::FakeHost>(testhost::Options{.keepFrames = true});
+}
 
 inline HWND FakeWindow() {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
@@ -57,7 +30,7 @@ inline HWND FakeWindow() {
 class ScreenFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto h = std::make_unique<CaptureHost>();
+        auto h = MakeCaptureHost();
         capture = h.get();
         host::Install(std::move(h));
         ddraw::test::ClearFailures();
@@ -139,7 +112,7 @@ class ScreenFixture : public ::testing::Test {
     }
 
   protected:
-    CaptureHost* capture = nullptr;
+    testhost::FakeHost* capture = nullptr;
     IDirectDraw2* dd = nullptr;
     IDirectDrawSurface3* front = nullptr;
     IDirectDrawSurface3* back = nullptr;

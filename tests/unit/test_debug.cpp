@@ -9,7 +9,7 @@
 
 namespace {
 
-using quvtest::HostRecorder;
+using testhost::ScopedHost;
 
 std::string Format(const char* f, std::initializer_list<DebugArg> args) {
     std::vector<DebugArg> a(args);
@@ -88,14 +88,14 @@ TEST(DebugFormat, LineEndsInCrLfAndFitsItsBuffer) {
 }
 
 TEST(DebugOutput, PrintSendsOneLineToTheLog) {
-    HostRecorder rec;
+    ScopedHost rec;
     DebugPrint("value %d of %s", 3, "seven");
     ASSERT_EQ(rec->lines.size(), 1u);
     EXPECT_EQ(rec->lines[0], "value 3 of seven\r\n");
 }
 
 TEST(DebugOutput, Big5TextReachesTheLogAsUtf8) {
-    HostRecorder rec;
+    ScopedHost rec;
     std::string format = codepage::Utf8ToCp950("無法開啟 %s");
     DebugPrint(format.c_str(), "MOUSE.BMP");
     ASSERT_EQ(rec->lines.size(), 1u);
@@ -103,7 +103,7 @@ TEST(DebugOutput, Big5TextReachesTheLogAsUtf8) {
 }
 
 TEST(DebugOutput, SoftCheckWritesFileLineAndMessage) {
-    HostRecorder rec;
+    ScopedHost rec;
     std::string message = codepage::Utf8ToCp950("未建立 Surface");
     DebugCheck("lpDDS != NULL", message.c_str(), "src/graphics/fxsurface.cpp", 214);
     ASSERT_EQ(rec->lines.size(), 1u);
@@ -111,7 +111,7 @@ TEST(DebugOutput, SoftCheckWritesFileLineAndMessage) {
 }
 
 TEST(DebugOutput, SoftCheckMacroReportsOnlyFailures) {
-    HostRecorder rec;
+    ScopedHost rec;
     int value = 1;
     int* surface = nullptr;
     int* present = &value;
@@ -125,7 +125,7 @@ TEST(DebugOutput, SoftCheckMacroReportsOnlyFailures) {
 }
 
 TEST(DebugOutput, BoxShowsTheLineCaptionedMessage) {
-    HostRecorder rec;
+    ScopedHost rec;
     DebugBox("%d items", 12);
     ASSERT_EQ(rec->boxes.size(), 1u);
     EXPECT_EQ(rec->boxes[0].text, "12 items\r\n");
@@ -197,7 +197,7 @@ TEST(DirectXNames, OtherInterfacesNameTheirOwnCodes) {
 }
 
 TEST(DirectXNames, ReportsAreTwoLinesWithFileAndLine) {
-    HostRecorder rec;
+    ScopedHost rec;
     DDError(static_cast<HRESULT>(0x80004005u), "src/display/ddinit.cpp", 77);
     DDError(0, "a.cpp", 1);
     DSError(static_cast<HRESULT>(0x88780000u + 10), "b.cpp", 2);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using testing_support::CaptureHost;
+using testing_support::MakeCaptureHost;
 
 std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -24,7 +24,7 @@ std::string Trim(std::string s) {
 class Display : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto h = std::make_unique<CaptureHost>();
+        auto h = MakeCaptureHost();
         capture = h.get();
         host::Install(std::move(h));
         ddraw::test::ClearFailures();
@@ -39,7 +39,7 @@ class Display : public ::testing::Test {
     void SetUpGame() { ASSERT_EQ(SetUpDisplay(testing_support::FakeWindow(), 1, 1, 1, 0, 0), 1); }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (const auto& l : capture->log) out.push_back(Trim(l));
+        for (const auto& l : capture->lines) out.push_back(Trim(l));
         return out;
     }
     bool Logged(const std::string& line) const {
@@ -84,7 +84,7 @@ class Display : public ::testing::Test {
         return dib;
     }
 
-    CaptureHost* capture = nullptr;
+    testhost::FakeHost* capture = nullptr;
 };
 
 TEST(DisplayTables, ConfigurationRowsFollowSizeDepthAndMode) {
@@ -302,7 +302,7 @@ TEST_F(Display, CopiesToAndFromTheBackBufferAndTheirFailures) {
     ASSERT_EQ(BltFastToBackBuffer(0, 0, s, &r), DD_OK);  // the surface is the destination
     EXPECT_EQ(testing_support::ScreenFixture::Peek(s, 0, 0), 99);
     RECT whole{0, 0, 4, 4};
-    capture->log.clear();
+    capture->lines.clear();
     EXPECT_EQ(DDBltToBack(DWORD(-10), 0, s, &whole, FALSE), DDERR_INVALIDRECT);
     ASSERT_EQ(Lines().size(), 1u);  // reported once: the name, then the file and line
     EXPECT_TRUE(LoggedStart("DirectDraw Error DDERR_INVALIDRECT\nin file "));
@@ -436,7 +436,7 @@ TEST_F(DisplayPalette, RiffPalettesAreTakenOnlyWhenWhole) {
     const auto cube = Cube();
     for (const Case& c : cases) {
         quvtest::WriteFile(folder.path() / c.name, c.bytes);
-        capture->log.clear();
+        capture->lines.clear();
         auto e = Entries(DDPaletteFromPalFile(c.name));
         EXPECT_EQ(Logged("Can't open palette file, using default 332."), !c.taken) << c.name;
         if (c.taken) {
@@ -447,7 +447,7 @@ TEST_F(DisplayPalette, RiffPalettesAreTakenOnlyWhenWhole) {
     }
     auto four = Entries(DDPaletteFromPalFile("four.pal"));
     EXPECT_TRUE(Same(four[4], cube[4]));  // past the announced entries the cube stays
-    capture->log.clear();
+    capture->lines.clear();
     Entries(DDPaletteFromPalFile("missing.pal"));
     EXPECT_TRUE(Logged("Can't open palette file, using default 332."));
 }

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(DisplayThreads, ClearsAndRestoresRunBesideDrawingAndFlipping) {
-    host::Install(std::make_unique<testing_support::CaptureHost>());
+    host::Install(testing_support::MakeCaptureHost());
     ASSERT_EQ(SetUpDisplay(testing_support::FakeWindow(), 1, 1, 1, 0, 0), 1);
     const uint64_t before = ddraw::test::FlipCount();
     constexpr int kClears = 30, kFrames = 200;

@@ -61,7 +61,7 @@ class FilexTest : public ::testing::Test {
     }
 
     ScratchFolder dir_;
-    HostRecorder rec_;
+    testhost::ScopedHost rec_;
     Bytes data_ = Content(100);
     size_t blocks_ = 0;
     int fds_ = 0;

@@ -19,7 +19,7 @@
 #include "platform/gdi/font_raster.h"
 #include "platform/host/png.h"
 #include "platform/win32/codepage.h"
-#include "support/recording_host.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ TEST(FontFace, AFaceNameIsCutAsTheLogfontFieldHoldsItOnACharacterBoundary) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},  // 36: 31 remain
     };
     for (const Case& k : cases) {
-        ScopedRecordingHost rec;
+        testhost::ScopedHost rec{testhost::Options{.boxesInLog = true}};
         std::vector<char> field(k.field.begin(), k.field.end());
         if (field.size() < 32)
             field.push_back('\0');  // the rest of a 32-byte field
@@ -220,7 +220,7 @@ TEST(FontFace, AFaceNameIsCutAsTheLogfontFieldHoldsItOnACharacterBoundary) {
         ASSERT_NE(face, nullptr);
         EXPECT_TRUE(gdi::GetFontMetrics(*face).hasGlyphs);
         bool said = false;
-        for (const std::string& line : rec.host->Lines())
+        for (const std::string& line : rec->Lines())
             said |= line.find("\"" + k.seen + "\"") != std::string::npos;
         EXPECT_TRUE(said) << k.seen;
     }
@@ -667,7 +667,7 @@ TEST(FontClipping, AnUnusableTargetIsNotWritten) {
 
 // ---- fallbacks ----------------------------------------------------------------------------------------
 
-bool Said(RecordingHost* host, const std::string& a, const std::string& b = "") {
+bool Said(testhost::FakeHost* host, const std::string& a, const std::string& b = "") {
     for (const std::string& line : host->Lines())
         if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
             return true;
@@ -675,11 +675,11 @@ bool Said(RecordingHost* host, const std::string& a, const std::string& b = "") 
 }
 
 TEST(FontFallback, AnUnknownFaceGetsTheMingFaceAndSaysSo) {
-    ScopedRecordingHost rec;
+    testhost::ScopedHost rec{testhost::Options{.boxesInLog = true}};
     const gdi::FontFace* face = gdi::AcquireFace("No Such Face 42", 18);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(gdi::GetFontMetrics(*face).family, "AR PL UMing TW");
-    EXPECT_TRUE(Said(rec.host, "\"No Such Face 42\"", "using AR PL UMing TW"));
+    EXPECT_TRUE(Said(rec.get(), "\"No Such Face 42\"", "using AR PL UMing TW"));
 }
 
 // fontconfig reads its configuration from this file while the object lives; the font state is
@@ -719,14 +719,14 @@ TEST(FontFallback, WithoutUMingAnyTraditionalChineseFaceServes) {
     if (!std::ifstream(std::string(droid) + "/DroidSansFallbackFull.ttf"))
         GTEST_SKIP() << "needs Droid Sans Fallback (fonts-droid-fallback) as the other face";
     ScopedFontConfig only(std::string("<dir>") + droid + "</dir>");
-    ScopedRecordingHost rec;
+    testhost::ScopedHost rec{testhost::Options{.boxesInLog = true}};
     const gdi::FontFace& face = GameFace();
     gdi::FontMetrics m = gdi::GetFontMetrics(face);
     EXPECT_EQ(m.family, "Droid Sans Fallback");
     EXPECT_TRUE(m.hasGlyphs);
     EXPECT_FALSE(m.bitmapStrike);
     EXPECT_EQ(m.cellHeight, 18);
-    EXPECT_TRUE(Said(rec.host, "no AR PL UMing TW", "using Droid Sans Fallback"));
+    EXPECT_TRUE(Said(rec.get(), "no AR PL UMing TW", "using Droid Sans Fallback"));
 
     Canvas c(200, 20);
     EXPECT_EQ(Draw(c, face, Big5("開啟資料失敗!"), RECT{0, 0, 200, 20}, 0), 18);
@@ -745,13 +745,13 @@ TEST(FontFallback, WithoutUMingAnyTraditionalChineseFaceServes) {
 TEST(FontFallback, NoFaceAtAllDrawsBlankCellsAndSaysSo) {
     {
         ScopedFontConfig none("");
-        ScopedRecordingHost rec;
+        testhost::ScopedHost rec{testhost::Options{.boxesInLog = true}};
         const gdi::FontFace& face = GameFace();
         gdi::FontMetrics m = gdi::GetFontMetrics(face);
         EXPECT_FALSE(m.hasGlyphs);
         EXPECT_EQ(m.singleAdvance, 8);
         EXPECT_EQ(m.cellHeight, 18);
-        EXPECT_TRUE(Said(rec.host, "no Traditional Chinese face"));
+        EXPECT_TRUE(Said(rec.get(), "no Traditional Chinese face"));
 
         Canvas c(200, 20);
         EXPECT_EQ(Draw(c, face, Big5("開啟資料失敗!"), RECT{0, 0, 200, 20}, 0), 18);

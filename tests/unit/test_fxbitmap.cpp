@@ -75,7 +75,7 @@ TEST_F(FxBitmap, PicturesFromBothWritersLoadPixelForPixel) {
         SCOPED_TRACE(stem);
         const Expected want = ReadExpected(stem);
         ASSERT_GT(want.width, 0);
-        capture->log.clear();
+        capture->lines.clear();
         const std::string file = std::string(stem) + ".bmp";
         auto bmp = std::make_unique<CFxBitmap>(file.c_str());
         ASSERT_EQ(bmp->IsCreated(), 1);
@@ -124,7 +124,7 @@ TEST_F(FxBitmap, BrokenFilesAreRefusedWithTheirLinesAndNoSurface) {
     const size_t surfaces = ddraw::test::LiveSurfaceCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        capture->log.clear();
+        capture->lines.clear();
         EXPECT_EQ(LoadDIB(c.file), nullptr);
         std::vector<std::string> want = {c.line};
         if (std::string(c.line) == "Failed to load")
@@ -132,7 +132,7 @@ TEST_F(FxBitmap, BrokenFilesAreRefusedWithTheirLinesAndNoSurface) {
         EXPECT_EQ(Lines(), want);
         EXPECT_EQ(QuvLiveBlocks(), blocksBefore);
 
-        capture->log.clear();
+        capture->lines.clear();
         auto bmp = std::make_unique<CFxBitmap>(c.file);
         EXPECT_EQ(bmp->IsCreated(), 0);
         EXPECT_EQ(bmp->Bitmap, nullptr);
@@ -160,7 +160,7 @@ TEST_F(FxBitmap, AMissingFileWritesOnlyTheSoftCheck) {
 TEST_F(FxBitmap, NoMemoryWritesTheNameAndFreesWhatWasTaken) {
     for (int after : {0, 1}) {
         SCOPED_TRACE(after == 0 ? "header block" : "DIB block");
-        capture->log.clear();
+        capture->lines.clear();
         QuvFailAllocations(1, after);
         CFxBitmap bmp("pil_rgb24_w13.bmp");
         QuvFailAllocations(0);

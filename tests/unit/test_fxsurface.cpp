@@ -76,7 +76,7 @@ TEST_F(FxSurface, BltClipsOnlyTheRightAndBottomEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Blt(" << int(c.x) << ", " << int(c.y) << ")");
         FillIndex(lpBackBuffer, kBackFill);
-        capture->log.clear();
+        capture->lines.clear();
         s->ddrval = DD_OK;
         EXPECT_EQ(s->Blt(c.x, c.y), c.result);
         const auto back = Back();
@@ -130,7 +130,7 @@ TEST_F(FxSurface, BltRectClipsAgainstTheSurfaceThenTheScreen) {
         SCOPED_TRACE(testing::Message() << "BltRect(" << c.x << ", " << c.y << ", " << c.sx << ", " << c.sy
                                         << ", " << c.w << ", " << c.h << ")");
         FillIndex(lpBackBuffer, kBackFill);
-        capture->log.clear();
+        capture->lines.clear();
         EXPECT_EQ(s->BltRect(c.x, c.y, c.sx, c.sy, c.w, c.h), c.result);
         const auto back = Back();
         const Changed area = ChangedArea(back);
@@ -171,7 +171,7 @@ TEST_F(FxSurface, KeyedCopiesSkipTheKeyRangeAndMinusOneTurnsTheKeyOff) {
     const uint8_t keyed5[8] = {0, 1, 2, 3, 4, kBackFill, kBackFill, kBackFill};
     for (int x = 0; x < 8; ++x) EXPECT_EQ(back[x], keyed5[x]) << x;
 
-    capture->log.clear();
+    capture->lines.clear();
     const HRESULT before = s->ddrval = 0x1234;
     EXPECT_EQ(s->SetColorKey(0xFFFFFFFF, 7), 1);
     EXPECT_EQ(s->bColorKey, 0);
@@ -204,7 +204,7 @@ TEST_F(FxSurface, GrabAndGrabRectCopyOutOfTheBackBuffer) {
         }
 
     // Zero sizes succeed with their soft checks; a refused copy writes its own line.
-    capture->log.clear();
+    capture->lines.clear();
     EXPECT_EQ(s->Grab(640, 0), 1);
     EXPECT_EQ(s->GrabRect(0, 0, 0, 50, 10, 10), 1);
     EXPECT_EQ(SoftChecks("rect.top == rect.right"), 1);
@@ -230,7 +230,7 @@ TEST_F(FxSurface, FillPaintsTheNearestIndexWholeOrInARectangle) {
             ASSERT_EQ(px[y * 20 + x], inside ? 9 : near);
         }
     // A rectangle outside the surface fails through the result alone.
-    capture->log.clear();
+    capture->lines.clear();
     RECT outside{15, 0, 25, 5};
     EXPECT_EQ(s->Fill(0, &outside), 0);
     EXPECT_NE(s->ddrval, DD_OK);
@@ -276,7 +276,7 @@ TEST_F(FxSurface, BltFromClipsAgainstBothSurfacesAndTakesTheCallersFlags) {
     ASSERT_EQ(dest->BltFrom(0, 0, source.get(), &whole, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY), 1);
     EXPECT_EQ(Pixels(dest->GetSurface())[0], kBackFill);
     EXPECT_EQ(Pixels(dest->GetSurface())[1], Pattern(1, 0));
-    capture->log.clear();
+    capture->lines.clear();
     EXPECT_EQ(dest->BltFrom(60, 0, source.get(), &whole, DDBLTFAST_WAIT), 0);
     EXPECT_NE(dest->ddrval, DD_OK);
     EXPECT_TRUE(Lines().empty());
@@ -308,14 +308,14 @@ TEST_F(FxSurface, AnEmptyObjectRefusesEveryOperationWithTheSoftCheck) {
     };
     for (const Op& op : ops) {
         SCOPED_TRACE(op.name);
-        capture->log.clear();
+        capture->lines.clear();
         s.ddrval = 0x77;
         EXPECT_EQ(op.call(), 0);
         EXPECT_EQ(Lines().size(), 1u);
         EXPECT_EQ(SoftChecks(message), 1);
         EXPECT_EQ(s.ddrval, 0x77);
     }
-    capture->log.clear();
+    capture->lines.clear();
     EXPECT_EQ(s.GetWidth(), 0u);
     EXPECT_EQ(s.GetHeight(), 0u);
     EXPECT_EQ(s.IsCreated(), 0);
@@ -369,7 +369,7 @@ TEST_F(FxSurface, TheSurfaceDCDrawsOnTheSurface) {
 }
 
 TEST(FxSurfaceWithoutDisplay, CreateWritesItsCheckAndFails) {
-    auto h = std::make_unique<testing_support::CaptureHost>();
+    auto h = testing_support::MakeCaptureHost();
     auto* capture = h.get();
     host::Install(std::move(h));
     {
@@ -378,9 +378,9 @@ TEST(FxSurfaceWithoutDisplay, CreateWritesItsCheckAndFails) {
         EXPECT_EQ(s.IsCreated(), 0);
     }
     const std::string check = "\t:\t未初始 DirectDraw";
-    ASSERT_EQ(capture->log.size(), 2u);
-    EXPECT_NE(capture->log[0].find(check), std::string::npos);
-    EXPECT_EQ(capture->log[1].rfind("DDCreateSurface\tDirect Draw no install !", 0), 0u);
+    ASSERT_EQ(capture->lines.size(), 2u);
+    EXPECT_NE(capture->lines[0].find(check), std::string::npos);
+    EXPECT_EQ(capture->lines[1].rfind("DDCreateSurface\tDirect Draw no install !", 0), 0u);
     host::Uninstall();
 }
 

@@ -17,7 +17,7 @@ namespace fx_test {
 class GameDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto h = std::make_unique<testing_support::CaptureHost>();
+        auto h = testing_support::MakeCaptureHost();
         capture = h.get();
         host::Install(std::move(h));
         ddraw::test::ClearFailures();
@@ -27,7 +27,7 @@ class GameDisplay : public ::testing::Test {
         ASSERT_NE(palette, nullptr);
         DDSetPalette(lpFrontBuffer, palette);
         palette->GetEntries(0, 0, 256, entries);
-        capture->log.clear();
+        capture->lines.clear();
         blocksBefore = QuvLiveBlocks();
     }
     void TearDown() override {
@@ -41,7 +41,7 @@ class GameDisplay : public ::testing::Test {
 
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (std::string l : capture->log) {
+        for (std::string l : capture->lines) {
             while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
             out.push_back(l);
         }
@@ -81,7 +81,7 @@ class GameDisplay : public ::testing::Test {
         return best;
     }
 
-    testing_support::CaptureHost* capture = nullptr;
+    testhost::FakeHost* capture = nullptr;
     IDirectDrawPalette* palette = nullptr;
     PALETTEENTRY entries[256]{};
     size_t blocksBefore = 0;

@@ -232,7 +232,7 @@ TEST_F(FxText, SetPosClampsAndShowClipsAtTheScreensCorner) {
     }
     t->SetPos(639, 479);
     FillIndex(lpBackBuffer, 7);
-    capture->log.clear();
+    capture->lines.clear();
     EXPECT_EQ(t->Show(), 1);
     EXPECT_TRUE(Lines().empty());
     const auto back = Pixels(lpBackBuffer);
@@ -364,7 +364,7 @@ TEST_F(FxText, WithoutASurfaceNothingIsDrawn) {
     EXPECT_EQ(t.IsCreated(), 0);
     EXPECT_EQ(t.bColorKey, 0);
     EXPECT_NE(t.hFont, nullptr);  // the font is made anyway
-    capture->log.clear();
+    capture->lines.clear();
     t.DrawString("abc");
     t.Print("%d", 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"DDrawGetDC pdds = NULL!", "DDrawGetDC pdds = NULL!"}));

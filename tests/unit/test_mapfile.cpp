@@ -52,7 +52,7 @@ class MapFile : public ::testing::Test {
     }
 
     quvtest::ScratchFolder dir_;
-    quvtest::HostRecorder rec_;
+    testhost::ScopedHost rec_;
     std::unique_ptr<MapCell[]> buffer_;
 };
 
@@ -141,7 +141,7 @@ TEST_F(MapFile, NumbersOutsideTheTableAndAMissingBufferLoadNothing) {
 
 TEST(FileBuffer, ReadsAtMostMaxAndIgnoresANonPositiveLimit) {
     quvtest::ScratchFolder dir;
-    quvtest::HostRecorder rec;
+    testhost::ScopedHost rec;
     quvtest::WriteFile("data.bin", Cells(500, 0));
     uint8_t buf[600];
     struct Case {

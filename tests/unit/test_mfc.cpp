@@ -4,7 +4,7 @@
 
 #include "platform/mfc/afxwin.h"
 #include "platform/win32/queue_internal.h"
-#include "support/recording_host.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ IMPLEMENT_DYNCREATE(PlainFrame, CFrameWnd)
 }  // namespace
 
 TEST(ClassLibrary, AFrameWhoseViewCannotBeMadeFailsCleanly) {
-    ScopedRecordingHost host;
+    testhost::ScopedHost host{testhost::Options{.boxesInLog = true}};
     win32::ResetWindowsForTest();
     CWinApp app;
     auto* tmpl = new CSingleDocTemplate(128, RUNTIME_CLASS(PlainDoc), RUNTIME_CLASS(PlainFrame),

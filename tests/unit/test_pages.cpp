@@ -51,7 +51,7 @@ TEST_F(Pages, NoPaletteMeansNoPageAndAFileErrorAPageThatCannotBeMadeASurfaceErro
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + std::to_string(c.afterCalls));
         FreePages();
-        capture->log.clear();
+        capture->lines.clear();
         ddraw::test::FailNextCall(c.method, DDERR_OUTOFMEMORY, c.afterCalls);
         EXPECT_EQ(CreatePages(), 0);
         ddraw::test::ClearFailures();

@@ -153,7 +153,7 @@ class GameScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterShellResources();
-        auto h = std::make_unique<testing_support::CaptureHost>();
+        auto h = testing_support::MakeCaptureHost();
         capture = h.get();
         host::Install(std::move(h));
         ddraw::test::ClearFailures();
@@ -166,7 +166,7 @@ class GameScreen : public ::testing::Test {
         quvtest::WriteFile("Mouse.BMP", Bmp8(16, 16, arrow));
         ASSERT_EQ(SetUpDisplay(testing_support::FakeWindow(), 1, 1, 1, 0, 0), 1);
         ASSERT_EQ(CreatePages(), 1);
-        capture->log.clear();
+        capture->lines.clear();
         capture->frames.clear();
     }
     void TearDown() override {
@@ -186,14 +186,14 @@ class GameScreen : public ::testing::Test {
     }
 
     bool Logged(const std::string& utf8) const {
-        for (const auto& l : capture->log)
+        for (const auto& l : capture->lines)
             if (l.find(utf8) != std::string::npos)
                 return true;
         return false;
     }
     int CountLogged(const std::string& utf8) const {
         int n = 0;
-        for (const auto& l : capture->log)
+        for (const auto& l : capture->lines)
             if (l.find(utf8) != std::string::npos)
                 ++n;
         return n;
@@ -201,7 +201,7 @@ class GameScreen : public ::testing::Test {
     size_t Flips() const { return capture->frames.size(); }
 
     quvtest::ScratchFolder dir_;
-    testing_support::CaptureHost* capture = nullptr;
+    testhost::FakeHost* capture = nullptr;
     size_t blocks_ = 0;
 };
 

@@ -95,7 +95,7 @@ TEST_F(Picture, HeadersThatCannotBeTrustedAreRefusedWithTheConstructorsReport) {
         {"offset past the end", {4, 4, 8, 256, 4000}, 16},
     };
     for (const Case& c : cases) {
-        capture->log.clear();
+        capture->lines.clear();
         size_t blocks = QuvLiveBlocks();
         quvtest::WriteFile("bad.bmp", pagestest::BmpBytes(c.spec, Bytes(c.rowBytes, 7)));
         {
@@ -130,7 +130,7 @@ TEST_F(Picture, ShortAndForeignFilesFailQuietlyInTheLoaderAndMissingOnesTwice) {
          }()},
     };
     for (const Case& c : cases) {
-        capture->log.clear();
+        capture->lines.clear();
         quvtest::WriteFile("odd.bmp", c.bytes);
         CPicture p("odd.bmp");
         EXPECT_FALSE(p.IsCreated()) << c.what;
@@ -138,7 +138,7 @@ TEST_F(Picture, ShortAndForeignFilesFailQuietlyInTheLoaderAndMissingOnesTwice) {
         EXPECT_EQ(CountLogged("開啟檔案失敗"), 1) << c.what;
         EXPECT_FALSE(Logged("載入 odd.bmp 時失敗")) << c.what;
     }
-    capture->log.clear();
+    capture->lines.clear();
     CPicture missing("missing.bmp");
     EXPECT_FALSE(missing.IsCreated());
     EXPECT_EQ(CountLogged("載入 missing.bmp 時失敗"), 1);
@@ -242,7 +242,7 @@ TEST_F(Picture, AnUnclippedTilePartlyOffThePageIsRefusedAndReportedWhereAClipped
     auto p = Patterned("tiles.bmp", 64, 64);
     ASSERT_EQ(p->SetTileSize(32, 32), 1);
     pagestest::FillWith(DrawPageSurface(), 1);
-    capture->log.clear();
+    capture->lines.clear();
     EXPECT_EQ(p->PageBltTile(620, 0, 0), 0);
     EXPECT_TRUE(Logged("DirectDraw Error")) << "no report";
     EXPECT_TRUE(Logged("in file Image"));

@@ -8,7 +8,7 @@
 #include "platform/win32/sched.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
-#include "support/recording_host.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class ShellFrame : public ::testing::Test {
         g_MouseY = 0;
     }
     void TearDown() override { g_DecrementTestHook = nullptr; }
-    ScopedRecordingHost host_;
+    testhost::ScopedHost host_{testhost::Options{.boxesInLog = true}};
 };
 
 }  // namespace
@@ -90,21 +90,21 @@ TEST_F(ShellFrame, ReportErrorWritesTheCodesTextAndNothingOutsideTheTable) {
         {57666, "記憶體不足"}, {57667, "開啟檔案失敗"}, {57668, "Surface 分配失敗"}, {57669, "檔案建立失敗"}};
     RegisterStringResources(kStrings, 4);
     for (int code = 0; code < 4; ++code) {
-        host_.host->lines.clear();
+        host_->lines.clear();
         ReportError(code);
-        ASSERT_EQ(host_.host->Lines().size(), 1u) << code;
-        EXPECT_EQ(host_.host->Lines()[0], std::string(texts[code]) + "\r\n");
+        ASSERT_EQ(host_->Lines().size(), 1u) << code;
+        EXPECT_EQ(host_->Lines()[0], std::string(texts[code]) + "\r\n");
     }
-    host_.host->lines.clear();
+    host_->lines.clear();
     ReportError(7);
     ReportError(-1);
-    EXPECT_TRUE(host_.host->Lines().empty());
+    EXPECT_TRUE(host_->Lines().empty());
 }
 
 TEST_F(ShellFrame, WaitTicksWithZeroCounterPresentsNothing) {
     WaitTicks();
     EXPECT_EQ(g_counts.present, 0);
-    EXPECT_EQ(host_.host->frameBegins, 0);
+    EXPECT_EQ(host_->frameBegins, 0);
 }
 
 TEST_F(ShellFrame, PresentingDrawsTheCursorAtTheClampedPointerAndFlips) {
@@ -116,8 +116,8 @@ TEST_F(ShellFrame, PresentingDrawsTheCursorAtTheClampedPointerAndFlips) {
     EXPECT_EQ(g_counts.cursorX, 620);
     EXPECT_EQ(g_counts.cursorY, 0);
     EXPECT_EQ(g_counts.flips, 1);
-    EXPECT_EQ(host_.host->frameBegins, 1);
-    EXPECT_EQ(host_.host->frameEnds, 1);
+    EXPECT_EQ(host_->frameBegins, 1);
+    EXPECT_EQ(host_->frameEnds, 1);
 
     HideCursorSprite();
     PresentFrame();

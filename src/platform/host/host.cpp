@@ -16,24 +16,14 @@ namespace {
 // goes to stderr and every box is answered OK.
 class NullHost final : public Host {
   public:
-    bool IsHeadless() const override { return true; }
-    void Present(const FrameData&) override {}
-    void FrameBegin() override {}
-    void FrameEnd() override {}
-    void PumpEvents(uint32_t) override {}
-    int MessageBox(std::string_view text, std::string_view caption, unsigned) override {
-        Log(std::string("box: ") + std::string(caption) + ": " + std::string(text));
-        return IDOK;
-    }
+    // Like the headless host, it keeps the audio commands in its log.
+    bool CommandsLogged() const override { return true; }
     void Log(std::string_view line) override {
         std::lock_guard<std::mutex> lock(m_);
         std::fwrite(line.data(), 1, line.size(), stderr);
         if (line.empty() || line.back() != '\n')
             std::fputc('\n', stderr);
     }
-    void MainWindowCreated(HWND, std::string_view, int, int) override {}
-    void MainWindowDestroyed() override {}
-    void SetSystemCursorVisible(bool) override {}
 
   private:
     std::mutex m_;

@@ -23,29 +23,41 @@ struct FrameData {
 class Host {
   public:
     virtual ~Host() = default;
-    virtual bool IsHeadless() const = 0;
+
+    // ---- what this host can do (asked instead of which host it is) ----
+    // Audio is heard: the disc plays its tracks through a real audio device. Otherwise the disc is
+    // silent and its tracks are only measured.
+    virtual bool AudioHeard() const { return false; }
+    // Every audio command is written to the log with its clock time, so a run can be checked line by
+    // line.
+    virtual bool CommandsLogged() const { return false; }
 
     // The DirectDraw stand-in's flip: the frame is copied out before this returns. SDL: a one-slot
     // mailbox for the UI thread, then 60 Hz pacing; headless: the clock moves on by one 60 Hz frame.
     // Must be called with no display lock held (it may let other threads run).
-    virtual void Present(const FrameData& frame) = 0;
+    virtual void Present(const FrameData&) {}
 
     // The game's own frame presentation begins and ends. Headless: frames are counted here, scripted
     // input is delivered at FrameBegin, and the frame record is written at FrameEnd.
-    virtual void FrameBegin() = 0;
-    virtual void FrameEnd() = 0;
+    virtual void FrameBegin() {}
+    virtual void FrameEnd() {}
 
     // UI thread, when its message queue is empty: take in host events as window messages, waiting
     // at most `waitMs` for one.
-    virtual void PumpEvents(uint32_t waitMs) = 0;
+    virtual void PumpEvents(uint32_t /*waitMs*/) {}
 
-    // Texts are UTF-8 here (the Win32 calls convert from CP950).
-    virtual int MessageBox(std::string_view text, std::string_view caption, unsigned type) = 0;
-    virtual void Log(std::string_view line) = 0;
+    // Texts are UTF-8 here (the Win32 calls convert from CP950). A host that shows no boxes writes
+    // them to its log and answers OK at once, so nothing ever waits for a click.
+    virtual int MessageBox(std::string_view text, std::string_view caption, unsigned /*type*/) {
+        Log("box: " + std::string(caption) + ": " + std::string(text));
+        return IDOK;
+    }
+    virtual void Log(std::string_view /*line*/) {}
 
-    virtual void MainWindowCreated(HWND frame, std::string_view title, int width, int height) = 0;
-    virtual void MainWindowDestroyed() = 0;
-    virtual void SetSystemCursorVisible(bool visible) = 0;
+    virtual void MainWindowCreated(HWND /*frame*/, std::string_view /*title*/, int /*width*/,
+                                   int /*height*/) {}
+    virtual void MainWindowDestroyed() {}
+    virtual void SetSystemCursorVisible(bool /*visible*/) {}
 };
 
 Host& Current();

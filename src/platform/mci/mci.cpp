@@ -262,7 +262,7 @@ MCIERROR Open(State& s, DWORD_PTR flags, MCI_OPEN_PARMS* p, std::string* what, s
         if (folder.empty())
             return MCIERR_DEVICE_NOT_READY;
         std::string why;
-        s.audible = !host::Current().IsHeadless();
+        s.audible = host::Current().AudioHeard();
         if (!s.mixer.Open(!s.audible, &why)) {
             DebugLine("no audio device: " + why);
             return MCIERR_HARDWARE;
@@ -560,7 +560,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
     } else {
         err = Dispatch(s, device, message, flags, param, &what, &value);
     }
-    if (host::Current().IsHeadless()) {
+    if (host::Current().CommandsLogged()) {
         uint64_t now = sched::NowMicros();
         std::string line = message == MCI_OPEN ? fmt::format("mci: t={}.{:06} {} -> {}", now / kMicros,
                                                              now % kMicros, what, err)

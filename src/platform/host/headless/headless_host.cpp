@@ -68,7 +68,7 @@ class HeadlessHost final : public Host {
             std::fclose(frames_);
     }
 
-    bool IsHeadless() const override { return true; }
+    bool CommandsLogged() const override { return true; }
 
     void Present(const FrameData& f) override {
         {

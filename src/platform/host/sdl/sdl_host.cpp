@@ -163,7 +163,7 @@ class SdlHost final : public Host {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
-    bool IsHeadless() const override { return false; }
+    bool AudioHeard() const override { return true; }
 
     void Present(const FrameData& f) override {
         {
