@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/font_raster.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/sched.h"
 
 namespace gdi {
@@ -15,17 +16,13 @@ namespace font_internal {
 // Guards fontconfig, FreeType, the faces' glyph caches and the decoding table.
 sched::Mutex& FontLock();
 
-// The Unicode value of a CP950 character, through iconv; 0 when the bytes map to nothing.
-// Font lock held.
+// The Unicode value of a CP950 character that has a picture; 0 for bytes that map to nothing and for
+// control codes. Font lock held.
 uint32_t DecodeSingle(uint8_t byte);
 uint32_t DecodeDouble(uint8_t lead, uint8_t trail);
 
-constexpr bool IsLeadByte(uint8_t b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-constexpr bool IsTrailByte(uint8_t b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
-}
+using codepage::IsLeadByte;
+using codepage::IsTrailByte;
 
 struct FaceData;  // the FreeType side, in font_raster.cpp
 

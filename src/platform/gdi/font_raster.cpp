@@ -1,11 +1,10 @@
 // Faces and glyphs: the face a logical font names is looked up through fontconfig, opened with
 // FreeType at the size the cell asks for (from a bitmap strike when the face has one that fits) and
-// rendered in monochrome into cell pictures, which are kept. CP950 bytes become Unicode through
-// iconv, once per code, into a table.
+// rendered in monochrome into cell pictures, which are kept. CP950 bytes become Unicode through the
+// code-page service.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,72 +35,31 @@ void DebugLine(const std::string& utf8) {
 
 // ---- CP950 decoding ------------------------------------------------------------------------------
 
-struct DecodeTable {
-    bool built = false;
-    uint32_t single[128] = {};
-    std::vector<uint32_t> dbl;  // (lead - 0x81) * 256 + trail
-};
-
-DecodeTable g_decode;
-
+// Control codes have no picture: they draw as blank cells.
 bool Displayable(uint32_t cp) {
     return cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && cp <= 0x10FFFF;
 }
 
-uint32_t ConvertOne(iconv_t cd, const uint8_t* bytes, size_t n) {
-    char in[2] = {static_cast<char>(bytes[0]), n > 1 ? static_cast<char>(bytes[1]) : '\0'};
-    unsigned char out[8] = {};
-    char* src = in;
-    size_t srcLeft = n;
-    char* dst = reinterpret_cast<char*>(out);
-    size_t dstLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1))
-        return 0;
-    // One code, whole: a pair that iconv reads as two single bytes is not a character.
-    if (srcLeft != 0 || sizeof out - dstLeft != 4)
-        return 0;
-    uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-    return Displayable(cp) ? cp : 0;
-}
-
-void BuildDecodeTable() {
-    g_decode.built = true;
-    g_decode.dbl.assign(126 * 256, 0);
-    iconv_t cd = iconv_open("UTF-32LE", "CP950");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+void SayIfNoConverter() {
+    static bool told = false;
+    if (!told && !codepage::Available()) {
+        told = true;
         DebugLine("Font: no CP950 converter; every character draws as a blank cell");
-        return;
     }
-    for (int b = 0; b < 0x80; ++b) {
-        uint8_t byte = static_cast<uint8_t>(b);
-        g_decode.single[b] = ConvertOne(cd, &byte, 1);
-    }
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        for (int trail = 0; trail < 256; ++trail) {
-            if (!IsTrailByte(static_cast<uint8_t>(trail)))
-                continue;
-            uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
-            g_decode.dbl[static_cast<size_t>(lead - 0x81) * 256 + trail] = ConvertOne(cd, pair, 2);
-        }
-    }
-    iconv_close(cd);
 }
 
 }  // namespace
 
 uint32_t DecodeSingle(uint8_t byte) {
-    if (!g_decode.built)
-        BuildDecodeTable();
-    return byte < 0x80 ? g_decode.single[byte] : 0;
+    SayIfNoConverter();
+    uint32_t cp = codepage::DecodeSingle(byte);
+    return Displayable(cp) ? cp : 0;
 }
 
 uint32_t DecodeDouble(uint8_t lead, uint8_t trail) {
-    if (!g_decode.built)
-        BuildDecodeTable();
-    if (!IsLeadByte(lead) || !IsTrailByte(trail))
-        return 0;
-    return g_decode.dbl[static_cast<size_t>(lead - 0x81) * 256 + trail];
+    SayIfNoConverter();
+    uint32_t cp = codepage::DecodeDouble(lead, trail);
+    return Displayable(cp) ? cp : 0;
 }
 
 sched::Mutex& FontLock() {

@@ -9,6 +9,7 @@
 #include "platform/ddraw/display_lock.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font_raster.h"
+#include "platform/win32/codepage.h"
 
 // The one kind of GDI object the stand-in hands out.
 struct HGDIOBJ__ {
@@ -49,10 +50,6 @@ HGDIOBJ__* LiveFont(HGDIOBJ object) {
     return LiveFonts().count(object) != 0 ? object : nullptr;
 }
 
-constexpr bool IsLeadByte(uint8_t b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-
 }  // namespace
 
 namespace gdi {
@@ -61,16 +58,8 @@ size_t CopyFaceName(char* out, const char* name) {
     size_t n = 0;
     if (name) {
         // At most LF_FACESIZE - 1 bytes, and never the lead byte of a character without its trail.
-        while (n < LF_FACESIZE - 1 && name[n] != '\0') {
-            const auto b = static_cast<uint8_t>(name[n]);
-            if (IsLeadByte(b)) {
-                if (n + 2 > LF_FACESIZE - 1 || name[n + 1] == '\0')
-                    break;
-                n += 2;
-            } else {
-                ++n;
-            }
-        }
+        n = codepage::WholeCharacterPrefix(std::string_view(name, strnlen(name, LF_FACESIZE)),
+                                           LF_FACESIZE - 1);
         std::memcpy(out, name, n);
     }
     std::memset(out + n, 0, LF_FACESIZE - n);

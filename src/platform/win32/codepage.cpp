@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace codepage {
 namespace {
@@ -43,7 +44,70 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
     return out;
 }
 
+// One character's code, whole: a pair that iconv reads as two single bytes is not a character.
+uint32_t ConvertOne(iconv_t cd, const uint8_t* bytes, size_t n) {
+    char in[2] = {static_cast<char>(bytes[0]), n > 1 ? static_cast<char>(bytes[1]) : '\0'};
+    unsigned char out[8] = {};
+    char* src = in;
+    size_t srcLeft = n;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dstLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1))
+        return 0;
+    if (srcLeft != 0 || sizeof out - dstLeft != 4)
+        return 0;
+    return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+}
+
+// Every character's code, decoded once: the font asks for them one at a time, far too often to open
+// a converter each time.
+struct DecodeTable {
+    bool available = false;
+    uint32_t single[128] = {};
+    std::vector<uint32_t> dbl = std::vector<uint32_t>(126 * 256, 0);  // (lead - 0x81) * 256 + trail
+};
+
+const DecodeTable& Table() {
+    static const DecodeTable* table = [] {
+        auto* t = new DecodeTable();
+        iconv_t cd = iconv_open("UTF-32LE", "CP950");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return t;
+        t->available = true;
+        for (int b = 0; b < 0x80; ++b) {
+            uint8_t byte = static_cast<uint8_t>(b);
+            t->single[b] = ConvertOne(cd, &byte, 1);
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0; trail < 256; ++trail) {
+                if (!IsTrailByte(static_cast<uint8_t>(trail)))
+                    continue;
+                uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
+                t->dbl[static_cast<size_t>(lead - 0x81) * 256 + trail] = ConvertOne(cd, pair, 2);
+            }
+        }
+        iconv_close(cd);
+        return t;
+    }();
+    return *table;
+}
+
 }  // namespace
+
+uint32_t DecodeSingle(uint8_t byte) {
+    return byte < 0x80 ? Table().single[byte] : 0;
+}
+
+uint32_t DecodeDouble(uint8_t lead, uint8_t trail) {
+    if (!IsLeadByte(lead) || !IsTrailByte(trail))
+        return 0;
+    return Table().dbl[static_cast<size_t>(lead - 0x81) * 256 + trail];
+}
+
+bool Available() {
+    return Table().available;
+}
 
 std::string Utf8ToCp950(std::string_view utf8) {
     return Convert("CP950", "UTF-8", utf8);

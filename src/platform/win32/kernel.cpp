@@ -258,16 +258,8 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {
         buffer[0] = '\0';
         return 0;
     }
-    size_t n = std::min(it->second.size(), static_cast<size_t>(bufferSize - 1));
     // Never cut a double-byte character in half.
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(it->second[i]);
-        size_t w = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
-        if (i + w > n)
-            break;
-        i += w;
-    }
+    size_t i = codepage::WholeCharacterPrefix(it->second, static_cast<size_t>(bufferSize - 1));
     it->second.copy(buffer, i);
     buffer[i] = '\0';
     return static_cast<int>(i);
