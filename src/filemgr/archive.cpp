@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "display/debug.h"
@@ -13,6 +10,24 @@ const uint8_t ArchiveSignature[18] = {0x44, 0x61, 0x72, 0x76, 0x69, 0x6b, 0xc0, 
                                       0xd7, 0xba, 0xde, 0xb2, 0x7a, 0xa8, 0x74, 0xb2, 0xce};
 
 ArchiveNode* g_ArchiveList = nullptr;
+
+std::string UpperName(const char* name, size_t limit) {
+    std::string out;
+    if (!name)
+        return out;
+    for (const char* s = name; *s && out.size() < limit; ++s) {
+        auto c = static_cast<uint8_t>(*s);
+        if (codepage::IsLeadByte(c) && s[1]) {
+            out.push_back(*s);
+            if (out.size() < limit)
+                out.push_back(s[1]);
+            ++s;
+        } else {
+            out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : *s);
+        }
+    }
+    return out;
+}
 
 namespace {
 
@@ -47,7 +62,7 @@ FileResult Refuse(int fd, Archive* rec, const char* path, const char* why) {
             QuvFree(rec->directory);
         QuvFree(rec);
     }
-    ::close(fd);
+    crt::Close(fd);
     return kFileBadArchive;
 }
 
@@ -56,18 +71,18 @@ FileResult Refuse(int fd, Archive* rec, const char* path, const char* why) {
 FileResult OpenArchive(const char* path, Archive** out) {
     if (!path)
         path = "";
-    std::string host = ResolveHostPath(path);
-    int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDWR | O_CLOEXEC);
-    int64_t fileLength = fd >= 0 ? RegularFileLength(fd) : -1;
+    std::string host = crt::ResolveName(path, crt::NameScope::kAnyPath);
+    int fd = host.empty() ? -1 : crt::Open(host, kOpenReadWrite);
+    int64_t fileLength = fd >= 0 ? crt::FileLength(fd) : -1;
     if (fd < 0 || fileLength < 0) {
         if (fd >= 0)
-            ::close(fd);
+            crt::Close(fd);
         PrintCannotOpen(path);
         return kFileCannotOpen;
     }
     Archive* rec = nullptr;
     if (!QuvAlloc(&rec, sizeof(Archive))) {
-        ::close(fd);
+        crt::Close(fd);
         PrintOutOfMemory();
         return kFileOutOfMemory;
     }
@@ -75,13 +90,13 @@ FileResult OpenArchive(const char* path, Archive** out) {
     rec->fd = fd;
 
     // Not an archive at all: refused without a word.
-    if (ReadAt(fd, rec->header, kArchiveHeaderBytes, 0) != kArchiveHeaderBytes ||
+    if (crt::ReadAt(fd, rec->header, kArchiveHeaderBytes, 0) != kArchiveHeaderBytes ||
         std::memcmp(rec->header, ArchiveSignature, sizeof ArchiveSignature) != 0 ||
         rec->header[sizeof ArchiveSignature] != 0)
         return Refuse(fd, rec, path, nullptr);
 
     uint8_t countBytes[4];
-    if (ReadAt(fd, countBytes, 4, kArchiveHeaderBytes) != 4)
+    if (crt::ReadAt(fd, countBytes, 4, kArchiveHeaderBytes) != 4)
         return Refuse(fd, rec, path, "no member count");
     rec->count = LoadLE32(countBytes);
     const uint64_t dirBytes = uint64_t{rec->count} * kArchiveEntryBytes;
@@ -92,11 +107,11 @@ FileResult OpenArchive(const char* path, Archive** out) {
     if (rec->count != 0) {
         if (!QuvAlloc(&rec->directory, static_cast<size_t>(dirBytes))) {
             QuvFree(rec);
-            ::close(fd);
+            crt::Close(fd);
             PrintOutOfMemory();
             return kFileOutOfMemory;
         }
-        if (ReadAt(fd, rec->directory, static_cast<size_t>(dirBytes), static_cast<int64_t>(dirStart)) !=
+        if (crt::ReadAt(fd, rec->directory, static_cast<size_t>(dirBytes), static_cast<int64_t>(dirStart)) !=
             dirBytes)
             return Refuse(fd, rec, path, "directory unreadable");
         for (uint32_t i = 0; i < rec->count; ++i) {
@@ -119,7 +134,7 @@ FileResult OpenArchive(const char* path, Archive** out) {
         if (rec->directory)
             QuvFree(rec->directory);
         QuvFree(rec);
-        ::close(fd);
+        crt::Close(fd);
         PrintOutOfMemory();
         return kFileOutOfMemory;
     }
@@ -155,7 +170,7 @@ FileResult CloseArchive(const char* path) {
         node->next->prev = node->prev;
     Archive* rec = node->archive;
     QuvFree(node);
-    ::close(rec->fd);
+    crt::Close(rec->fd);
     if (rec->directory)
         QuvFree(rec->directory);
     QuvFree(rec);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/crt/io.h"
+
 // Results of the file manager.
 enum FileResult : int {
     kFileOk = 0,
@@ -78,15 +80,15 @@ std::string PackReportText(const PackTotals& totals);
 // ---- the file API ---------------------------------------------------------------------------------
 
 // Open flags: the C runtime's low-level file flags. Binary mode is always added.
-constexpr int kOpenReadOnly = 0x0000;
-constexpr int kOpenWriteOnly = 0x0001;
-constexpr int kOpenReadWrite = 0x0002;
-constexpr int kOpenAppend = 0x0008;
-constexpr int kOpenCreate = 0x0100;
-constexpr int kOpenTruncate = 0x0200;
-constexpr int kOpenExclusive = 0x0400;
-constexpr int kOpenText = 0x4000;
-constexpr int kOpenBinary = 0x8000;
+constexpr int kOpenReadOnly = crt::kReadOnly;
+constexpr int kOpenWriteOnly = crt::kWriteOnly;
+constexpr int kOpenReadWrite = crt::kReadWrite;
+constexpr int kOpenAppend = crt::kAppend;
+constexpr int kOpenCreate = crt::kCreate;
+constexpr int kOpenTruncate = crt::kTruncate;
+constexpr int kOpenExclusive = crt::kExclusive;
+constexpr int kOpenText = crt::kText;
+constexpr int kOpenBinary = crt::kBinary;
 
 constexpr int kFlagsStored = 1;
 constexpr int kFlagsPacked = 5;
@@ -101,16 +103,6 @@ struct FilexHandle {
     int64_t base = 0;  // member's offset in the archive file; 0 for a plain file
     int64_t position = 0;
 };
-
-// The POSIX open flags for C runtime flags.
-int TranslateOpenFlags(int crtFlags);
-
-// Resolves a plain file name inside the working folder: "\" is read as "/", absolute names and ".."
-// parts are refused (empty result), and each part of an existing file is found whatever its letter
-// case. A part that does not exist keeps the name as written.
-std::string ResolvePlainPath(const char* name);
-// The same for a path the program itself chose (an archive): absolute names are allowed.
-std::string ResolveHostPath(const char* name);
 
 // Upper-cases ASCII letters, leaving both bytes of each Big5 character alone; cut to `limit` bytes.
 std::string UpperName(const char* name, size_t limit);

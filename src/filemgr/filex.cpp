@@ -1,11 +1,7 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "display/debug.h"
-#include "filemgr/file_io.h"
 #include "filemgr/filemgr.h"
 #include "filemgr/lzss.h"
 #include "memory/memory.h"
@@ -45,15 +41,15 @@ void Clear(FilexHandle* h) {
 }
 
 // Opens a plain file of the working folder; only regular files count.
-int OpenPlain(const char* name, int posixFlags) {
-    std::string path = ResolvePlainPath(name);
+int OpenPlain(const char* name, int crtFlags) {
+    std::string path = crt::ResolveName(name, crt::NameScope::kWorkingFolder);
     if (path.empty()) {
         DebugPrint("refused file name %s", name);
         return -1;
     }
-    int fd = ::open(path.c_str(), posixFlags | O_CLOEXEC, 0666);
-    if (fd >= 0 && RegularFileLength(fd) < 0) {
-        ::close(fd);
+    int fd = crt::Open(path, crtFlags);
+    if (fd >= 0 && crt::FileLength(fd) < 0) {
+        crt::Close(fd);
         return -1;
     }
     return fd;
@@ -72,7 +68,7 @@ int ReadPacked(FilexHandle* h, uint8_t* buffer, int64_t count) {
         return 0;
     }
     int delivered = 0;
-    size_t got = ReadAt(h->fd, packed, static_cast<size_t>(h->packedSize), h->base);
+    size_t got = crt::ReadAt(h->fd, packed, static_cast<size_t>(h->packedSize), h->base);
     if (got == static_cast<size_t>(h->packedSize)) {
         int64_t produced = LzssDecode(packed, plain, got, static_cast<size_t>(h->size));
         int64_t n = std::min(count, produced - h->position);
@@ -87,30 +83,6 @@ int ReadPacked(FilexHandle* h, uint8_t* buffer, int64_t count) {
 }
 
 }  // namespace
-
-int TranslateOpenFlags(int crt) {
-    int flags = 0;
-    switch (crt & 3) {
-        case kOpenReadOnly:
-            flags = O_RDONLY;
-            break;
-        case kOpenWriteOnly:
-            flags = O_WRONLY;
-            break;
-        default:
-            flags = O_RDWR;
-            break;
-    }
-    if (crt & kOpenAppend)
-        flags |= O_APPEND;
-    if (crt & kOpenCreate)
-        flags |= O_CREAT;
-    if (crt & kOpenTruncate)
-        flags |= O_TRUNC;
-    if (crt & kOpenExclusive)
-        flags |= O_EXCL;
-    return flags;  // text and binary mode are the same here
-}
 
 FileResult FilexOpen(const char* name, FilexHandle* handle, int flags) {
     if (!HandleGiven(handle, __LINE__))
@@ -128,13 +100,13 @@ FileResult FilexOpen(const char* name, FilexHandle* handle, int flags) {
         handle->base = e->offset;
         return kFileOk;
     }
-    int fd = OpenPlain(name, TranslateOpenFlags(flags | kOpenBinary));
+    int fd = OpenPlain(name, flags | kOpenBinary);
     if (fd < 0)
         return kFileCannotOpen;
     handle->fd = fd;
     handle->flags = kFlagsPlain;
     handle->ownsFd = true;
-    handle->size = RegularFileLength(fd);
+    handle->size = crt::FileLength(fd);
     return kFileOk;
 }
 
@@ -144,7 +116,7 @@ FileResult FilexCreate(const char* name, FilexHandle* handle, int flags) {
     if (!name)
         return kFileCannotCreate;
     Clear(handle);
-    int fd = OpenPlain(name, TranslateOpenFlags((flags & ~3) | kOpenReadWrite | kOpenBinary));
+    int fd = OpenPlain(name, (flags & ~3) | kOpenReadWrite | kOpenBinary);
     if (fd < 0)
         return kFileCannotCreate;
     handle->fd = fd;
@@ -158,7 +130,7 @@ int FilexClose(FilexHandle* handle) {
         return 0;
     // A member reads through its archive's descriptor, which stays open with the archive.
     if (handle->ownsFd && handle->fd >= 0)
-        ::close(handle->fd);
+        crt::Close(handle->fd);
     Clear(handle);
     return 0;
 }
@@ -176,7 +148,7 @@ int FilexRead(FilexHandle* handle, void* buffer, int count) {
         delivered = ReadPacked(handle, static_cast<uint8_t*>(buffer), n);
     } else {
         delivered = static_cast<int>(
-            ReadAt(handle->fd, buffer, static_cast<size_t>(n), handle->base + handle->position));
+            crt::ReadAt(handle->fd, buffer, static_cast<size_t>(n), handle->base + handle->position));
     }
     handle->position += delivered;
     return delivered;
@@ -194,7 +166,7 @@ int FilexWrite(FilexHandle* handle, const void* buffer, int count) {
     if (n <= 0)
         return 0;
     auto written = static_cast<int64_t>(
-        WriteAt(handle->fd, buffer, static_cast<size_t>(n), handle->base + handle->position));
+        crt::WriteAt(handle->fd, buffer, static_cast<size_t>(n), handle->base + handle->position));
     handle->position += written;
     handle->size = std::max(handle->size, handle->position);
     return static_cast<int>(written);

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 
@@ -35,8 +32,8 @@ struct Packer {
             QuvFree(directory);
         directory = nullptr;
         if (fd >= 0) {
-            ::close(fd);
-            ::unlink(hostPath.c_str());
+            crt::Close(fd);
+            crt::Remove(hostPath);
         }
         fd = -1;
         return r;
@@ -74,9 +71,9 @@ FileResult PackArchiveFiles(const char* path, const char* const* names, PackTota
 
     Packer pk;
     pk.path = path;
-    pk.hostPath = ResolveHostPath(path);
+    pk.hostPath = crt::ResolveName(path, crt::NameScope::kAnyPath);
     if (!pk.hostPath.empty())
-        pk.fd = ::open(pk.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        pk.fd = crt::Open(pk.hostPath, kOpenReadWrite | kOpenCreate | kOpenTruncate);
     if (pk.fd < 0) {
         DebugPrint(codepage::Utf8ToCp950("無法建立 %s").c_str(), path);
         return kFileCannotCreate;
@@ -89,7 +86,7 @@ FileResult PackArchiveFiles(const char* path, const char* const* names, PackTota
     std::memcpy(head, ArchiveSignature, sizeof ArchiveSignature);
     head[kArchiveHeaderBytes - 1] = kQuvNewFill;
     StoreLE32(head + kArchiveHeaderBytes, static_cast<uint32_t>(n));
-    if (WriteAt(pk.fd, head, sizeof head, 0) != sizeof head)
+    if (crt::WriteAt(pk.fd, head, sizeof head, 0) != sizeof head)
         return pk.CannotWrite();
 
     uint64_t offset = kArchiveDataStart;
@@ -100,26 +97,26 @@ FileResult PackArchiveFiles(const char* path, const char* const* names, PackTota
         std::memcpy(e.name, upper.c_str(), upper.size() + 1);
 
         // Members are only read, so read-only sources pack as well.
-        std::string source = ResolveHostPath(names[i]);
-        int in = source.empty() ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        int64_t length = in >= 0 ? RegularFileLength(in) : -1;
+        std::string source = crt::ResolveName(names[i], crt::NameScope::kAnyPath);
+        int in = source.empty() ? -1 : crt::Open(source, kOpenReadOnly);
+        int64_t length = in >= 0 ? crt::FileLength(in) : -1;
         if (length < 0 || length > UINT32_MAX) {
             if (in >= 0)
-                ::close(in);
+                crt::Close(in);
             return pk.CannotRead(e.name);
         }
         auto size = static_cast<size_t>(length);
         if (size > 0) {
             if (!QuvAlloc(&pk.data, size) || !QuvAlloc(&pk.packed, size)) {
-                ::close(in);
+                crt::Close(in);
                 return pk.OutOfMemory();
             }
-            size_t got = ReadAt(in, pk.data, size, 0);
-            ::close(in);
+            size_t got = crt::ReadAt(in, pk.data, size, 0);
+            crt::Close(in);
             if (got != size)
                 return pk.CannotRead(e.name);
         } else {
-            ::close(in);
+            crt::Close(in);
         }
         size_t packedLength = size > 0 ? LzssEncode(pk.data, pk.packed, size) : 0;
         const uint8_t* bytes = pk.data;
@@ -134,7 +131,7 @@ FileResult PackArchiveFiles(const char* path, const char* const* names, PackTota
         if (offset + packedLength > UINT32_MAX)
             return pk.CannotWrite();
         if (packedLength > 0 &&
-            WriteAt(pk.fd, bytes, packedLength, static_cast<int64_t>(offset)) != packedLength)
+            crt::WriteAt(pk.fd, bytes, packedLength, static_cast<int64_t>(offset)) != packedLength)
             return pk.CannotWrite();
         e.size = static_cast<uint32_t>(size);
         e.packedSize = static_cast<uint32_t>(packedLength);
@@ -153,15 +150,15 @@ FileResult PackArchiveFiles(const char* path, const char* const* names, PackTota
             for (int k = 0; k < 4; ++k) StoreLE32(raw + 4 * k, fields[k]);
         }
         size_t dirBytes = n * kArchiveEntryBytes;
-        if (WriteAt(pk.fd, pk.directory, dirBytes, static_cast<int64_t>(offset)) != dirBytes)
+        if (crt::WriteAt(pk.fd, pk.directory, dirBytes, static_cast<int64_t>(offset)) != dirBytes)
             return pk.CannotWrite();
         QuvFree(pk.directory);
         pk.directory = nullptr;
     }
     int fd = pk.fd;
     pk.fd = -1;
-    if (::close(fd) != 0) {
-        ::unlink(pk.hostPath.c_str());
+    if (crt::Close(fd) != 0) {
+        crt::Remove(pk.hostPath);
         DebugPrint(codepage::Utf8ToCp950("無法建立 %s").c_str(), path);
         return kFileCannotCreate;
     }

@@ -445,7 +445,7 @@ TEST(OpenFlags, CRuntimeFlagsBecomePosixFlags) {
         {kOpenAppend | kOpenWriteOnly, O_WRONLY | O_APPEND},
         {kOpenExclusive | kOpenCreate | kOpenReadWrite, O_RDWR | O_CREAT | O_EXCL},
     };
-    for (const Case& c : cases) EXPECT_EQ(TranslateOpenFlags(c.crt), c.posix) << std::hex << c.crt;
+    for (const Case& c : cases) EXPECT_EQ(crt::TranslateOpenFlags(c.crt), c.posix) << std::hex << c.crt;
 }
 
 }  // namespace

@@ -1,9 +1,48 @@
-#include "filemgr/file_io.h"
+#include "platform/crt/io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+namespace crt {
+
+int TranslateOpenFlags(int crt) {
+    int flags = 0;
+    switch (crt & 3) {
+        case kReadOnly:
+            flags = O_RDONLY;
+            break;
+        case kWriteOnly:
+            flags = O_WRONLY;
+            break;
+        default:
+            flags = O_RDWR;
+            break;
+    }
+    if (crt & kAppend)
+        flags |= O_APPEND;
+    if (crt & kCreate)
+        flags |= O_CREAT;
+    if (crt & kTruncate)
+        flags |= O_TRUNC;
+    if (crt & kExclusive)
+        flags |= O_EXCL;
+    return flags;
+}
+
+int Open(const std::string& path, int crtFlags) {
+    return ::open(path.c_str(), TranslateOpenFlags(crtFlags) | O_CLOEXEC, 0666);
+}
+
+int Close(int fd) {
+    return ::close(fd);
+}
+
+int Remove(const std::string& path) {
+    return ::unlink(path.c_str());
+}
 
 size_t ReadAt(int fd, void* buffer, size_t n, int64_t offset) {
     size_t done = 0;
@@ -33,9 +72,11 @@ size_t WriteAt(int fd, const void* buffer, size_t n, int64_t offset) {
     return done;
 }
 
-int64_t RegularFileLength(int fd) {
+int64_t FileLength(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return static_cast<int64_t>(st.st_size);
 }
+
+}  // namespace crt

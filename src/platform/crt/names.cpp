@@ -4,16 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
-#include "filemgr/filemgr.h"
+#include "platform/crt/io.h"
 #include "platform/win32/codepage.h"
 
+namespace crt {
 namespace {
-
-bool IsLeadByte(uint8_t c) {
-    return c >= 0x81 && c <= 0xFE;
-}
 
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -34,7 +32,7 @@ std::string ForwardSlashes(const char* name) {
     bool hasWide = false;
     for (const char* s = name; *s; ++s) {
         auto c = static_cast<uint8_t>(*s);
-        if (IsLeadByte(c) && s[1]) {
+        if (codepage::IsLeadByte(c) && s[1]) {
             out.push_back(*s);
             out.push_back(*++s);
             hasWide = true;
@@ -117,27 +115,8 @@ std::string Resolve(const char* name, bool hostPath) {
 
 }  // namespace
 
-std::string ResolvePlainPath(const char* name) {
-    return Resolve(name, false);
-}
-std::string ResolveHostPath(const char* name) {
-    return Resolve(name, true);
+std::string ResolveName(const char* name, NameScope scope) {
+    return Resolve(name, scope == NameScope::kAnyPath);
 }
 
-std::string UpperName(const char* name, size_t limit) {
-    std::string out;
-    if (!name)
-        return out;
-    for (const char* s = name; *s && out.size() < limit; ++s) {
-        auto c = static_cast<uint8_t>(*s);
-        if (IsLeadByte(c) && s[1]) {
-            out.push_back(*s);
-            if (out.size() < limit)
-                out.push_back(s[1]);
-            ++s;
-        } else {
-            out.push_back(UpperAscii(*s));
-        }
-    }
-    return out;
-}
+}  // namespace crt
