@@ -2,8 +2,8 @@
 // tile sheets with the map buffer, the cursor, the panel frame and the glyph sheet.
 #include <new>
 
-#include "field/field.h"
 #include "graphics/graphics.h"
+#include "shell/play_state.h"
 #include "shell/shell.h"
 
 CPicture* g_CharacterPictures[kCharacterSheetCount] = {};

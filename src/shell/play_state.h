@@ -1,8 +1,12 @@
 // The state of play that lower subsystems read while a higher one owns it: the event scripts own the
 // message mode byte, the calendar and the save record; text output, the status panel and the field read
-// them. Kept here, below all of them, so no lower folder has to include a higher one.
+// them. The field owns the map buffer and its loader; the shared pictures' loader makes the buffer,
+// loads the first map into it and releases it. Kept here, below all of them, so no lower folder has to
+// include a higher one.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 // ---- the message typewriter's mode byte -------------------------------------------------------------
@@ -41,3 +45,20 @@ extern SaveBlock g_SaveBlock;
 
 // Word 0, bit 0x2: the second town map is current.
 constexpr uint32_t kFlagSecondMap = 0x0002;
+
+// ---- the map buffer ---------------------------------------------------------------------------------
+
+// A map cell: bits 0-9 the tile, 0x4000 an entrance, 0x8000 passable. Stored little-endian in the map
+// files and read into the buffer as they are, so the host must be little-endian too.
+using MapCell = uint16_t;
+static_assert(std::endian::native == std::endian::little, "map cells are read as stored");
+
+constexpr size_t kMapBufferBytes = 32000;  // room for the three maps joined side by side
+
+// The map buffer (kMapBufferBytes), allocated by the shared pictures' loader and released with them.
+extern MapCell* g_MapBuffer;
+// The first cell of the current map; always g_MapBuffer once a map has been loaded.
+extern MapCell* g_MapCells;
+// Reads map file n (0-2) into the map buffer (the field's). A missing file is reported by the buffer
+// loader and leaves the buffer as it was; a number outside 0-2 or a missing buffer loads nothing.
+void LoadMapFile(int n);
