@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "filemgr/filemgr.h"
+#include "filemgr/filemgr_test.h"
 
 namespace {
 

@@ -125,5 +125,3 @@ int FhClose(int number);
 int FhRead(int number, void* buffer, int count);
 int FhWrite(int number, const void* buffer, int count);
 int64_t FhSeek(int number, int64_t offset, int whence);
-// Empties the table and starts numbering from 0 again, closing what is open (tests).
-void FhResetTable();

@@ -4,6 +4,7 @@
 
 #include "display/debug.h"
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 
 BlockInfo* g_BlockInfoList = nullptr;
 

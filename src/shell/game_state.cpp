@@ -1,4 +1,5 @@
 #include "shell/shell.h"
+#include "shell/shell_test.h"
 
 std::atomic<int32_t> g_GameRunning{0};
 std::atomic<int32_t> g_WindowActive{1};

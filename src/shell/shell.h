@@ -33,8 +33,6 @@ extern unsigned g_TimerId;
 
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.
 void DecrementIfNonzero(std::atomic<int32_t>& counter);
-// Tests only: runs between the decrement's load and its exchange.
-extern void (*g_DecrementTestHook)(std::atomic<int32_t>& counter);
 
 enum ErrorCode { kErrOutOfMemory = 0, kErrFileOpen = 1, kErrSurfaceAlloc = 2, kErrFileCreate = 3 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filemgr/filemgr.h"
+#include "filemgr/filemgr_test.h"
 #include "fuzz_common.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 #include "platform/host/host.h"
 #include "support/fake_host.h"
 

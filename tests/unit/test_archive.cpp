@@ -10,6 +10,7 @@
 #include "filemgr/filemgr.h"
 #include "filemgr/lzss.h"
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 #include "quv_test_util.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "filemgr/filemgr.h"
+#include "filemgr/filemgr_test.h"
 #include "filemgr/lzss.h"
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 #include "quv_test_util.h"
 
 namespace {

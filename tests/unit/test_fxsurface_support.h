@@ -9,6 +9,7 @@
 
 #include "display/display.h"
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 #include "platform/ddraw/ddraw_test.h"
 #include "unit/test_ddraw_support.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 
 namespace {
 

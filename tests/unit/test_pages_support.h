@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "graphics/graphics.h"
 #include "memory/memory.h"
+#include "memory/memory_test.h"
 #include "script/script.h"
 #include "shell/app.h"
 #include "shell/shell.h"

@@ -1,0 +1,8 @@
+// The shell's seams for its own tests; nothing in the game includes this but the file that defines them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Runs between the tick decrement's load and its exchange, so a test can store a value just there.
+extern void (*g_DecrementTestHook)(std::atomic<int32_t>& counter);
