@@ -1,6 +1,18 @@
 # libFuzzer targets (clang, VELUNOR_FUZZ=ON, usually with VELUNOR_SANITIZE=address) and the seed
-# writer; tests/fuzz/run_all.sh runs them all.
-set(VELUNOR_FUZZ_TARGETS archive lzss_decode lzss_roundtrip debug_format)
+# writer. Every tests/fuzz/fuzz_NAME.cpp is a target (fuzz_seeds.cpp writes their seeds, under NAME/);
+# the names are written to <build>/fuzz_targets.txt, which tests/fuzz/run_all.sh runs.
+file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
+list(REMOVE_ITEM fuzz_sources ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds.cpp)
+set(VELUNOR_FUZZ_TARGETS "")
+foreach(src ${fuzz_sources})
+  get_filename_component(stem ${src} NAME_WE)
+  string(REGEX REPLACE "^fuzz_" "" name ${stem})
+  list(APPEND VELUNOR_FUZZ_TARGETS ${name})
+endforeach()
+list(SORT VELUNOR_FUZZ_TARGETS)
+string(REPLACE ";" "\n" fuzz_list "${VELUNOR_FUZZ_TARGETS}")
+file(WRITE ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${fuzz_list}\n")
+
 add_custom_target(fuzz_all)
 foreach(name ${VELUNOR_FUZZ_TARGETS})
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cpp)

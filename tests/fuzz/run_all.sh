@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # usage: run_all.sh BUILD_DIR SECONDS
-# Runs every fuzz target of BUILD_DIR for SECONDS each, from a fresh seed corpus. A crash, a leak or a
-# sanitizer report fails the run; the input that caused it is kept in BUILD_DIR/fuzz-artifacts/.
+# Runs every fuzz target of BUILD_DIR (as its fuzz_targets.txt lists them) for SECONDS each, from a
+# fresh seed corpus. A crash, a leak or a sanitizer report fails the run; the input that caused it is
+# kept in BUILD_DIR/fuzz-artifacts/.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 BUILD_DIR SECONDS" >&2
@@ -9,7 +10,11 @@ if [ $# -ne 2 ]; then
 fi
 build="$(cd "$1" && pwd)"
 seconds="$2"
-targets=(archive lzss_decode lzss_roundtrip debug_format)
+if [ ! -s "$build/fuzz_targets.txt" ]; then
+  echo "$build/fuzz_targets.txt: missing; configure with -DVELUNOR_FUZZ=ON" >&2
+  exit 2
+fi
+mapfile -t targets < "$build/fuzz_targets.txt"
 work="$(mktemp -d /tmp/velunor-fuzz-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
