@@ -7,7 +7,6 @@
 #include "platform/mci/mci.h"
 #include "platform/win32/win32.h"
 
-
 class CCdAudio {
   public:
     CCdAudio();

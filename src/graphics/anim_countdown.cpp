@@ -4,7 +4,9 @@
 std::atomic<int32_t> g_AnimCountdown[kAnimChannelCount];
 std::atomic<int32_t> g_ListBusy{0};
 
-void ClearStepFlag() { g_ListBusy = 0; }
+void ClearStepFlag() {
+    g_ListBusy = 0;
+}
 
 int32_t AnimGetCountdown(int channel) {
     if (channel < 0 || channel >= kAnimChannelCount)

@@ -37,7 +37,6 @@ void QuvUntrackBlock(void* pb);
 void QuvRetrackBlock(void* pbOld, void* pbNew, size_t sizeNew);
 BlockInfo* QuvFindBlock(const void* p);
 
-
 template <class T>
 int QuvAlloc(T** pptr, size_t size) {
     void* p = nullptr;

@@ -17,4 +17,3 @@ extern int g_LastReadSize;
 // Reads at most `max` bytes of the file (archive member or plain file) into `buffer`. A file that does
 // not open is reported ("載入 %s 時失敗" and ReportError(1)) and the buffer keeps what it held.
 void LoadFileToBuffer(const char* name, void* buffer, int max);
-
