@@ -190,8 +190,8 @@ TEST_F(DemoRun, EverySharedPictureLoadsFromTheDemoArchive) {
     EXPECT_EQ(r.log.find("失敗"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("DirectDraw Error"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Bad picture header"), std::string::npos) << r.log;
-    // 11 frames of play, then the teardown's wait.
-    EXPECT_GE(r.frames.size(), 11u + 25u);
+    // 11 frames of play, then the teardown's 30.
+    EXPECT_EQ(r.frames.size(), 11u + 30u);
 }
 
 TEST_F(DemoRun, TwoRunsPresentTheSameFrames) {

@@ -53,9 +53,8 @@ TEST(HeadlessRun, EscAtFrame30EndsWithStatusZeroAfterTheTeardownWait) {
     RunResult r = RunScript("at 30 key 1   # Esc\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ExpectWellFormedFrames(r.frames);
-    // 31 frames of play, then about 30 of the teardown's 60-tick wait.
-    EXPECT_GE(r.frames.size(), 31u + 25u);
-    EXPECT_LE(r.frames.size(), 31u + 35u);
+    // 31 frames of play, then 30 of the teardown's 60-tick wait: the virtual clock makes it exact.
+    EXPECT_EQ(r.frames.size(), 31u + 30u);
     EXPECT_NE(r.log.find("window: destroyed"), std::string::npos);
 }
 
@@ -73,22 +72,22 @@ TEST(HeadlessRun, FocusLostAndRegainedStillReachesLaterFramesAndEndsOnEsc) {
     RunResult r = RunScript("at 10 focus out\nat 40 focus in\nat 60 key 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ExpectWellFormedFrames(r.frames);
-    ASSERT_GE(r.frames.size(), 61u);
+    // Frames without focus still count: 61 up to the Esc, then the teardown's 30.
+    EXPECT_EQ(r.frames.size(), 61u + 30u);
 }
 
 TEST(HeadlessRun, ClosingTheWindowEndsTheProgram) {
     RunResult r = RunScript("at 20 close\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     // The exit operation stops the loop: no teardown wait follows the close.
-    EXPECT_GE(r.frames.size(), 21u);
-    EXPECT_LE(r.frames.size(), 24u);
+    EXPECT_EQ(r.frames.size(), 21u);
 }
 
 TEST(HeadlessRun, FrameLimitClosesTheWindow) {
     RunResult r = RunScript("", "VELUNOR_MAX_FRAMES", "15");
     ASSERT_EQ(r.exitCode, 0) << r.log;
-    EXPECT_GE(r.frames.size(), 16u);
-    EXPECT_LE(r.frames.size(), 19u);
+    // Frames 0-14, and frame 15, at whose start the limit closes the window.
+    EXPECT_EQ(r.frames.size(), 16u);
     EXPECT_NE(r.log.find("frame limit"), std::string::npos);
 }
 
@@ -98,7 +97,8 @@ TEST(HeadlessRun, UnreadableScriptLinesAreReportedAndSkipped) {
     EXPECT_NE(r.log.find("input: line 1"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("input: line 2"), std::string::npos);
     EXPECT_NE(r.log.find("input: line 3"), std::string::npos);
-    EXPECT_LE(r.frames.size(), 11u + 35u);
+    // The readable line still ends the run on time: 11 frames of play and the teardown's 30.
+    EXPECT_EQ(r.frames.size(), 11u + 30u);
 }
 
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {
