@@ -220,6 +220,9 @@ struct BoxCase {
     MCIERROR error;
     const char* text;  // null: the device's own text for the error
 };
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name << " (error " << c.error << ")";
+}
 
 class CdAudioBoxTest : public CdAudioTest, public ::testing::WithParamInterface<BoxCase> {};
 

@@ -246,6 +246,10 @@ struct BltFastCase {
     RECT src;
     bool copies;
 };
+void PrintTo(const BltFastCase& c, std::ostream* os) {
+    *os << c.what << ": to (" << c.x << ", " << c.y << ") from {" << c.src.left << ", " << c.src.top << ", "
+        << c.src.right << ", " << c.src.bottom << "}";
+}
 
 class BltFastTable : public ScreenFixture, public ::testing::WithParamInterface<BltFastCase> {};
 

@@ -187,6 +187,9 @@ struct DepthCase {
     int bpp;
     bool topDown;
 };
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.bpp << " bits, " << (c.topDown ? "top-down" : "bottom-up");
+}
 
 class StretchDepths : public Gdi, public ::testing::WithParamInterface<DepthCase> {};
 

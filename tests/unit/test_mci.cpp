@@ -69,6 +69,9 @@ struct FolderCase {
     MCIERROR openError;
     DWORD tracks;
 };
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MciFolderTest : public MciTest, public ::testing::WithParamInterface<FolderCase> {};
 
@@ -210,6 +213,9 @@ struct PlayErrorCase {
     DWORD to;
     MCIERROR error;
 };
+void PrintTo(const PlayErrorCase& c, std::ostream* os) {
+    *os << c.name << " (from " << c.from << " to " << c.to << ")";
+}
 
 class MciPlayErrorTest : public MciTest, public ::testing::WithParamInterface<PlayErrorCase> {};
 
