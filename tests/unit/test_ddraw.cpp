@@ -321,6 +321,37 @@ TEST_F(Surfaces, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {
     s->Release();
 }
 
+// Rows overlap too: a copy down must read each source row before an earlier row of the copy lands on
+// it, and a copy up the other way round, so every direction ends as a copy of the original.
+TEST_F(Surfaces, OverlappingCopiesInEveryDirectionReadTheOriginalRows) {
+    struct Case {
+        const char* name;
+        int srcX, srcY, dstX, dstY;
+    };
+    const Case cases[] = {
+        {"down", 1, 0, 1, 2},      {"up", 1, 2, 1, 0},         {"right", 0, 1, 2, 1},
+        {"left", 2, 1, 0, 1},      {"down right", 0, 0, 2, 1}, {"up left", 2, 2, 1, 0},
+        {"down left", 2, 0, 0, 2}, {"up right", 0, 2, 1, 1},
+    };
+    constexpr int kSize = 6, kCopy = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirectDrawSurface3* s = Offscreen(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) Poke(s, x, y, uint8_t(y * kSize + x + 1));
+        std::vector<uint8_t> expected = Pixels(s);
+        const std::vector<uint8_t> original = expected;
+        for (int y = 0; y < kCopy; ++y)
+            for (int x = 0; x < kCopy; ++x)
+                expected[static_cast<size_t>((c.dstY + y) * kSize + c.dstX + x)] =
+                    original[static_cast<size_t>((c.srcY + y) * kSize + c.srcX + x)];
+        RECT r{c.srcX, c.srcY, c.srcX + kCopy, c.srcY + kCopy};
+        ASSERT_EQ(s->BltFast(DWORD(c.dstX), DWORD(c.dstY), s, &r, DDBLTFAST_WAIT), DD_OK);
+        EXPECT_EQ(Pixels(s), expected);
+        s->Release();
+    }
+}
+
 // Each row adds one fault to the call; the result must name the earliest in the fixed order.
 TEST_F(Surfaces, BltFastChecksInAFixedOrder) {
     IDirectDrawSurface3* src = Offscreen(10, 10);
