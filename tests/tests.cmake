@@ -1,19 +1,28 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# One test executable per file in tests/unit and tests/e2e. A file whose first line is
-#   // labels: tsan asan
-# is also built by the sanitizer builds with those labels; the plain build builds every file.
+# One test executable per file in tests/unit and tests/e2e. Every test also runs under AddressSanitizer
+# and UBSan (label asan) unless its first line opts out, and the threaded ones under ThreadSanitizer
+# when they opt in:
+#   // labels: tsan            (also built by the ThreadSanitizer build)
+#   // labels: no-asan         (not built by the AddressSanitizer build; say why on the next line)
+# The plain build builds every file.
 function(velunor_add_test_dir dir kind)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/*.cpp)
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
     file(STRINGS ${src} first_line LIMIT_COUNT 1)
     set(labels ${kind})
+    set(extra "")
     if(first_line MATCHES "^// labels:(.*)$")
       separate_arguments(extra UNIX_COMMAND "${CMAKE_MATCH_1}")
-      list(APPEND labels ${extra})
     endif()
+    if(NOT "no-asan" IN_LIST extra)
+      list(APPEND extra asan)
+    endif()
+    list(REMOVE_ITEM extra no-asan)
+    list(REMOVE_DUPLICATES extra)
+    list(APPEND labels ${extra})
     if(VELUNOR_ONLY_SANITIZED_TESTS)
       if(VELUNOR_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST labels)
         continue()

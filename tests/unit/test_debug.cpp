@@ -24,6 +24,8 @@ struct FormatCase {
 
 TEST(DebugFormat, FollowsTheWindowsFormatterRules) {
     const char* nullText = nullptr;
+    // An argument keeps a pointer to its text, so the string must outlive the table.
+    const std::string fromString = "from a string";
     const std::vector<FormatCase> cases = {
         {"no conversions at all", {}, "no conversions at all"},
         {"%d", {42}, "42"},
@@ -54,7 +56,7 @@ TEST(DebugFormat, FollowsTheWindowsFormatterRules) {
         {"%5s|", {"ab"}, "   ab|"},
         {"%-4s|", {"ab"}, "ab  |"},
         {"%s", {nullText}, "(null)"},
-        {"%s", {std::string("from a string")}, "from a string"},
+        {"%s", {fromString}, "from a string"},
         {"100%%", {}, "100%"},
         {"100%", {}, "100"},
         {"%q", {}, "q"},

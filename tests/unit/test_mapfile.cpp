@@ -2,6 +2,7 @@
 // file, and a missing file that leaves the buffer alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -97,7 +98,8 @@ TEST_F(MapFile, AnOversizedFileIsReadOnlyToTheLimitAndAShortOneOnlyAsFarAsItGoes
         quvtest::WriteFile("qor1_2.map", cells);
         LoadMapFile(1);
         EXPECT_EQ(g_LastReadSize, static_cast<int>(c.expectRead)) << c.fileBytes;
-        EXPECT_EQ(std::memcmp(Bytes0(), cells.data(), c.expectRead), 0) << c.fileBytes;
+        EXPECT_TRUE(std::equal(cells.begin(), cells.begin() + static_cast<ptrdiff_t>(c.expectRead), Bytes0()))
+            << c.fileBytes;
         EXPECT_TRUE(UntouchedFrom(c.expectRead)) << c.fileBytes;
     }
 }
