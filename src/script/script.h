@@ -6,8 +6,9 @@
 
 #include "shell/play_state.h"
 
-// The interpreter's wait state; 10 ends the game's frame loop.
+// The interpreter's wait state; kScriptStateEnd ends the game's frame loop.
 extern std::atomic<int32_t> g_ScriptState;
+constexpr int32_t kScriptStateEnd = 10;
 
 // ---- file buffers -----------------------------------------------------------------------------------
 

@@ -32,11 +32,11 @@ BOOL CTesvaneApp::InitInstance() {
 int CTesvaneApp::Run() {
     ShellCalls& c = g_ShellCalls;
     CString title;
-    title.LoadString(57344);
+    title.LoadString(kStrTitle);
     c.CDStart();
-    if (c.OpenArchive("qor1.quv") != 0) {
+    if (c.OpenArchive("qor1.quv") != kFileOk) {
         CString text;
-        text.LoadString(57671);
+        text.LoadString(kStrDataOpenFailed);
         MessageBoxA(nullptr, text, title, MB_OK);
         // Nothing of the game runs: the player's watch thread must not outlive us.
         c.CDEnd();
@@ -44,7 +44,7 @@ int CTesvaneApp::Run() {
     }
     if (!c.SetUpDisplay(m_pMainWnd->m_hWnd, 1, 1, 1, 0, 0)) {
         CString text;
-        text.LoadString(57672);
+        text.LoadString(kStrNoDirectX);
         MessageBoxA(nullptr, text, title, MB_OK);
         c.CloseArchive("QOR1.QUV");
         c.CDEnd();

@@ -4,6 +4,20 @@
 
 #include "platform/mfc/afxwin.h"
 
+// The program's string resources.
+enum StringId : UINT {
+    kStrTitle = 57344,
+    kStrReady = 57345,
+    kStrAboutPrompt = 57664,
+    kStrExitPrompt = 57665,
+    kStrOutOfMemory = 57666,  // the four texts of ReportError, in ErrorCode order
+    kStrFileOpenFailed = 57667,
+    kStrSurfaceAllocFailed = 57668,
+    kStrFileCreateFailed = 57669,
+    kStrDataOpenFailed = 57671,
+    kStrNoDirectX = 57672,
+};
+
 class CTesvaneApp : public CWinApp {
   public:
     CTesvaneApp();

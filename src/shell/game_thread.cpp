@@ -8,6 +8,7 @@
 #include "platform/win32/frame_hooks.h"
 #include "platform/winmm/mmsystem.h"
 #include "script/script.h"
+#include "shell/app.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 
@@ -69,6 +70,19 @@ void StopGameThread() {
     ShowCursor(TRUE);
 }
 
+namespace {
+
+// One step of each game mode, by GameMode; taken from the call table each frame, so a test's recorder
+// in its place is what runs.
+constexpr int32_t kGameModeCount = 3;
+void (*ShellCalls::*const kModeSteps[kGameModeCount])() = {
+    &ShellCalls::SceneModeTick,  // kModeScenes
+    &ShellCalls::FieldModeTick,  // kModeField
+    &ShellCalls::EventModeTick,  // kModeEvent
+};
+
+}  // namespace
+
 void GameMain() {
     ShellCalls& c = g_ShellCalls;
     if (!c.CreatePages() || !c.CreateLayers() || !c.CreateTextPlane() || !c.LoadSharedImages())
@@ -86,20 +100,10 @@ void GameMain() {
         c.MessageTick();
         c.SyncWalkerPages();
         c.SaveLoadMenuTick();
-        switch (g_GameMode.load()) {
-            case 0:
-                c.SceneModeTick();
-                break;
-            case 1:
-                c.FieldModeTick();
-                break;
-            case 2:
-                c.EventModeTick();
-                break;
-            default:
-                break;
-        }
-        if (g_ScriptState.load() == 10)
+        const int32_t mode = g_GameMode.load();
+        if (mode >= 0 && mode < kGameModeCount)
+            (c.*kModeSteps[mode])();
+        if (g_ScriptState.load() == kScriptStateEnd)
             break;
         PresentFrame();
     }
@@ -202,7 +206,8 @@ void ClearScreenIfActive() {
 }
 
 void ReportError(int code) {
-    static const UINT kStrings[] = {57666, 57667, 57668, 57669};
+    static const UINT kStrings[] = {kStrOutOfMemory, kStrFileOpenFailed, kStrSurfaceAllocFailed,
+                                    kStrFileCreateFailed};
     if (code < 0 || code > 3)
         return;
     char text[256];

@@ -34,6 +34,9 @@ extern unsigned g_TimerId;
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.
 void DecrementIfNonzero(std::atomic<int32_t>& counter);
 
+// g_GameMode: which side of the game the frame loop steps.
+enum GameMode : int32_t { kModeScenes = 0, kModeField = 1, kModeEvent = 2 };
+
 enum ErrorCode { kErrOutOfMemory = 0, kErrFileOpen = 1, kErrSurfaceAlloc = 2, kErrFileCreate = 3 };
 
 // ---- the game thread ----------------------------------------------------------------------------

@@ -23,12 +23,12 @@ ShellCalls DefaultShellCalls() {
     c.CDStart = CDStart;
     c.CDEnd = [] { CDEnd(); };
     // The data archive.
-    c.OpenArchive = [](const char* name) { return static_cast<int>(OpenArchive(name, &g_DataArchive)); };
-    c.CloseArchive = [](const char* name) { return static_cast<int>(CloseArchive(name)); };
+    c.OpenArchive = [](const char* name) { return OpenArchive(name, &g_DataArchive); };
+    c.CloseArchive = CloseArchive;
     // The display.
     c.SetUpDisplay = SetUpDisplay;
     c.ShutDownDisplay = [] { ShutDownDisplay(); };
-    c.DDClear = [](int colour) { return static_cast<int>(DDClear(static_cast<COLORREF>(colour))); };
+    c.DDClear = DDClear;
     c.DDFlip = DDFlip;
     c.RestoreAllSurfaces = RestoreAllSurfaces;
     // Graphics.

@@ -1,20 +1,22 @@
-// Every call the shell makes into the other subsystems, in one table, so that the tests of the
-// start-up, frame-loop and shut-down orders can put recorders in its place.
+// The shell's test seam, and only that: every call the shell makes into the other subsystems, in one
+// table, so that the tests of the start-up, frame-loop and shut-down orders can put recorders in its
+// place. No other subsystem calls through it; they call each other directly.
 #pragma once
 
+#include "filemgr/filemgr.h"
 #include "platform/win32/win32.h"
 
 struct ShellCalls {
     // Disc audio.
     int (*CDStart)();
     void (*CDEnd)();
-    // The data archive; results are the archive's FileResult (0 = opened / closed).
-    int (*OpenArchive)(const char* name);
-    int (*CloseArchive)(const char* name);
+    // The data archive.
+    FileResult (*OpenArchive)(const char* name);
+    FileResult (*CloseArchive)(const char* name);
     // The display.
     int (*SetUpDisplay)(HWND wnd, int config, int driver, int systemMemory, int destKey, int stretch);
     void (*ShutDownDisplay)();
-    int (*DDClear)(int colour);
+    HRESULT (*DDClear)(COLORREF colour);
     int (*DDFlip)();
     void (*RestoreAllSurfaces)();
     // Graphics objects made and released by the game thread and the exit operation.

@@ -66,11 +66,11 @@ inline ShellCalls RecordingCalls() {
     c.CDEnd = [] { Rec("CDEnd"); };
     c.OpenArchive = [](const char* n) {
         Rec(std::string("OpenArchive ") + n);
-        return H().openArchive ? H().openArchive() : 0;
+        return static_cast<FileResult>(H().openArchive ? H().openArchive() : 0);
     };
     c.CloseArchive = [](const char* n) {
         Rec(std::string("CloseArchive ") + n);
-        return 0;
+        return kFileOk;
     };
     c.SetUpDisplay = [](HWND, int a, int b, int s, int d, int t) {
         Rec("SetUpDisplay " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(s) + " " +
@@ -78,9 +78,9 @@ inline ShellCalls RecordingCalls() {
         return H().setUpDisplay ? H().setUpDisplay() : 1;
     };
     c.ShutDownDisplay = [] { Rec("ShutDownDisplay"); };
-    c.DDClear = [](int colour) {
+    c.DDClear = [](COLORREF colour) {
         Rec("DDClear " + std::to_string(colour));
-        return 0;
+        return HRESULT{0};
     };
     c.DDFlip = [] {
         Rec("DDFlip");
