@@ -44,11 +44,15 @@ int Remove(const std::string& path) {
     return ::unlink(path.c_str());
 }
 
-size_t ReadAt(int fd, void* buffer, size_t n, int64_t offset) {
+namespace {
+
+// Goes on after short transfers and interrupted calls until n bytes are done, the file ends or an
+// error stops it; `step(done)` moves the bytes from `done` on and returns what the system call did.
+template <class Step>
+size_t Whole(size_t n, Step step) {
     size_t done = 0;
-    auto* p = static_cast<uint8_t*>(buffer);
     while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        ssize_t r = step(done);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -58,18 +62,20 @@ size_t ReadAt(int fd, void* buffer, size_t n, int64_t offset) {
     return done;
 }
 
+off_t At(int64_t offset, size_t done) {
+    return static_cast<off_t>(offset + static_cast<int64_t>(done));
+}
+
+}  // namespace
+
+size_t ReadAt(int fd, void* buffer, size_t n, int64_t offset) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    return Whole(n, [&](size_t done) { return ::pread(fd, p + done, n - done, At(offset, done)); });
+}
+
 size_t WriteAt(int fd, const void* buffer, size_t n, int64_t offset) {
-    size_t done = 0;
     const auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < n) {
-        ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        done += static_cast<size_t>(r);
-    }
-    return done;
+    return Whole(n, [&](size_t done) { return ::pwrite(fd, p + done, n - done, At(offset, done)); });
 }
 
 int64_t FileLength(int fd) {
