@@ -1,11 +1,14 @@
 // labels: tsan
 // The disc player on the real clock with real threads: the watch thread beside a game thread that
-// keeps calling in, and the audible disc on SDL's dummy audio driver.
+// keeps calling in, and the audible disc on SDL's dummy audio driver. The tests wait for what the
+// watch thread logs, not for a stretch of wall-clock time, so a loaded machine only makes them slower.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "cdaudio/cdaudio.h"
@@ -18,8 +21,15 @@ using namespace std::chrono_literals;
 class CdAudioThreadsTest : public ::testing::Test {
   protected:
     void Install(bool headless, double seconds) {
-        auto h = std::make_unique<testhost::FakeHost>(disctest::DiscHostOptions(headless));
+        testhost::Options options = disctest::DiscHostOptions(headless);
+        options.commandsLogged = true;  // the waits below watch the device's log
+        auto h = std::make_unique<testhost::FakeHost>(options);
         host_ = h.get();
+        // Set before any thread of the player runs: each logged line wakes WaitForLine.
+        host_->onLog = [this](const std::string&) {
+            std::lock_guard<std::mutex> lock(waitLock_);
+            logged_.notify_all();
+        };
         host::Install(std::move(h));
         auto music = folder_.Music();
         disctest::WriteTrack(music / "Track02.wav", seconds);
@@ -29,33 +39,37 @@ class CdAudioThreadsTest : public ::testing::Test {
         CDEnd();
         host::Uninstall();
     }
+    // Waits until a line containing `part` has been logged at or after line `from`. The limit only keeps
+    // a broken player from hanging the run; a sound one logs the line about a second after it is due.
+    bool WaitForLine(const std::string& part, size_t from) {
+        std::unique_lock<std::mutex> lock(waitLock_);
+        return logged_.wait_for(lock, 60s, [&] { return !host_->Matching(part, from).empty(); });
+    }
     disctest::GameFolder folder_;
     testhost::FakeHost* host_ = nullptr;
+    std::mutex waitLock_;
+    std::condition_variable logged_;
 };
 
 TEST_F(CdAudioThreadsTest, WatchThreadBesideABusyGameThread) {
     Install(true, 0.3);
     ASSERT_EQ(CDStart(), 1);
-    std::atomic<bool> stop{false};
+    // A fixed number of rounds, paced so the watch thread's checks fall between them.
     std::thread game([&] {
-        int i = 0;
-        while (!stop.load()) {
+        for (int i = 1; i <= 150; ++i) {
             BYTE count = 0;
             CDGetTrackCount(&count);
-            if (++i % 50 == 0)
+            if (i % 50 == 0)
                 CDStop();
             CDPlay(2 + (i & 1));
             std::this_thread::sleep_for(2ms);
         }
         CDPlay(2);
     });
-    std::this_thread::sleep_for(300ms);
-    stop.store(true);
     game.join();
-    // Track 2 (0.3 s) runs out; the watch thread's next check, within a second, plays it again.
+    // Track 2 (0.3 s) runs out; the watch thread's next check plays it again.
     size_t from = host_->Size();
-    std::this_thread::sleep_for(1300ms);
-    EXPECT_FALSE(host_->Matching("play from 02:00:00:00 to 03:00:00:00 -> 0", from).empty());
+    EXPECT_TRUE(WaitForLine("play from 02:00:00:00 to 03:00:00:00 -> 0", from));
     auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(CDEnd(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
@@ -67,8 +81,9 @@ TEST_F(CdAudioThreadsTest, AudibleDiscOnTheDummyDriver) {
     Install(false, 0.6);
     ASSERT_EQ(CDStart(), 1);
     ASSERT_EQ(CDPlay(2), 0);
-    // Runs out at 0.6 s, played again by the check at 1 s, so still playing at 1.3 s.
-    std::this_thread::sleep_for(1300ms);
+    // Runs out at 0.6 s and is played again by the watch thread's check, after which it plays on.
+    size_t from = host_->Size();
+    ASSERT_TRUE(WaitForLine("play from 02:00:00:00 to 03:00:00:00 -> 0", from));
     int playing = 0;
     EXPECT_EQ(CDIsPlaying(&playing), 0);
     EXPECT_EQ(playing, 1);
