@@ -799,9 +799,12 @@ void DrawSpriteCel(Image& im, int x0, int y0, int w, int h, int row, int cel, co
     const int open = cel % 4 == 3 ? 1 : 3;
     im.Fill(bx + bw / 2 - eyeDx - 1, eyeY, 3, open, Safe(Grey(0), key));
     im.Fill(bx + bw / 2 + eyeDx - 1, eyeY, 3, open, Safe(Grey(0), key));
-    // The arm swings one step a cel.
-    const int armY = by + bh / 2 - (cel % 4) * bh / 8;
-    im.Fill(bx + bw - 2, armY, std::max(w / 6, 2), 3, Safe(Ramp(hue, 2), key));
+    // The arm swings one step a cel, inside a plate every cel fills, so no cel leaves a trace of
+    // another behind.
+    const int plateW = std::max(w / 6, 2), plateY = by + bh / 4, plateH = std::max(bh / 2, 4);
+    im.Fill(bx + bw - 2, plateY, plateW, plateH, Safe(Ramp(hue, 6), key));
+    const int armY = plateY + plateH - 3 - (cel % 4) * (plateH - 3) / 3;
+    im.Fill(bx + bw - 2, armY, plateW, 3, Safe(Ramp(hue, 2), key));
     char number[12];
     std::snprintf(number, sizeof number, "%d", cel);
     im.Text(x0 + 2, y0 + 2, number, Safe(Ramp(kYellow, 6), key), 1, 1);
