@@ -231,23 +231,17 @@ void AnimStep() {
         const AnimScriptEntry* e = g_AnimScriptPos[ch];
         if (!e)
             continue;
+        if (IsAnimLoopMarker(*e)) {
+            // A loop start on a marker has no step to take: an end marker stops, a loop marker waits.
+            e = g_AnimScriptPos[ch] = g_AnimLoopStart[ch];
+            if (!e || IsAnimLoopMarker(*e))
+                continue;
+        }
         if (IsAnimEndMarker(*e)) {
+            // The channel is free; its last cel stays on the page.
             g_AnimFlags[ch] = 0;
             g_AnimCountdown[ch] = 0;
             continue;
-        }
-        if (IsAnimLoopMarker(*e)) {
-            e = g_AnimScriptPos[ch] = g_AnimLoopStart[ch];
-            // A loop start on a marker has no step to take: an end marker stops, a loop marker waits.
-            if (!e)
-                continue;
-            if (IsAnimEndMarker(*e)) {
-                g_AnimFlags[ch] = 0;
-                g_AnimCountdown[ch] = 0;
-                continue;
-            }
-            if (IsAnimLoopMarker(*e))
-                continue;
         }
         const bool odd = (g_AnimStepCounter & 1) != 0;
         if (e->delay == kAnimVariedDelay || (e->delay == kAnimOptionalStep && odd)) {

@@ -20,45 +20,14 @@ using demoimg::Image;
 using demoimg::ReadPng;
 
 // "Mouse.BMP" as the archive holds it: its colour table and its top-down pixel indexes.
-struct Cursor {
-    int width = 0, height = 0;
-    std::vector<uint8_t> indexes;
-    std::vector<uint8_t> palette;  // 256 x {r, g, b}
-};
+using Cursor = demoimg::Image;
 
 bool ReadDemoCursor(Cursor* out) {
     if (OpenArchive((kDemo + "/qor1.quv").c_str()) != kFileOk)
         return false;
-    FilexHandle f;
-    bool ok = FilexOpen("Mouse.BMP", &f, kOpenReadOnly) == kFileOk;
-    std::vector<uint8_t> b(ok ? static_cast<size_t>(f.size) : 0);
-    ok = ok && FilexRead(&f, b.data(), static_cast<int>(b.size())) == static_cast<int>(b.size());
-    if (f.flags)
-        FilexClose(&f);
+    const bool ok = demoimg::ReadBmpMember("Mouse.BMP", out);
     CloseArchive((kDemo + "/qor1.quv").c_str());
-    if (!ok || b.size() < 54 + 1024)
-        return false;
-    auto le32 = [&](size_t at) {
-        return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-               uint32_t{b[at + 3]} << 24;
-    };
-    out->width = static_cast<int>(le32(18));
-    out->height = static_cast<int>(le32(22));
-    const uint32_t offBits = le32(10);
-    if (b[28] != 8 || out->width <= 0 || out->height <= 0)
-        return false;
-    const size_t stride = (static_cast<size_t>(out->width) + 3) & ~size_t{3};
-    if (offBits + stride * out->height > b.size())
-        return false;
-    for (int i = 0; i < 256; ++i) {
-        out->palette.push_back(b[54 + 4 * i + 2]);
-        out->palette.push_back(b[54 + 4 * i + 1]);
-        out->palette.push_back(b[54 + 4 * i]);
-    }
-    for (int y = 0; y < out->height; ++y)
-        for (int x = 0; x < out->width; ++x)
-            out->indexes.push_back(b[offBits + (out->height - 1 - y) * stride + x]);
-    return true;
+    return ok;
 }
 
 struct DemoResult {
