@@ -150,6 +150,27 @@ TEST_F(Layers, WhiteInTheLayerPictureIsNeitherCapturedNorRestored) {
     EXPECT_EQ(after.data, before.data);
 }
 
+TEST_F(Layers, AnEraseGivesBackOnlyThePixelsTheShapeCovered) {
+    Paint();
+    const LayerDesc d = Desc("small.bmp", 10 * 80 + 10);  // (80, 10), 40 x 30
+    LayerLoad(0, &d);
+    LayerShow(0);
+    // Drawn since inside the layer's rectangle but outside its disc: the corners.
+    DDSURFACEDESC s{};
+    s.dwSize = sizeof s;
+    ASSERT_EQ(g_Pages[0]->GetSurface()->Lock(nullptr, &s, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* px = static_cast<uint8_t*>(s.lpSurface);
+    px[10 * s.lPitch + 80] = 3;
+    px[39 * s.lPitch + 119] = 3;
+    px[25 * s.lPitch + 100] = 3;  // and one on the disc, which the erase puts back
+    g_Pages[0]->GetSurface()->Unlock(nullptr);
+    LayerErase(0);
+    Pixels page = Read(g_Pages[0]);
+    EXPECT_EQ(page.at(80, 10), 3);
+    EXPECT_EQ(page.at(119, 39), 3);
+    EXPECT_NE(page.at(100, 25), 3);
+}
+
 TEST_F(Layers, CaptureAndShowThenEraseBothRestoresBothPages) {
     Paint();
     SetShownPage(0);
