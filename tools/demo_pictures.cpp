@@ -12,6 +12,7 @@
 // No colour appears twice, so matching an RGB to the palette always finds the one index meant.
 // Each picture is labelled with its own file name in a 5 x 7 font drawn here. The output depends on
 // nothing but this source: the same bytes every build.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -675,6 +676,175 @@ void DrawGlyphSheet() {
     Save(im, "moji.bmp");
 }
 
+// ---- scene pictures, layers and sprite sheets -------------------------------------------------------
+
+struct SceneLayer {
+    const char* file;
+    int key;
+};
+struct SceneSheet {
+    const char* file;
+    int key;
+    int celW, celH, celX, celY;
+};
+
+const char* const kScenePictures[] = {
+    "H01.BMP", "H05.BMP", "H06.BMP", "H13.BMP", "H14.BMP", "H15.BMP", "H16.BMP", "H17.BMP", "H19.BMP",
+    "H21.BMP", "H23.BMP", "H29.BMP", "H30.BMP", "H32.BMP", "H33.BMP", "H34.BMP", "H35.BMP", "H36.BMP",
+    "H37.BMP", "H70.BMP", "H18.BMP", "H08.BMP", "H09.BMP", "H07.BMP", "H24.BMP", "H39.BMP", "H04.BMP",
+    "H22.BMP", "H12.BMP", "H20.BMP", "H38.BMP", "H27.BMP", "H26.BMP", "H31.BMP", "H10.BMP", "H03.BMP",
+    "H02.BMP", "H28.BMP", "H11.BMP", "H25.BMP", "H58.BMP", "H62.BMP", "H65.BMP", "H56.BMP", "H51.BMP",
+    "H55.BMP", "H54.BMP", "H52.BMP", "H43.BMP",
+};
+
+// {file, key of the first layer record naming it}
+const SceneLayer kSceneLayers[] = {
+    {"QOR02A.BMP", 80}, {"MC01.BMP", 63},  {"MC02.BMP", 63},  {"MA30_A.BMP", 194}, {"MA30_B.BMP", 194},
+    {"MC06.BMP", 200},  {"MC07.BMP", 63},  {"MC08.BMP", 63},  {"MC09.BMP", 63},    {"MC10.BMP", 200},
+    {"MC11.BMP", 63},   {"MC12.BMP", 194}, {"MC30.BMP", 63},  {"MC14.BMP", 63},    {"SK04.BMP", 0},
+    {"MC16.BMP", 63},   {"MC17.BMP", 63},  {"MC39.BMP", 194}, {"MC20.BMP", 63},    {"MC21.BMP", 63},
+    {"MC22.BMP", 63},   {"MC23.BMP", 200}, {"MC24.BMP", 200}, {"WAKU.BMP", 10},    {"K05_B.BMP", 63},
+    {"MC27.BMP", 63},   {"MC28.BMP", 1},   {"MC13.BMP", 63},  {"MC31.BMP", 63},    {"MC32.BMP", 63},
+    {"MC33.BMP", 238},  {"MC80.BMP", 63},  {"MC33A.BMP", 63}, {"MC36.BMP", 63},    {"MC37.BMP", 63},
+    {"MC38.BMP", 63},   {"MC40.BMP", 200}, {"MC41.BMP", 63},  {"MC42.BMP", 238},   {"MC43.BMP", 63},
+    {"SK04A.BMP", 0},   {"MC45.BMP", 63},  {"MC82.BMP", 63},  {"RN16.BMP", 63},    {"SIN30A.BMP", 63},
+    {"EN02B.BMP", 188}, {"EN02.BMP", 162},
+};
+
+// {file, key, cel width, cel height, first cel x, y} of the descriptor with the sheet's own number
+const SceneSheet kSceneSheets[] = {
+    {"MA01.BMP", 63, 96, 80, 0, 160},   {"MA02.BMP", 63, 96, 80, 0, 80},   {"MA30A_A.BMP", 200, 80, 64, 0, 0},
+    {"MA30B_B.BMP", 10, 112, 48, 0, 0}, {"MA30C.BMP", 63, 80, 64, 0, 0},   {"MA06.BMP", 63, 80, 64, 0, 64},
+    {"MA07.BMP", 63, 80, 64, 0, 128},   {"MA08.BMP", 63, 80, 64, 0, 192},  {"MA09.BMP", 125, 80, 48, 0, 0},
+    {"MA10.BMP", 200, 112, 48, 0, 0},   {"MA11.BMP", 63, 80, 48, 0, 0},    {"MA12.BMP", 194, 96, 64, 0, 0},
+    {"MA14.BMP", 194, 80, 64, 0, 0},    {"MA16.BMP", 194, 80, 64, 0, 64},  {"MA17.BMP", 63, 80, 48, 0, 0},
+    {"MA39.BMP", 194, 80, 64, 0, 0},    {"MA20.BMP", 63, 80, 64, 0, 0},    {"MA21.BMP", 200, 64, 48, 0, 0},
+    {"MA22.BMP", 63, 80, 48, 0, 0},     {"MA23.BMP", 1, 160, 60, 0, 0},    {"MA24.BMP", 200, 80, 80, 0, 0},
+    {"MA27.BMP", 63, 80, 80, 0, 80},    {"MA28.BMP", 63, 80, 80, 0, 160},  {"MA13.BMP", 63, 80, 80, 0, 240},
+    {"MA30.BMP", 63, 80, 48, 0, 0},     {"MA31.BMP", 63, 48, 48, 0, 0},    {"MA32.BMP", 63, 48, 48, 144, 0},
+    {"MA33.BMP", 63, 64, 32, 0, 0},     {"MA33A.BMP", 194, 64, 64, 0, 64}, {"MA36.BMP", 194, 64, 48, 0, 0},
+    {"MA37.BMP", 194, 64, 48, 0, 0},    {"MA38.BMP", 194, 64, 48, 0, 0},   {"MA41.BMP", 10, 64, 32, 0, 0},
+    {"MA42.BMP", 45, 64, 48, 0, 0},     {"MA43.BMP", 181, 64, 32, 0, 0},   {"MA45.BMP", 234, 80, 64, 0, 0},
+    {"MA82.BMP", 238, 112, 64, 0, 0},
+};
+
+// A colour for a picture keyed on `key`: never the key itself, nor 1 or white.
+uint8_t Safe(uint8_t c, int key) {
+    while (c == key || c == kUnused || c == kWhite) c = static_cast<uint8_t>(c == 254 ? 2 : c + 1);
+    return c;
+}
+
+// A hue of its own for each name, from its letters.
+Hue NameHue(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const char* c = name; *c; ++c) h = (h ^ static_cast<uint8_t>(*c)) * 16777619u;
+    return static_cast<Hue>(h % kHues);
+}
+
+// 640 x 400, shown whole or from column 64 on: sky, ground, a row of houses and the name large. No
+// pixel is white, the key of full-screen pictures.
+void DrawScenePicture(const char* file, int n) {
+    const Hue hue = NameHue(file);
+    Image im(640, 400, Ramp(hue, 6));
+    for (int band = 0; band < 4; ++band) im.Fill(0, 40 * band, 640, 40, Ramp(hue, 7 - band % 2));
+    im.Fill(0, 250, 640, 150, Ramp(kForest, 3 + n % 2));
+    im.Fill(0, 250, 640, 4, Ramp(kForest, 1));
+    for (int k = 0; k < 6; ++k) {
+        const int x = 40 + k * 100 + (n * 13 + k * 7) % 30, h = 60 + (n * 17 + k * 23) % 60;
+        const Hue wall = static_cast<Hue>((hue + 3 + k) % kHues);
+        im.Fill(x, 250 - h, 60, h, Ramp(wall, 5));
+        im.Frame(x, 250 - h, 60, h, 1, Grey(1));
+        im.Fill(x - 4, 250 - h - 12, 68, 12, Ramp(kRed, 2 + k % 3));
+        im.Fill(x + 22, 250 - 24, 16, 24, Ramp(kBrown, 2));
+    }
+    // The picture window's edges, so a capture shows which columns were drawn.
+    im.Fill(64, 0, 2, 304, Grey(2));
+    im.Fill(574, 0, 2, 304, Grey(2));
+    im.Label(120, 290, file, Grey(0), Ramp(kYellow, 6), 5);
+    im.Text(120, 360, "SCENE PICTURE", Grey(0), 2, 2);
+    Save(im, file);
+}
+
+// 320 x 200 on the layer's key: a rounded plate of its own colour with its name. The key shows
+// through around it.
+void DrawSceneLayer(const SceneLayer& l, int n) {
+    const Hue hue = NameHue(l.file);
+    Image im(320, 200, static_cast<uint8_t>(l.key));
+    const int cx = 160, cy = 100;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int dx = (x - cx) * 100 / 150, dy = (y - cy) * 100 / 90;
+            const int d2 = dx * dx + dy * dy;
+            if (d2 <= 10000)
+                im.Set(x, y, Safe(d2 > 8400 ? Ramp(hue, 1) : Ramp(hue, 4 + (x / 40 + y / 40) % 2), l.key));
+        }
+    im.Label(70, 80, l.file, Safe(Grey(0), l.key), Safe(Ramp(kYellow, 6), l.key), 3);
+    char key[24];
+    std::snprintf(key, sizeof key, "LAYER %d KEY %d", n, l.key);
+    im.Text(100, 120, key, Safe(Grey(0), l.key), 1, 1);
+    Save(im, l.file);
+}
+
+// One cel of a sprite: a figure whose arm and eyes move from cel to cel, and the cel's number.
+void DrawSpriteCel(Image& im, int x0, int y0, int w, int h, int row, int cel, const char* file, int key) {
+    const Hue hue = static_cast<Hue>((NameHue(file) + row * 5) % kHues);
+    const int bw = w * 2 / 3, bh = h * 2 / 3, bx = x0 + (w - bw) / 2, by = y0 + h - bh - 2;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const int dx = (2 * x - bw) * 100 / std::max(bw, 1), dy = (2 * y - bh) * 100 / std::max(bh, 1);
+            if (dx * dx + dy * dy <= 10000)
+                im.Set(bx + x, by + y, Safe(Ramp(hue, 4), key));
+        }
+    const int eyeY = by + bh / 3, eyeDx = bw / 5;
+    const int open = cel % 4 == 3 ? 1 : 3;
+    im.Fill(bx + bw / 2 - eyeDx - 1, eyeY, 3, open, Safe(Grey(0), key));
+    im.Fill(bx + bw / 2 + eyeDx - 1, eyeY, 3, open, Safe(Grey(0), key));
+    // The arm swings one step a cel, inside a plate every cel fills, so no cel leaves a trace of
+    // another behind.
+    const int plateW = std::max(w / 6, 2), plateY = by + bh / 4, plateH = std::max(bh / 2, 4);
+    im.Fill(bx + bw - 2, plateY, plateW, plateH, Safe(Ramp(hue, 6), key));
+    const int armY = plateY + plateH - 3 - (cel % 4) * (plateH - 3) / 3;
+    im.Fill(bx + bw - 2, armY, plateW, 3, Safe(Ramp(hue, 2), key));
+    char number[12];
+    std::snprintf(number, sizeof number, "%d", cel);
+    im.Text(x0 + 2, y0 + 2, number, Safe(Ramp(kYellow, 6), key), 1, 1);
+    if (demofont::TextWidth(file, 1) + 4 <= w && h >= 24)
+        im.Text(x0 + 2, y0 + h - 10, file, Safe(Grey(1), key), 1, 1);
+}
+
+// 480 x 400 on the sheet's key, so every descriptor's cels lie inside it; cels laid out as the
+// descriptor of the sheet's own number cuts them (the three sprite sets as their loaders cut them),
+// the name in the corner no descriptor reaches.
+void DrawSceneSheet(const SceneSheet& s) {
+    Image im(480, 400, static_cast<uint8_t>(s.key));
+    struct Row {
+        int y, h, celW, cels;
+    };
+    std::vector<Row> rows;
+    const std::string file = s.file;
+    if (file == "MA01.BMP") {
+        rows = {{0, 48, 96, 3}, {80, 80, 96, 3}, {160, 80, 96, 3}};
+    } else if (file == "MA08.BMP") {
+        for (int r = 0; r < 4; ++r) rows.push_back({64 * r, 64, 80, 4});
+    } else if (file == "MA32.BMP") {
+        for (int r = 0; r < 4; ++r) rows.push_back({80 * r, 80, 80, 4});
+        rows.push_back({320, 80, 80, 1});
+    } else {
+        for (int y = s.celY % s.celH; y + s.celH <= 400; y += s.celH) rows.push_back({y, s.celH, s.celW, -1});
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        const int x0 = row.cels < 0 ? s.celX % row.celW : 0;
+        const int cels = row.cels < 0 ? (480 - x0) / row.celW : row.cels;
+        for (int c = 0; c < cels; ++c)
+            DrawSpriteCel(im, x0 + c * row.celW, row.y, row.celW, row.h, static_cast<int>(r), c, s.file,
+                          s.key);
+    }
+    im.Fill(400, 384, 80, 16, static_cast<uint8_t>(s.key));
+    im.Label(401, 385, s.file, Safe(Grey(0), s.key), Safe(Ramp(kYellow, 6), s.key), 1);
+    Save(im, s.file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -691,5 +861,10 @@ int main(int argc, char** argv) {
     DrawTileSheet("map_dat2.bmp", {kOlive, kTeal, kIndigo, kPeach, kCoffee, kWine});
     DrawFrame();
     DrawGlyphSheet();
+    int n = 0;
+    for (const char* file : kScenePictures) DrawScenePicture(file, n++);
+    n = 0;
+    for (const SceneLayer& l : kSceneLayers) DrawSceneLayer(l, n++);
+    for (const SceneSheet& sh : kSceneSheets) DrawSceneSheet(sh);
     return g_Failed ? 1 : 0;
 }

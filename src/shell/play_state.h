@@ -62,3 +62,16 @@ extern MapCell* g_MapCells;
 // Reads map file n (0-2) into the map buffer (the field's). A missing file is reported by the buffer
 // loader and leaves the buffer as it was; a number outside 0-2 or a missing buffer loads nothing.
 void LoadMapFile(int n);
+
+// ---- script variables -------------------------------------------------------------------------------
+
+// The event scripts' eight 32-bit variables; the sprite-channel loads store channel numbers in them.
+constexpr int kScriptVarCount = 8;
+extern int32_t g_ScriptVars[kScriptVarCount];
+
+// ---- the walker's frame counters ----------------------------------------------------------------------
+
+// The walk frame (bit 0x40: hold the first frame) and the idle frame, kept by the walker markers and
+// read when a walker frame is drawn from a character sheet.
+extern int32_t g_WalkFrame;
+extern int32_t g_IdleFrame;
