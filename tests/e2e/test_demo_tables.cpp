@@ -10,6 +10,7 @@
 
 #include "script/script_tables.h"
 #include "support/demo_images.h"
+#include "support/fake_host.h"
 #include "unit/quv_test_util.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::set<std::string> SheetNames() {
 class DemoTables : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        quvtest::HostRecorder rec;
+        testhost::ScopedHost rec;
         ASSERT_EQ(OpenArchive(kArchive.c_str()), kFileOk);
         std::set<std::string> all = FullScreenNames();
         for (const LayerDesc& d : LayerRecords) all.insert(d.file);
