@@ -516,3 +516,29 @@ TEST_F(ScriptCore, TheEndOfTheGameIsFinal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptCore, TheAssembledTestDayRunsBehindItsMainFileByItsOwnOffsets) {
+    for (const char* name : {"T_MAIN.DAT", "T_DAY.DAT"})
+        quvtest::WriteFile(name, quvtest::ReadFile(std::string(VELUNOR_BIN_DIR "/test_scripts/") + name));
+    LoadEventFile("T_MAIN.DAT");
+    uint32_t mainSize = g_ScriptFileSize;
+    OpAppendEventFile("T_DAY.DAT");
+    GotoLabel(0x96);
+    ASSERT_EQ(g_ScriptPc, mainSize + 2);
+    ScriptTick();
+    EXPECT_FALSE(ScriptFaulted());
+    EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0x10u);
+    EXPECT_EQ(g_CounterA, 0);  // op 0x37 landed behind the OpCountA
+    EXPECT_EQ(g_CounterB, 2);  // then the main file's label 1
+    EXPECT_EQ(g_ScriptState, 1);
+    uint32_t saved = g_ScriptPc;
+    EXPECT_LT(saved, mainSize);
+    ScriptTick();
+    ScriptTick();  // the main file's jump by offset goes round once more
+    EXPECT_EQ(g_CounterB, 3);
+    EXPECT_EQ(g_ScriptPc, saved);
+}
+
+}  // namespace
