@@ -23,6 +23,7 @@ const char* const kUnlockFileName = "FLAG0";
 
 namespace {
 
+int g_UnlockWritten = -1;  // the bits the unlock file was last written with, -1 unknown
 uint8_t* g_ScriptStorage = nullptr;
 uint8_t* g_MessageStorage = nullptr;
 
@@ -219,7 +220,13 @@ bool WriteSaveBlock(const char* name) {
 }
 
 bool WriteUnlockFile() {
-    return ReplaceOrReport(kUnlockFileName, &g_UnlockFlags, 1);
+    bool ok = ReplaceOrReport(kUnlockFileName, &g_UnlockFlags, 1);
+    g_UnlockWritten = ok ? g_UnlockFlags : -1;
+    return ok;
+}
+
+bool UnlockFileHolds(uint8_t flags) {
+    return g_UnlockWritten == flags;
 }
 
 void FreeMessageBuffers() {
@@ -252,4 +259,5 @@ void ResetScriptBuffersForTest() {
     g_LastPictureName = {};
     g_EventReturnPtr = -1;
     g_SaveMenuFlags = 0;
+    g_UnlockWritten = -1;
 }

@@ -72,6 +72,8 @@ bool WriteSaveBlock(const char* name);
 extern uint8_t g_UnlockFlags;
 extern const char* const kUnlockFileName;  // "FLAG0"
 bool WriteUnlockFile();
+// Whether this run of the program last wrote exactly these bits to the unlock file.
+bool UnlockFileHolds(uint8_t flags);
 
 // At exit: frees the message and list buffers the loaders made (never a lent built-in text).
 void FreeMessageBuffers();
@@ -131,6 +133,8 @@ std::string LastPictureName();
 
 // Most instructions a run may execute in one frame: a circle of jumps without a wait stops there.
 constexpr int kInstructionBudget = 100000;
+// The budget in force; the fuzzer lowers it so that its circles end sooner.
+extern int g_InstructionBudget;
 
 using OpcodeHandler = void (*)(uint32_t& pos);
 extern const OpcodeHandler OpcodeTable[script::kOpcodeCount];

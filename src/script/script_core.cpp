@@ -18,6 +18,8 @@ uint32_t Size() {
 
 }  // namespace
 
+int g_InstructionBudget = kInstructionBudget;
+
 void ScriptError(uint32_t offset, const char* what) {
     // One line per run: the first fault is the one worth reading.
     if (!g_Faulted || !g_Running)
@@ -138,9 +140,9 @@ bool RunScript() {
     uint32_t& pos = g_ScriptRunPos;
     pos = g_ScriptPc;
     for (int executed = 0;; ++executed) {
-        if (executed == kInstructionBudget) {
+        if (executed >= g_InstructionBudget) {
             DebugPrint("script: %d instructions without a wait, run stopped at offset %u for this frame",
-                       kInstructionBudget, pos);
+                       executed, pos);
             return false;
         }
         if (pos >= Size()) {

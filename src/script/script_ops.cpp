@@ -245,7 +245,12 @@ void OpSetUnlockFlags(uint32_t& pos) {
     uint32_t bits = FetchScriptByte(pos);
     if (ScriptFaulted())
         return;
-    g_UnlockFlags = static_cast<uint8_t>(g_UnlockFlags | bits);
+    auto flags = static_cast<uint8_t>(g_UnlockFlags | bits);
+    // Writing bits the file already holds (a flushed replace each time) would only stall a script
+    // that passes here in a circle.
+    if (flags == g_UnlockFlags && UnlockFileHolds(flags))
+        return;
+    g_UnlockFlags = flags;
     WriteUnlockFile();
 }
 

@@ -1,6 +1,6 @@
 # libFuzzer targets (clang, VELUNOR_FUZZ=ON, usually with VELUNOR_SANITIZE=address) and the seed
 # writer; tests/fuzz/run_all.sh runs them all.
-set(VELUNOR_FUZZ_TARGETS archive lzss_decode lzss_roundtrip debug_format)
+set(VELUNOR_FUZZ_TARGETS archive lzss_decode lzss_roundtrip debug_format script)
 add_custom_target(fuzz_all)
 foreach(name ${VELUNOR_FUZZ_TARGETS})
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cpp)
@@ -10,6 +10,6 @@ foreach(name ${VELUNOR_FUZZ_TARGETS})
   add_dependencies(fuzz_all fuzz_${name})
 endforeach()
 add_executable(fuzz_seeds ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds.cpp)
-target_link_libraries(fuzz_seeds PRIVATE velunor_game)
+target_link_libraries(fuzz_seeds PRIVATE velunor_game qscript_lib)
 target_include_directories(fuzz_seeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 add_dependencies(fuzz_all fuzz_seeds)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,23 @@ TEST_F(ScriptCore, Op78AddsUnlockBitsAndWritesTheFileAtOnce) {
     RunScript();
     EXPECT_EQ(g_UnlockFlags, 0x03);
     EXPECT_EQ(quvtest::ReadFile("FLAG0"), Bytes{0x03});
+}
+
+TEST_F(ScriptCore, Op78InACircleWritesTheFileOnlyWhenItsBitsChange) {
+    LoadMain(
+        Asm("label 1\n@a:\nOpSetUnlockFlags 0x01\nOpJump @a\n"
+            "label 2\nOpSetUnlockFlags 0x04\nend\n"));
+    GotoLabel(1);
+    ScriptTick();  // ends by the budget, after one write and not after fifty thousand
+    EXPECT_EQ(Logged("instructions without a wait"), 1u);
+    EXPECT_EQ(quvtest::ReadFile("FLAG0"), Bytes{0x01});
+    GotoLabel(2);
+    ScriptTick();
+    EXPECT_EQ(quvtest::ReadFile("FLAG0"), Bytes{0x05});
+    std::filesystem::remove("FLAG0");
+    g_UnlockFlags = 0x05;
+    WriteUnlockFile();  // the opening's end writes the byte unchanged, whatever op 0x78 did before
+    EXPECT_EQ(quvtest::ReadFile("FLAG0"), Bytes{0x05});
 }
 
 // ---- placeholders ---------------------------------------------------------------------------------
