@@ -85,24 +85,27 @@ int32_t GetScriptVar(uint32_t index) {
     return g_ScriptVars[index];
 }
 
-uint32_t FetchScriptVarIndex(uint32_t& pos) {
+namespace {
+
+// An index operand that must lie below `count`.
+uint32_t FetchIndex(uint32_t& pos, uint32_t count, const char* what) {
     uint32_t at = pos;
     uint32_t v = FetchScriptByte(pos);
-    if (v >= static_cast<uint32_t>(script::kVarCount)) {
-        ScriptError(at, "variable operand outside 0-7");
+    if (v >= count) {
+        ScriptError(at, what);
         return 0;
     }
     return v;
 }
 
+}  // namespace
+
+uint32_t FetchScriptVarIndex(uint32_t& pos) {
+    return FetchIndex(pos, script::kVarCount, "variable operand outside 0-7");
+}
+
 uint32_t FetchScriptFlagIndex(uint32_t& pos) {
-    uint32_t at = pos;
-    uint32_t k = FetchScriptByte(pos);
-    if (k >= static_cast<uint32_t>(script::kFlagWordCount)) {
-        ScriptError(at, "story-flag word outside 0-14");
-        return 0;
-    }
-    return k;
+    return FetchIndex(pos, script::kFlagWordCount, "story-flag word outside 0-14");
 }
 
 void GotoLabel(int label) {
