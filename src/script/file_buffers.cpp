@@ -108,19 +108,21 @@ void LoadEventFile(const char* name) {
     if (!EnsureScriptBuffer())
         return;
     // Only the loaders' own buffer is ever written; a lent built-in block is constant.
-    const uint8_t* at = g_ScriptBuffer;
-    if (at < g_ScriptStorage || at > g_ScriptStorage + kTextBufferBytes) {
+    auto start = reinterpret_cast<uintptr_t>(g_ScriptStorage);
+    auto at = reinterpret_cast<uintptr_t>(g_ScriptBuffer);
+    if (at < start || at > start + kTextBufferBytes) {
         DebugPrint("script buffer is lent to a menu: %s not loaded", name);
         return;
     }
-    auto room = static_cast<uint32_t>(g_ScriptStorage + kTextBufferBytes - at);
+    auto offset = static_cast<uint32_t>(at - start);
+    uint32_t room = kTextBufferBytes - offset;
     if (g_ScriptBufferSize < room)
         room = g_ScriptBufferSize;
     static std::string loading;
     DebugPrint(Cp950("載入事件檔 %s ", &loading).c_str(), name);
     // A file that does not open leaves the size of the file already there, not that of whatever the
     // last successful read of any file happened to be.
-    if (LoadFileToBuffer(name, g_ScriptStorage + (at - g_ScriptStorage), static_cast<int>(room)))
+    if (LoadFileToBuffer(name, g_ScriptStorage + offset, static_cast<int>(room)))
         g_ScriptFileSize = static_cast<uint32_t>(g_LastReadSize);
 }
 
