@@ -110,6 +110,10 @@ std::string UpperName(const char* name, size_t limit);
 FileResult FilexOpen(const char* name, FilexHandle* handle, int flags);
 FileResult FilexCreate(const char* name, FilexHandle* handle, int flags);
 int FilexClose(FilexHandle* handle);
+// Replaces the plain file `name` whole with `size` bytes: they are written to a new file in the same
+// folder, flushed to the disk and renamed over the old one, so a failure at any step leaves the old
+// file as it was. kFileCannotCreate when any step fails.
+FileResult FilexReplace(const char* name, const void* data, int size);
 int FilexRead(FilexHandle* handle, void* buffer, int count);
 int FilexWrite(FilexHandle* handle, const void* buffer, int count);
 int64_t FilexSeek(FilexHandle* handle, int64_t offset, int whence);

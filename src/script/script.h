@@ -1,20 +1,166 @@
-// The event-script interpreter's shared state.
+// The event scripts: the file buffers and their loaders, the save record and the unlock file, music
+// selection, and the byte-code interpreter's core (buffer model, label search, run loop, per-frame
+// step, operand fetch, the opcode and wait-state tables).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
+#include "script/script_signatures.h"
 #include "shell/play_state.h"
 
-// The interpreter's wait state; kScriptStateEnd ends the game's frame loop.
-extern std::atomic<int32_t> g_ScriptState;
-constexpr int32_t kScriptStateEnd = 10;
-
 // ---- file buffers -----------------------------------------------------------------------------------
+
+constexpr uint32_t kTextBufferBytes = 65535;  // script, message and list buffers alike
+constexpr uint32_t kScheduleBytes = 3136;
 
 // Bytes the last successful LoadFileToBuffer read; a failed open leaves it as it was.
 extern int g_LastReadSize;
 
 // Reads at most `max` bytes of the file (archive member or plain file) into `buffer`. A file that does
-// not open is reported ("載入 %s 時失敗" and ReportError(1)) and the buffer keeps what it held.
-void LoadFileToBuffer(const char* name, void* buffer, int max);
+// not open is reported ("載入 %s 時失敗" and ReportError(1)), the buffer keeps what it held, and the
+// result is false.
+bool LoadFileToBuffer(const char* name, void* buffer, int max);
+
+// What the interpreter reads: the loaders' own 65,535-byte buffer, or a built-in operand block that a
+// menu lends for a while. The size is always what the pointer really holds, so every read is bounded.
+extern const uint8_t* g_ScriptBuffer;
+extern uint32_t g_ScriptBufferSize;
+// The main file's size; an appended file starts there.
+extern uint32_t g_ScriptFileSize;
+// The message file, or a lent built-in text; likewise with its real size.
+extern const uint8_t* g_MessageBuffer;
+extern uint32_t g_MessageBufferSize;
+extern uint8_t* g_ListBuffer;
+extern uint8_t g_ScheduleTable[kScheduleBytes];
+
+// The loaders' own buffers (nullptr before the first load). Menus lend other blocks through
+// g_ScriptBuffer and g_MessageBuffer; these stay owned here.
+uint8_t* ScriptBufferStorage();
+uint8_t* MessageBufferStorage();
+// Makes the script buffer (zero-filled) when there is none and points g_ScriptBuffer at it; false
+// (after ReportError(0)) when it cannot be had.
+bool EnsureScriptBuffer();
+
+void LoadMessageFile(const char* name);
+void LoadListFile(const char* name);
+// Reads into the script buffer at the address g_ScriptBuffer holds (the start, or behind the main
+// file while a file is appended), at most as far as the buffer's end; g_ScriptFileSize = bytes read.
+void LoadEventFile(const char* name);
+void LoadScheduleFile(const char* name);
+
+// Integer-handle wrappers for the small records: -1 when the file does not open.
+int OpenDataFile(const char* name);
+int ReadDataFile(int handle, void* buffer, int count);
+void CloseDataFile(int handle);
+
+constexpr size_t kSaveBlockBytes = 76;
+// The record as it is stored (little-endian) and back.
+void EncodeSaveBlock(const SaveBlock& block, uint8_t out[kSaveBlockBytes]);
+SaveBlock DecodeSaveBlock(const uint8_t in[kSaveBlockBytes]);
+// Whether a record's clock can be a game's (day 2-14, hour 0-23, minute 0-59, weekday 0-6).
+bool SaveClockValid(const SaveBlock& block);
+
+// Loads a whole record with a valid clock into g_SaveBlock; anything else leaves it as it was and
+// returns false.
+bool ReadSaveBlock(const char* name);
+// Copies the calendar into the record's clock and replaces the file whole; a failure keeps the old
+// file, is reported (the name and ReportError(3)) and returns false.
+bool WriteSaveBlock(const char* name);
+
+extern uint8_t g_UnlockFlags;
+extern const char* const kUnlockFileName;  // "FLAG0"
+bool WriteUnlockFile();
+// Whether this run of the program last wrote exactly these bits to the unlock file.
+bool UnlockFileHolds(uint8_t flags);
+
+// At exit: frees the message and list buffers the loaders made (never a lent built-in text).
+void FreeMessageBuffers();
+// Tests: frees the script buffer too and forgets every loader's state.
+void ResetScriptBuffersForTest();
+
+// ---- music ------------------------------------------------------------------------------------------
+
+constexpr int kMusicCount = 44;
+extern const int8_t MusicTrackTable[kMusicCount];  // music number -> disc track, -1 silence
+extern int g_CurrentTrack;
+void PlayMusic(int music);
+
+// The list player's hooks: the list player does nothing, so each returns at once.
+void ListHookA();
+void ListHookB();
+void ListHookC();
+void ListHookD();
+void ListHookE();
+void ListHookF(int mode);
+
+// ---- the interpreter ----------------------------------------------------------------------------
+
+// The interpreter's wait state: 0 running, 1-16 waits; kScriptStateEnd ends the game's frame loop.
+extern std::atomic<int32_t> g_ScriptState;
+constexpr int32_t kScriptStateEnd = 10;
+// Offset of the next instruction, saved when a run stops on a wait.
+extern uint32_t g_ScriptPc;
+// The run position while a run goes on (offset into g_ScriptBuffer).
+extern uint32_t g_ScriptRunPos;
+// Where a picked event returns to: an offset into the script buffer, -1 for none.
+extern int32_t g_EventReturnPtr;
+extern int32_t g_CurrentArea;
+extern int32_t g_CurrentPlace;
+extern uint8_t g_TextRotation;
+extern int32_t g_AnimStep;
+extern int32_t g_SlotHitCount;
+extern int32_t g_SlotMissCount;
+extern uint8_t g_CounterA;
+extern uint8_t g_CounterB;
+// Bit 7: the Load/Save menu is open and the interpreter stands still.
+extern int32_t g_SaveMenuFlags;
+constexpr int32_t kSaveMenuOpen = 0x80;
+
+// The last picture name a script used: a built-in name, or the string operand at an offset of the
+// script buffer (it names whatever the buffer holds there when it is read). Never a raw pointer into
+// the buffer, so a reload cannot leave it dangling.
+struct ScriptName {
+    const char* builtin = nullptr;
+    int32_t offset = -1;
+};
+extern ScriptName g_LastPictureName;
+void SetLastPictureName(const char* builtin);
+void SetLastPictureOffset(uint32_t offset);
+// The name as it reads now; "" when there is none or the buffer holds no NUL behind the offset.
+std::string LastPictureName();
+
+// Most instructions a run may execute in one frame: a circle of jumps without a wait stops there.
+constexpr int kInstructionBudget = 100000;
+// The budget in force; the fuzzer lowers it so that its circles end sooner.
+extern int g_InstructionBudget;
+
+using OpcodeHandler = void (*)(uint32_t& pos);
+extern const OpcodeHandler OpcodeTable[script::kOpcodeCount];
+extern const OpcodeHandler SubOpTable[script::kSubOpCount];  // nullptr for the empty slots
+using WaitStep = void (*)();
+extern const WaitStep WaitStateTable[17];
+
+void GotoLabel(int label);
+bool RunScript();
+void ScriptTick();
+// op 0x31: appends the file behind the main file and leaves the run position at offset 0.
+void OpAppendEventFile(const char* name);
+
+// Operand fetch. A read outside the buffer is a script error: it yields 0 and the run stops.
+uint32_t FetchScriptByte(uint32_t& pos);
+uint32_t FetchScriptWord(uint32_t& pos);
+void SkipScriptString(uint32_t& pos);
+// The string operand at the position (moved past its NUL), copied out.
+std::string FetchScriptString(uint32_t& pos);
+int32_t GetScriptVar(uint32_t index);
+// A variable operand: its index, checked (an error yields 0 and stops the run).
+uint32_t FetchScriptVarIndex(uint32_t& pos);
+// A story-flag word operand, checked likewise.
+uint32_t FetchScriptFlagIndex(uint32_t& pos);
+
+// Writes the one debug line of a script error at the offset and ends the run as an end byte would.
+void ScriptError(uint32_t offset, const char* what);
+// Whether the current run has met a script error.
+bool ScriptFaulted();

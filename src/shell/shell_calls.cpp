@@ -8,12 +8,12 @@
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "platform/win32/win32.h"
+#include "script/script.h"
 #include "shell/shell.h"
 
 namespace {
 
 void Nothing() {}
-void NothingWith(int) {}
 
 }  // namespace
 
@@ -39,13 +39,13 @@ ShellCalls DefaultShellCalls() {
     c.AnimReleaseAll = AnimReleaseAll;
     c.FreeWalkSequenceImages = Nothing;
     c.FreeLayerPictures = FreeLayerPictures;
-    c.FreeMessageBuffers = Nothing;
+    c.FreeMessageBuffers = FreeMessageBuffers;
     c.FreeSharedImages = FreeSharedImages;  // stops the tick first
     c.FreeTextPlane = FreeTextPlane;
     c.FreeLayers = FreeLayers;
     c.FreePages = FreePages;
     c.ClearPage = ClearPage;
-    c.PlayMusic = NothingWith;
+    c.PlayMusic = PlayMusic;
     c.PresentShownPage = PresentShownPage;
     c.DrawCursorSprite = DrawCursorSprite;
     // Per-frame steps.

@@ -126,4 +126,13 @@ TEST_F(DemoRun, TwoRunsPresentTheSameFrames) {
     EXPECT_GE(hashes.size(), 3u);
 }
 
+TEST_F(DemoRun, TheTeardownPlaysMusicSixFromTheDisc) {
+    DemoResult r = RunDemo("at 10 key 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    // Music 6 is track 2, played once from its start.
+    size_t play = r.log.find("play from 02:00:00:00 to 03:00:00:00");
+    EXPECT_NE(play, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("play from 02:00:00:00", play + 1), std::string::npos) << r.log;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "filemgr/filemgr.h"
 #include "filemgr/lzss.h"
 #include "fuzz_common.h"
+#include "qscript.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -102,5 +103,34 @@ int main(int argc, char** argv) {
     }
     fs::current_path(old);
     fs::remove_all(work);
+
+    // Scripts: {mode, first label, second label, main size, appended size, return offset + 1}, then
+    // the main file, the appended file and a stale tail.
+    const char* mainSource =
+        "label 0\nOpCountA\nOpShowText 0x100\nOpChoice 0x101, 1, 2, 1, 2\n"
+        "label 1\n@a:\nOpCountB\nOpJump @a\n"
+        "label 2\nOpSetFlags 0, 0x2000\nOpJumpOnceIfFlag2000 @a\nOpGotoOffset 1, 2\n";
+    const char* daySource = "label 0x96\nOpWaitAsync 3\nOp16TextWait\nOpJumpAppended 0\n";
+    qscript::Result main = qscript::Assemble(mainSource);
+    qscript::Bytes mainBytes = main.bytes;
+    qscript::Options behind;
+    behind.mainFile = &mainBytes;
+    qscript::Result day = qscript::Assemble(daySource, behind);
+    if (!main.ok || !day.ok) {
+        std::fprintf(stderr, "fuzz_seeds: the seed scripts do not assemble\n");
+        return 1;
+    }
+    n = 0;
+    for (uint8_t mode : {0x00, 0x01, 0x1E, 0x0C}) {
+        Bytes b = {mode, 0x96,
+                   0x02, static_cast<uint8_t>(mainBytes.size()),
+                   0,    static_cast<uint8_t>(day.bytes.size()),
+                   0,    5,
+                   0};
+        b.insert(b.end(), mainBytes.begin(), mainBytes.end());
+        b.insert(b.end(), day.bytes.begin(), day.bytes.end());
+        b.insert(b.end(), {0xFE, 0x02, 0x70, 0xFF});
+        Write(out / "script" / ("seed" + std::to_string(n++)), b);
+    }
     return 0;
 }

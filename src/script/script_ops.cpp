@@ -1,0 +1,594 @@
+// The opcode table, the sub-operation table of op 0x16 and the wait-state table.
+//
+// Built here: the jumps and the other instructions that only move the run, the file, music and
+// unlock instructions over this folder's own loaders, the story-flag instructions, and the
+// instructions that do nothing. Every other entry is a placeholder under its own name, marked "not
+// built yet": it takes exactly its operands (from the signature table) and enters the wait its
+// instruction always enters, so runs stop and go on where the real instruction's would.
+#include <cstring>
+
+#include "display/debug.h"
+#include "script/script.h"
+
+namespace {
+
+using script::Signature;
+
+void SkipLayout(const char* layout, uint32_t& pos);
+
+// Takes a sub-operation byte and that sub-operation's operands; an empty slot is a script error.
+void SkipSubOp(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t sub = FetchScriptByte(pos);
+    const Signature* s = script::SubOpSignature(static_cast<int>(sub));
+    if (ScriptFaulted())
+        return;
+    if (!s) {
+        ScriptError(at, "no such sub-operation of op 0x16");
+        return;
+    }
+    SkipLayout(s->operands, pos);
+}
+
+void SkipLayout(const char* layout, uint32_t& pos) {
+    for (const char* k = layout; *k && !ScriptFaulted(); ++k) {
+        switch (*k) {
+            case script::kOpString:
+                SkipScriptString(pos);
+                break;
+            case script::kOpWordList: {
+                uint32_t count = FetchScriptByte(pos);
+                for (uint32_t i = 0; i < count && !ScriptFaulted(); ++i) FetchScriptWord(pos);
+                break;
+            }
+            case script::kOpChoiceLabels:
+                break;  // the choice wait reads the item labels where the run stopped
+            case script::kOpSubOp:
+                SkipSubOp(pos);
+                break;
+            default:
+                for (int i = script::FixedOperandBytes(*k); i > 0; --i) FetchScriptByte(pos);
+                break;
+        }
+    }
+}
+
+// What every placeholder does: its operands, and the wait its instruction always enters.
+void Placeholder(const Signature& s, uint32_t& pos) {
+    SkipLayout(s.operands, pos);
+    if (!ScriptFaulted() && s.waitsAlways)
+        g_ScriptState = s.wait;
+}
+
+void Placeholder(int opcode, uint32_t& pos) {
+    Placeholder(script::kOpcodes[opcode], pos);
+}
+
+void PlaceholderSub(int subop, uint32_t& pos) {
+    Placeholder(script::kSubOps[subop], pos);
+}
+
+// Moves the run to an offset that must lie inside the buffer.
+void JumpTo(uint64_t target, uint32_t operandAt) {
+    if (target >= g_ScriptBufferSize) {
+        ScriptError(operandAt, "jump past the end of the script");
+        return;
+    }
+    g_ScriptRunPos = static_cast<uint32_t>(target);
+}
+
+void GotoLabelAndMove(uint32_t label, uint32_t delta, uint32_t operandAt) {
+    GotoLabel(static_cast<int>(label));
+    if (ScriptFaulted())
+        return;
+    uint64_t target = static_cast<uint64_t>(g_ScriptPc) + delta;
+    JumpTo(target, operandAt);
+    if (!ScriptFaulted())
+        g_ScriptPc = g_ScriptRunPos;
+}
+
+uint32_t& StoryFlag(uint32_t k) {
+    return g_SaveBlock.StoryFlags[k];
+}
+
+}  // namespace
+
+// ---- built ------------------------------------------------------------------------------------------
+
+void OpLoadMessageFile(uint32_t& pos) {
+    std::string name = FetchScriptString(pos);
+    if (!ScriptFaulted())
+        LoadMessageFile(name.c_str());
+}
+
+void OpPlayMusic(uint32_t& pos) {
+    PlayMusic(static_cast<int>(FetchScriptByte(pos)));
+}
+
+void OpPlayMusic45(uint32_t& pos) {
+    OpPlayMusic(pos);
+}
+
+void OpLoadSchedule(uint32_t& pos) {
+    std::string name = FetchScriptString(pos);
+    if (!ScriptFaulted())
+        LoadScheduleFile(name.c_str());
+}
+
+void OpLoadListFile(uint32_t& pos) {
+    std::string name = FetchScriptString(pos);
+    if (!ScriptFaulted())
+        LoadListFile(name.c_str());
+}
+
+void OpJumpBack(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t d = FetchScriptWord(pos);
+    if (ScriptFaulted())
+        return;
+    if (d > at) {
+        ScriptError(at, "jump back before the start of the script");
+        return;
+    }
+    pos = at - d;
+}
+
+void OpAppendEventFile(uint32_t& pos) {
+    std::string name = FetchScriptString(pos);
+    if (!ScriptFaulted())
+        OpAppendEventFile(name.c_str());
+}
+
+void OpSetFlags(uint32_t& pos) {
+    uint32_t k = FetchScriptFlagIndex(pos);
+    uint32_t bits = FetchScriptWord(pos);
+    if (!ScriptFaulted())
+        StoryFlag(k) |= bits;
+}
+
+void OpClearFlags(uint32_t& pos) {
+    uint32_t k = FetchScriptFlagIndex(pos);
+    uint32_t bits = FetchScriptWord(pos);
+    if (!ScriptFaulted())
+        StoryFlag(k) &= ~bits;
+}
+
+void OpGotoIfFlags(uint32_t& pos) {
+    uint32_t k = FetchScriptFlagIndex(pos);
+    uint32_t bits = FetchScriptWord(pos);
+    uint32_t label = FetchScriptByte(pos);
+    if (!ScriptFaulted() && (StoryFlag(k) & 0xFFFF & bits))
+        GotoLabel(static_cast<int>(label));
+}
+
+void OpGotoIfFlag0Bit0(uint32_t& pos) {
+    uint32_t label = FetchScriptByte(pos);
+    if (!ScriptFaulted() && (StoryFlag(0) & 0x1))
+        GotoLabel(static_cast<int>(label));
+}
+
+void OpGotoByFlag5(uint32_t& pos) {
+    uint32_t l1 = FetchScriptByte(pos);
+    uint32_t l2 = FetchScriptByte(pos);
+    if (!ScriptFaulted())
+        GotoLabel(static_cast<int>((StoryFlag(5) & 0x1) ? l2 : l1));
+}
+
+void OpGoto(uint32_t& pos) {
+    uint32_t label = FetchScriptByte(pos);
+    if (!ScriptFaulted())
+        GotoLabel(static_cast<int>(label));
+}
+
+void OpGotoOffset(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t label = FetchScriptByte(pos);
+    uint32_t d = FetchScriptByte(pos);
+    if (!ScriptFaulted())
+        GotoLabelAndMove(label, d, at);
+}
+
+void OpReturnFromEvent(uint32_t& pos) {
+    if (g_EventReturnPtr < 0 || static_cast<uint32_t>(g_EventReturnPtr) >= g_ScriptBufferSize) {
+        ScriptError(pos, "no event to return from");
+        return;
+    }
+    pos = static_cast<uint32_t>(g_EventReturnPtr);
+    g_ScriptPc = pos;
+}
+
+void OpJumpAppended(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t off = FetchScriptWord(pos);
+    if (!ScriptFaulted())
+        JumpTo(static_cast<uint64_t>(g_ScriptFileSize) + off, at);
+}
+
+void OpJumpAppendedReset(uint32_t& pos) {
+    OpJumpAppended(pos);
+}
+
+void OpJump(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t off = FetchScriptWord(pos);
+    if (!ScriptFaulted())
+        JumpTo(off, at);
+}
+
+void OpJumpOnceIfFlag2000(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t off = FetchScriptWord(pos);
+    if (ScriptFaulted() || !(StoryFlag(0) & 0x2000))
+        return;
+    JumpTo(off, at);
+    if (!ScriptFaulted())
+        StoryFlag(0) &= ~0x2000u;
+}
+
+void OpCountA(uint32_t&) {
+    ++g_CounterA;
+}
+
+void OpCountB(uint32_t&) {
+    ++g_CounterB;
+}
+
+void OpSetArea(uint32_t& pos) {
+    g_CurrentArea = static_cast<int32_t>(FetchScriptByte(pos));
+}
+
+void OpSetPlace(uint32_t& pos) {
+    g_CurrentPlace = static_cast<int32_t>(FetchScriptByte(pos));
+}
+
+void OpSetUnlockFlags(uint32_t& pos) {
+    uint32_t bits = FetchScriptByte(pos);
+    if (ScriptFaulted())
+        return;
+    auto flags = static_cast<uint8_t>(g_UnlockFlags | bits);
+    // Writing bits the file already holds (a flushed replace each time) would only stall a script
+    // that passes here in a circle.
+    if (flags == g_UnlockFlags && UnlockFileHolds(flags))
+        return;
+    g_UnlockFlags = flags;
+    WriteUnlockFile();
+}
+
+void OpGotoUnlessUnlocked(uint32_t& pos) {
+    uint32_t bits = FetchScriptByte(pos);
+    uint32_t label = FetchScriptByte(pos);
+    if (!ScriptFaulted() && !(g_UnlockFlags & bits))
+        GotoLabel(static_cast<int>(label));
+}
+
+void OpSubOp(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t sub = FetchScriptByte(pos);
+    if (ScriptFaulted())
+        return;
+    if (sub >= static_cast<uint32_t>(script::kSubOpCount) || !SubOpTable[sub]) {
+        ScriptError(at, "no such sub-operation of op 0x16");
+        return;
+    }
+    SubOpTable[sub](pos);
+}
+
+void Op16GotoLabelOffset(uint32_t& pos) {
+    uint32_t at = pos;
+    uint32_t label = FetchScriptByte(pos);
+    uint32_t d = FetchScriptWord(pos);
+    if (!ScriptFaulted())
+        GotoLabelAndMove(label, d, at);
+}
+
+// The instructions that take their operands and do nothing else, whatever the game's state.
+#define SCRIPT_NOTHING(name, opcode)                        \
+    void name(uint32_t& pos) {                              \
+        SkipLayout(script::kOpcodes[opcode].operands, pos); \
+    }
+SCRIPT_NOTHING(OpNop0C, 0x0C)
+SCRIPT_NOTHING(OpSkip4, 0x3D)
+SCRIPT_NOTHING(OpNop3E, 0x3E)
+SCRIPT_NOTHING(OpNop4C, 0x4C)
+SCRIPT_NOTHING(OpNop4D, 0x4D)
+SCRIPT_NOTHING(OpNop6E, 0x6E)
+SCRIPT_NOTHING(OpSkip1, 0x80)
+SCRIPT_NOTHING(OpSkip1b, 0x83)
+SCRIPT_NOTHING(OpNop84, 0x84)
+SCRIPT_NOTHING(OpNop87, 0x87)
+SCRIPT_NOTHING(OpNop8A, 0x8A)
+SCRIPT_NOTHING(OpNop8B, 0x8B)
+SCRIPT_NOTHING(OpNop8E, 0x8E)
+SCRIPT_NOTHING(OpNop8F, 0x8F)
+SCRIPT_NOTHING(OpNop95, 0x95)
+#undef SCRIPT_NOTHING
+
+void Op16Nop1A(uint32_t&) {}
+void Op16Nop1C(uint32_t&) {}
+void Op16Nop1D(uint32_t&) {}
+void Op16Nop23(uint32_t&) {}
+
+// ---- not built yet ----------------------------------------------------------------------------------
+
+#define SCRIPT_PLACEHOLDER(name, opcode) \
+    void name(uint32_t& pos) {           \
+        Placeholder(opcode, pos);        \
+    }
+#define SCRIPT_PLACEHOLDER_SUB(name, subop) \
+    void name(uint32_t& pos) {              \
+        PlaceholderSub(subop, pos);         \
+    }
+
+SCRIPT_PLACEHOLDER(OpLoadLayer, 0x00)
+SCRIPT_PLACEHOLDER(OpLoadAnimSheet, 0x01)
+SCRIPT_PLACEHOLDER(OpShowText, 0x03)
+SCRIPT_PLACEHOLDER(OpAnimPlay, 0x05)
+SCRIPT_PLACEHOLDER(OpAnimStop, 0x06)
+SCRIPT_PLACEHOLDER(OpAnimPause, 0x07)
+SCRIPT_PLACEHOLDER(OpLayerShow, 0x08)
+SCRIPT_PLACEHOLDER(OpLayerErase, 0x09)
+SCRIPT_PLACEHOLDER(OpLayerCaptureAndShow, 0x0A)
+SCRIPT_PLACEHOLDER(OpLayerEraseBoth, 0x0B)
+SCRIPT_PLACEHOLDER(OpShowPicture, 0x0D)
+SCRIPT_PLACEHOLDER(OpCopyPictureWindow, 0x0E)
+SCRIPT_PLACEHOLDER(OpClearPictureWindow, 0x0F)
+SCRIPT_PLACEHOLDER(OpRestorePalette10, 0x10)
+SCRIPT_PLACEHOLDER(OpRestorePalette11, 0x11)
+SCRIPT_PLACEHOLDER(OpRestorePalette12, 0x12)
+SCRIPT_PLACEHOLDER(OpRestorePalette13, 0x13)
+SCRIPT_PLACEHOLDER(OpRestorePalette14, 0x14)
+SCRIPT_PLACEHOLDER(OpRestorePalette15, 0x15)
+SCRIPT_PLACEHOLDER(OpChoiceUnlessLate, 0x17)
+SCRIPT_PLACEHOLDER(OpShowCursor, 0x18)
+SCRIPT_PLACEHOLDER(OpHideCursor, 0x19)
+SCRIPT_PLACEHOLDER(PickEvent, 0x1A)
+SCRIPT_PLACEHOLDER(OpEndOfDayCheck, 0x1B)
+SCRIPT_PLACEHOLDER(OpResetField, 0x1C)
+SCRIPT_PLACEHOLDER(OpStepOutOfPlace, 0x1D)
+SCRIPT_PLACEHOLDER(OpMenuRegrab, 0x1E)
+SCRIPT_PLACEHOLDER(OpDrawOnHidden, 0x1F)
+SCRIPT_PLACEHOLDER(OpDrawOnShown, 0x20)
+SCRIPT_PLACEHOLDER(OpLoadSpriteSetMa08, 0x21)
+SCRIPT_PLACEHOLDER(OpGrabToWork, 0x22)
+SCRIPT_PLACEHOLDER(OpPutFromWork, 0x23)
+SCRIPT_PLACEHOLDER(OpShowPictureFileHidden, 0x24)
+SCRIPT_PLACEHOLDER(OpTextByFlag9, 0x26)
+SCRIPT_PLACEHOLDER(OpTextByFlag6, 0x27)
+SCRIPT_PLACEHOLDER(OpGotoByTimeOfDay, 0x28)
+SCRIPT_PLACEHOLDER(OpTextByFlag9Bit1, 0x29)
+SCRIPT_PLACEHOLDER(OpTextBySelector, 0x2A)
+SCRIPT_PLACEHOLDER(OpEnterPlace, 0x2C)
+SCRIPT_PLACEHOLDER(OpResetRotation, 0x2E)
+SCRIPT_PLACEHOLDER(OpTextRotate, 0x2F)
+SCRIPT_PLACEHOLDER(OpTextPair, 0x30)
+SCRIPT_PLACEHOLDER(OpAdvanceClock, 0x32)
+SCRIPT_PLACEHOLDER(OpSlotBranch, 0x34)
+SCRIPT_PLACEHOLDER(OpRestorePalette38, 0x38)
+SCRIPT_PLACEHOLDER(OpLoadAnimFile, 0x3A)
+SCRIPT_PLACEHOLDER(OpRestorePalette3B, 0x3B)
+SCRIPT_PLACEHOLDER(OpRestorePalette3C, 0x3C)
+SCRIPT_PLACEHOLDER(OpWalkTo, 0x3F)
+SCRIPT_PLACEHOLDER(OpDayEnd, 0x40)
+SCRIPT_PLACEHOLDER(OpSetSaveMenu, 0x41)
+SCRIPT_PLACEHOLDER(OpLoadEventFiles, 0x42)
+SCRIPT_PLACEHOLDER(OpSetFieldButtonsOff, 0x43)
+SCRIPT_PLACEHOLDER(OpScheduleTest, 0x46)
+SCRIPT_PLACEHOLDER(OpSetWalkerPos, 0x47)
+SCRIPT_PLACEHOLDER(OpNewDay, 0x49)
+SCRIPT_PLACEHOLDER(OpSetCalendar, 0x4A)
+SCRIPT_PLACEHOLDER(OpSetMessageMode, 0x4B)
+SCRIPT_PLACEHOLDER(OpShowPictureFile, 0x4E)
+SCRIPT_PLACEHOLDER(OpWait200, 0x4F)
+SCRIPT_PLACEHOLDER(OpFadeOut50, 0x50)
+SCRIPT_PLACEHOLDER(OpFadeIn51, 0x51)
+SCRIPT_PLACEHOLDER(OpLoadSpriteSetMa32, 0x52)
+SCRIPT_PLACEHOLDER(OpShowOtherPage, 0x53)
+SCRIPT_PLACEHOLDER(OpSetParty, 0x54)
+SCRIPT_PLACEHOLDER(OpClearWindow, 0x55)
+SCRIPT_PLACEHOLDER(OpLoadLayer56, 0x56)
+SCRIPT_PLACEHOLDER(OpFadeIn57, 0x57)
+SCRIPT_PLACEHOLDER(OpCopyShownToHidden, 0x58)
+SCRIPT_PLACEHOLDER(OpListReset, 0x5A)
+SCRIPT_PLACEHOLDER(OpListSetup, 0x5B)
+SCRIPT_PLACEHOLDER(OpTextWithListBusy, 0x5C)
+SCRIPT_PLACEHOLDER(OpWalkToPosition, 0x5E)
+SCRIPT_PLACEHOLDER(OpChoice, 0x5F)
+SCRIPT_PLACEHOLDER(OpWaitListIdle, 0x61)
+SCRIPT_PLACEHOLDER(OpFlashWork, 0x62)
+SCRIPT_PLACEHOLDER(OpCaption, 0x63)
+SCRIPT_PLACEHOLDER(OpCloseMessage, 0x64)
+SCRIPT_PLACEHOLDER(OpCaptionCard, 0x65)
+SCRIPT_PLACEHOLDER(OpDayTitle, 0x67)
+SCRIPT_PLACEHOLDER(OpResetAnims, 0x68)
+SCRIPT_PLACEHOLDER(OpSetCostume, 0x69)
+SCRIPT_PLACEHOLDER(OpClearDrawPage, 0x6A)
+SCRIPT_PLACEHOLDER(OpTextWalkSequence, 0x6C)
+SCRIPT_PLACEHOLDER(OpWideMapScroll, 0x6D)
+SCRIPT_PLACEHOLDER(OpLoadAnimRecord, 0x72)
+SCRIPT_PLACEHOLDER(OpEndGame, 0x73)
+SCRIPT_PLACEHOLDER(OpWaitListIdleClear, 0x74)
+SCRIPT_PLACEHOLDER(OpTextWithListBusyWait, 0x75)
+SCRIPT_PLACEHOLDER(OpShowAndClickWait, 0x76)
+SCRIPT_PLACEHOLDER(OpReplayBackToList, 0x77)
+SCRIPT_PLACEHOLDER(OpAnimHold, 0x79)
+SCRIPT_PLACEHOLDER(OpFlashB, 0x7A)
+SCRIPT_PLACEHOLDER(OpFlashA, 0x7B)
+SCRIPT_PLACEHOLDER(OpLayerMove, 0x7D)
+SCRIPT_PLACEHOLDER(OpAnimMoveBy, 0x7E)
+SCRIPT_PLACEHOLDER(OpTextAfterCopy, 0x7F)
+SCRIPT_PLACEHOLDER(OpSetWalkSpeed, 0x81)
+SCRIPT_PLACEHOLDER(OpRestoreWalkSpeed, 0x82)
+SCRIPT_PLACEHOLDER(OpSetFieldMusic, 0x85)
+SCRIPT_PLACEHOLDER(OpSetListBusy, 0x86)
+SCRIPT_PLACEHOLDER(OpWait, 0x88)
+SCRIPT_PLACEHOLDER(OpSetTextNumber, 0x89)
+SCRIPT_PLACEHOLDER(OpNop8C, 0x8C)
+SCRIPT_PLACEHOLDER(OpFadeOut8D, 0x8D)
+SCRIPT_PLACEHOLDER(OpFlashB90, 0x90)
+SCRIPT_PLACEHOLDER(OpWaitAsync, 0x91)
+SCRIPT_PLACEHOLDER(OpLoadAnimRecordSameFile, 0x93)
+SCRIPT_PLACEHOLDER(OpReplayBackToMenu, 0x94)
+SCRIPT_PLACEHOLDER(OpShowText96, 0x96)
+SCRIPT_PLACEHOLDER(OpClickWait, 0x97)
+
+SCRIPT_PLACEHOLDER_SUB(Op16ClearSlotsFromNow, 0x00)
+SCRIPT_PLACEHOLDER_SUB(Op16BumpCounts, 0x01)
+SCRIPT_PLACEHOLDER_SUB(Op16ResetCounts, 0x02)
+SCRIPT_PLACEHOLDER_SUB(Op16SetAnimScriptA, 0x03)
+SCRIPT_PLACEHOLDER_SUB(Op16WaitAnimEnd, 0x04)
+SCRIPT_PLACEHOLDER_SUB(Op16Nop05, 0x05)
+SCRIPT_PLACEHOLDER_SUB(Op16SetAnimScriptB, 0x06)
+SCRIPT_PLACEHOLDER_SUB(Op16TextAnimated, 0x07)
+SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawCel, 0x08)
+SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawOffset, 0x0C)
+SCRIPT_PLACEHOLDER_SUB(Op16Delay60, 0x0D)
+SCRIPT_PLACEHOLDER_SUB(Op16ShowAndDelay60, 0x0E)
+SCRIPT_PLACEHOLDER_SUB(Op16SwapLayers, 0x0F)
+SCRIPT_PLACEHOLDER_SUB(Op16GotoIfPlace, 0x10)
+SCRIPT_PLACEHOLDER_SUB(Op16EnterField, 0x11)
+SCRIPT_PLACEHOLDER_SUB(Op16TextBlink, 0x12)
+SCRIPT_PLACEHOLDER_SUB(Op16TextWait, 0x13)
+SCRIPT_PLACEHOLDER_SUB(Op16TextStroll, 0x16)
+SCRIPT_PLACEHOLDER_SUB(Op16ShowPlacePicture, 0x17)
+SCRIPT_PLACEHOLDER_SUB(Op16VisitSequence, 0x18)
+SCRIPT_PLACEHOLDER_SUB(Op16GotoIfEvening, 0x19)
+SCRIPT_PLACEHOLDER_SUB(Op16MarkVisited, 0x1B)
+SCRIPT_PLACEHOLDER_SUB(Op16GotoIfPlace10, 0x1E)
+SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawCel1F, 0x1F)
+SCRIPT_PLACEHOLDER_SUB(Op16IdleClickWait, 0x20)
+SCRIPT_PLACEHOLDER_SUB(Op16ResetAnimStep, 0x21)
+SCRIPT_PLACEHOLDER_SUB(Op16AnimClickWait, 0x22)
+
+#undef SCRIPT_PLACEHOLDER
+#undef SCRIPT_PLACEHOLDER_SUB
+
+// ---- wait steps: not built yet ------------------------------------------------------------------
+// Each ends its wait in its first step, so a run never hangs on one; the choice takes its first item,
+// and the end of the game stays final.
+
+namespace {
+void EndWait() {
+    g_ScriptState = 0;
+}
+}  // namespace
+
+void WaitText() {
+    EndWait();
+}
+void WaitChoice() {
+    // The item labels begin where the run stopped.
+    if (g_ScriptBuffer && g_ScriptPc < g_ScriptBufferSize) {
+        GotoLabel(g_ScriptBuffer[g_ScriptPc]);
+    } else {
+        ScriptError(g_ScriptPc, "choice without its item labels");
+        EndWait();
+    }
+}
+void WaitWalkToEntrance() {
+    EndWait();
+}
+void WaitWalkDone() {
+    EndWait();
+}
+void WaitAnimEnd() {
+    EndWait();
+}
+void WaitTextAnimated() {
+    EndWait();
+}
+void WaitListIdle() {
+    EndWait();
+}
+void WaitTextBlink() {
+    EndWait();
+}
+void WaitWalkSequence() {
+    EndWait();
+}
+void WaitEnding() {}
+void WaitClick() {
+    EndWait();
+}
+void WaitText12() {
+    EndWait();
+}
+void WaitTextStroll() {
+    EndWait();
+}
+void WaitTimer() {
+    EndWait();
+}
+void WaitIdleClick() {
+    EndWait();
+}
+void WaitClickAnimated() {
+    EndWait();
+}
+
+namespace {
+void RunScriptStep() {
+    RunScript();
+}
+}  // namespace
+
+const WaitStep WaitStateTable[17] = {
+    RunScriptStep,    WaitText,       WaitChoice,    WaitWalkToEntrance, WaitWalkDone,      WaitAnimEnd,
+    WaitTextAnimated, WaitListIdle,   WaitTextBlink, WaitWalkSequence,   WaitEnding,        WaitClick,
+    WaitText12,       WaitTextStroll, WaitTimer,     WaitIdleClick,      WaitClickAnimated,
+};
+
+// clang-format off
+const OpcodeHandler OpcodeTable[script::kOpcodeCount] = {
+    OpLoadLayer, OpLoadAnimSheet, OpLoadMessageFile, OpShowText,                       // 0x00
+    OpPlayMusic, OpAnimPlay, OpAnimStop, OpAnimPause,                                  // 0x04
+    OpLayerShow, OpLayerErase, OpLayerCaptureAndShow, OpLayerEraseBoth,                // 0x08
+    OpNop0C, OpShowPicture, OpCopyPictureWindow, OpClearPictureWindow,                 // 0x0C
+    OpRestorePalette10, OpRestorePalette11, OpRestorePalette12, OpRestorePalette13,    // 0x10
+    OpRestorePalette14, OpRestorePalette15, OpSubOp, OpChoiceUnlessLate,               // 0x14
+    OpShowCursor, OpHideCursor, PickEvent, OpEndOfDayCheck,                            // 0x18
+    OpResetField, OpStepOutOfPlace, OpMenuRegrab, OpDrawOnHidden,                      // 0x1C
+    OpDrawOnShown, OpLoadSpriteSetMa08, OpGrabToWork, OpPutFromWork,                   // 0x20
+    OpShowPictureFileHidden, OpLoadSchedule, OpTextByFlag9, OpTextByFlag6,             // 0x24
+    OpGotoByTimeOfDay, OpTextByFlag9Bit1, OpTextBySelector, OpGotoByFlag5,             // 0x28
+    OpEnterPlace, OpJumpBack, OpResetRotation, OpTextRotate,                           // 0x2C
+    OpTextPair, OpAppendEventFile, OpAdvanceClock, OpSetFlags,                       // 0x30
+    OpSlotBranch, OpGotoIfFlag0Bit0, OpGoto, OpGotoOffset,                             // 0x34
+    OpRestorePalette38, OpSetArea, OpLoadAnimFile, OpRestorePalette3B,                 // 0x38
+    OpRestorePalette3C, OpSkip4, OpNop3E, OpWalkTo,                                    // 0x3C
+    OpDayEnd, OpSetSaveMenu, OpLoadEventFiles, OpSetFieldButtonsOff,                   // 0x40
+    OpReturnFromEvent, OpPlayMusic45, OpScheduleTest, OpSetWalkerPos,                  // 0x44
+    OpGotoIfFlags, OpNewDay, OpSetCalendar, OpSetMessageMode,                          // 0x48
+    OpNop4C, OpNop4D, OpShowPictureFile, OpWait200,                                    // 0x4C
+    OpFadeOut50, OpFadeIn51, OpLoadSpriteSetMa32, OpShowOtherPage,                     // 0x50
+    OpSetParty, OpClearWindow, OpLoadLayer56, OpFadeIn57,                              // 0x54
+    OpCopyShownToHidden, OpLoadListFile, OpListReset, OpListSetup,                     // 0x58
+    OpTextWithListBusy, OpJumpAppended, OpWalkToPosition, OpChoice,                    // 0x5C
+    OpJumpAppendedReset, OpWaitListIdle, OpFlashWork, OpCaption,                       // 0x60
+    OpCloseMessage, OpCaptionCard, OpSetPlace, OpDayTitle,                             // 0x64
+    OpResetAnims, OpSetCostume, OpClearDrawPage, OpClearFlags,                         // 0x68
+    OpTextWalkSequence, OpWideMapScroll, OpNop6E, OpJump,                              // 0x6C
+    OpCountA, OpCountB, OpLoadAnimRecord, OpEndGame,                                   // 0x70
+    OpWaitListIdleClear, OpTextWithListBusyWait, OpShowAndClickWait, OpReplayBackToList, // 0x74
+    OpSetUnlockFlags, OpAnimHold, OpFlashB, OpFlashA,                                  // 0x78
+    OpJumpOnceIfFlag2000, OpLayerMove, OpAnimMoveBy, OpTextAfterCopy,                  // 0x7C
+    OpSkip1, OpSetWalkSpeed, OpRestoreWalkSpeed, OpSkip1b,                             // 0x80
+    OpNop84, OpSetFieldMusic, OpSetListBusy, OpNop87,                                  // 0x84
+    OpWait, OpSetTextNumber, OpNop8A, OpNop8B,                                         // 0x88
+    OpNop8C, OpFadeOut8D, OpNop8E, OpNop8F,                                            // 0x8C
+    OpFlashB90, OpWaitAsync, OpEndGame, OpLoadAnimRecordSameFile,                      // 0x90
+    OpReplayBackToMenu, OpNop95, OpShowText96, OpClickWait,                            // 0x94
+    OpGotoUnlessUnlocked,                                                              // 0x98
+};
+
+const OpcodeHandler SubOpTable[script::kSubOpCount] = {
+    Op16ClearSlotsFromNow, Op16BumpCounts, Op16ResetCounts, Op16SetAnimScriptA,        // 0x00
+    Op16WaitAnimEnd, Op16Nop05, Op16SetAnimScriptB, Op16TextAnimated,                  // 0x04
+    Op16AnimDrawCel, nullptr, nullptr, Op16GotoLabelOffset,                            // 0x08
+    Op16AnimDrawOffset, Op16Delay60, Op16ShowAndDelay60, Op16SwapLayers,               // 0x0C
+    Op16GotoIfPlace, Op16EnterField, Op16TextBlink, Op16TextWait,                      // 0x10
+    nullptr, nullptr, Op16TextStroll, Op16ShowPlacePicture,                            // 0x14
+    Op16VisitSequence, Op16GotoIfEvening, Op16Nop1A, Op16MarkVisited,                  // 0x18
+    Op16Nop1C, Op16Nop1D, Op16GotoIfPlace10, Op16AnimDrawCel1F,                        // 0x1C
+    Op16IdleClickWait, Op16ResetAnimStep, Op16AnimClickWait, Op16Nop23,                // 0x20
+};
+// clang-format on
