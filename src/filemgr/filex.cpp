@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -130,33 +129,12 @@ FileResult FilexCreate(const char* name, FilexHandle* handle, int flags) {
 FileResult FilexReplace(const char* name, const void* data, int size) {
     if (!name || size < 0 || (size > 0 && !data))
         return kFileCannotCreate;
-    std::string path = ResolvePlainPath(name);
+    std::string path = crt::ResolveName(name, crt::NameScope::kWorkingFolder);
     if (path.empty()) {
         DebugPrint("refused file name %s", name);
         return kFileCannotCreate;
     }
-    static std::atomic<unsigned> serial{0};
-    std::string temp = path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return kFileCannotCreate;
-    bool ok = WriteAt(fd, data, static_cast<size_t>(size), 0) == static_cast<size_t>(size);
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return kFileCannotCreate;
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return kFileOk;
+    return crt::ReplaceWhole(path, data, static_cast<size_t>(size)) ? kFileOk : kFileCannotCreate;
 }
 
 int FilexClose(FilexHandle* handle) {

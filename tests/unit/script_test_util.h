@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/fake_host.h"
 #include "qscript.h"
 #include "script/script.h"
 #include "shell/app.h"
@@ -65,7 +66,7 @@ class ScriptTest : public ::testing::Test {
     size_t Lines() const { return rec_->lines.size(); }
 
     quvtest::ScratchFolder dir_;
-    quvtest::HostRecorder rec_;
+    testhost::ScopedHost rec_;
 };
 
 }  // namespace scripttest

@@ -42,6 +42,10 @@ int Close(int fd);
 // Removes a resolved path; 0 on success.
 int Remove(const std::string& path);
 
+// Replaces a resolved path whole: the bytes go to a new file beside it, which is flushed and renamed
+// over the old one, so a failed or short write keeps the old file. True when the new file is in place.
+bool ReplaceWhole(const std::string& path, const void* data, size_t size);
+
 // Reads up to n bytes at offset, going on after short reads; returns the bytes read (fewer only at
 // the end of the file or on an error).
 size_t ReadAt(int fd, void* buffer, size_t n, int64_t offset);
