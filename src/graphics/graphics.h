@@ -156,11 +156,88 @@ void RestorePaletteI();
 void RestorePaletteJ();
 void RestorePaletteK();
 
-// ---- layers (their own code comes later; the game thread makes and frees them already) -------------
+// ---- layers and work surfaces ---------------------------------------------------------------------
+
+constexpr int kWorkSurfaceCount = 4;
+constexpr int kLayerCount = 9;
+constexpr int kLayerSurfaceHeight = 400;  // the play area
+constexpr int kLayerSurfaceKey = 255;
+
+// What loads a layer: the picture's colour-key palette index (-1 for none), its file, and its page
+// position (a negative one puts the layer partly left of the screen edge).
+struct LayerDesc {
+    int32_t key;
+    const char* file;
+    PackedPos pos;
+};
+
+struct LayerPoint {
+    int32_t x, y;
+};
+
+extern CWorkSurface* g_WorkSurfaces[kWorkSurfaceCount];
+// Each layer's shaped save-under: the page pixels its picture covers, 255 everywhere else.
+extern CWorkSurface* g_LayerSurfaces[kLayerCount];
+extern CPicture* g_LayerPictures[kLayerCount];
+// 1 when the layer deletes its picture; a picture has at most one owner.
+extern int32_t g_LayerOwned[kLayerCount];
+extern RECT g_LayerRects[kLayerCount];
+extern LayerPoint g_LayerPos[kLayerCount];
+extern const LayerDesc McLayerDescs[2];
 
 int CreateLayers();
 void FreeLayers();
 void FreeLayerPictures();
+
+// Work surface n (0-3) and the draw page; WorkGrab's width is in 8-pixel units, WorkRestore's in pixels.
+void WorkGrab(int n, PackedPos pos, int width8, int height);
+void WorkGrabPlayArea(int n);
+void WorkGrabView(int n);
+void WorkRestore(int n, PackedPos pos, int width, int height);
+void WorkRestoreView(int n);
+// Work surface n drawn whole onto the draw page at (0, 0).
+void BlitFullScreen(int n);
+
+// Layers 0-8; any other index is ignored.
+void LayerLoad(int i, const LayerDesc* d);
+void LayerCapture(int i);
+void LayerDraw(int i, int mode);  // 0 draw, 1 erase
+void LayerShow(int i);
+void LayerErase(int i);
+void LayerEraseOnPage(int i);
+void LayerEraseBoth(int i);
+void LayerCaptureAndShow(int i);
+void LayerMove(int i, PackedPos pos);
+void LayerGrab(int i, PackedPos pos, int w, int h);
+void LayerSwap(int a, int b);
+void LayerCopy(int from, int to);
+void LoadMcLayers();
+void PlayMcLayerSwap();
+void LayerScriptHook(int b);
+
+// The scrolling strip: one layer's picture redrawn over a work surface's background, cut off at the
+// bottom of the picture window.
+extern int32_t g_StripLayer;
+extern int32_t g_StripWork;
+extern std::vector<LayerPoint> g_StripPositions;
+void ScrollStripInit(int layer, int work, int count);
+void ScrollStripSetPos(int k, PackedPos pos);
+void ScrollStripDraw(int k);
+
+// The flash of a prepared picture: work surface n's play area shown in turn on both pages for 14
+// passes of 10 ticks while the typewriter runs by itself.
+void FlashWorkSurface(int n);
+
+// ---- full-screen pictures and sprite sets ---------------------------------------------------------
+
+// Bit 0: ShowPicture keeps the picture instead of drawing it.
+extern int32_t g_PictureFlags;
+// Nonzero: ShowPicture draws only the picture's columns from 64 on.
+extern int32_t g_PictureAtWindow;
+int ShowPicture(const char* name);
+void LoadSpriteSetMa08();
+void LoadSpriteSetMa32();
+void LoadSpriteSetMa01();
 
 // ---- shared pictures ------------------------------------------------------------------------------
 
@@ -204,3 +281,16 @@ void FreeFrameImage();
 void FreeGlyphSheet();
 // The cursor picture onto the back buffer at (x, y), as each presented frame ends.
 void DrawCursorSprite(int x, int y);
+
+// The label and marker save-unders, the walker frame and the status panel.
+void SaveUnderLabel(PackedPos pos);
+void RestoreUnderLabel(PackedPos pos);
+void SaveUnderMarker(int sheet, int x, int y);
+void RestoreUnderMarker(int sheet, int x, int y);
+void SelectFaceImage(int n);
+// cell: the walker's position {x, y} in 8-pixel units; pose 0-3 a walking direction, 4 standing idle.
+void DrawFacePart(int walker, const uint8_t* cell, int pose);
+void DrawStatusPanel();
+void ShowMusicNumber(int n);
+extern const int32_t FaceRowTable[4];
+extern const int32_t FaceIdleTable[11];

@@ -154,6 +154,10 @@ void PresentFrame() {
     HostFrameEnd();
 }
 
+void RunMessageTick() {
+    g_ShellCalls.MessageTick();
+}
+
 void ReadPointerPos(int* outX, int* outY) {
     int x = g_MouseX.load();
     int y = g_MouseY.load();

@@ -41,3 +41,16 @@ extern SaveBlock g_SaveBlock;
 
 // Word 0, bit 0x2: the second town map is current.
 constexpr uint32_t kFlagSecondMap = 0x0002;
+
+// ---- script variables -------------------------------------------------------------------------------
+
+// The event scripts' eight 32-bit variables; the sprite-channel loads store channel numbers in them.
+constexpr int kScriptVarCount = 8;
+extern int32_t g_ScriptVars[kScriptVarCount];
+
+// ---- the walker's frame counters ----------------------------------------------------------------------
+
+// The walk frame (bit 0x40: hold the first frame) and the idle frame, kept by the walker markers and
+// read when a walker frame is drawn from a character sheet.
+extern int32_t g_WalkFrame;
+extern int32_t g_IdleFrame;

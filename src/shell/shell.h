@@ -46,6 +46,8 @@ unsigned StartTickTimer();
 void StopTickTimer();
 void WaitTicks();
 void PresentFrame();
+// One step of the message typewriter, for the waits that keep it running while they present frames.
+void RunMessageTick();
 void ReadPointerPos(int* x, int* y);
 void SetPointerPos(int x, int y);
 int IsKeyDown(int scan);

@@ -36,7 +36,7 @@ ShellCalls DefaultShellCalls() {
     c.CreateLayers = CreateLayers;
     c.CreateTextPlane = CreateTextPlane;
     c.LoadSharedImages = LoadSharedImages;
-    c.AnimReleaseAll = Nothing;
+    c.AnimReleaseAll = AnimReleaseAll;
     c.FreeWalkSequenceImages = Nothing;
     c.FreeLayerPictures = FreeLayerPictures;
     c.FreeMessageBuffers = FreeMessageBuffers;
@@ -48,9 +48,10 @@ ShellCalls DefaultShellCalls() {
     c.PlayMusic = PlayMusic;
     c.PresentShownPage = PresentShownPage;
     c.DrawCursorSprite = DrawCursorSprite;
-    // Per-frame steps (not built yet).
-    c.AnimStep = Nothing;
+    // Per-frame steps.
+    c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
+    // Not built yet.
     c.MessageTick = Nothing;
     c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
