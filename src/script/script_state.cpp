@@ -9,7 +9,6 @@ SaveBlock g_SaveBlock = {};
 
 uint32_t g_ScriptPc = 0;
 uint32_t g_ScriptRunPos = 0;
-int32_t g_ScriptVars[script::kVarCount] = {};
 int32_t g_EventReturnPtr = -1;
 int32_t g_CurrentArea = 0;
 int32_t g_CurrentPlace = 0;
