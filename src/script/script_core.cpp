@@ -10,6 +10,7 @@
 namespace {
 
 bool g_Faulted = false;
+bool g_Running = false;  // inside RunScript: one error line per run
 
 uint32_t Size() {
     return g_ScriptBuffer ? g_ScriptBufferSize : 0;
@@ -19,7 +20,7 @@ uint32_t Size() {
 
 void ScriptError(uint32_t offset, const char* what) {
     // One line per run: the first fault is the one worth reading.
-    if (!g_Faulted)
+    if (!g_Faulted || !g_Running)
         DebugPrint("script error at offset %u: %s", offset, what);
     g_Faulted = true;
 }
@@ -120,7 +121,7 @@ void GotoLabel(int label) {
         }
     }
     // The caller expects state 0; the run ends here as at an end byte.
-    if (!g_Faulted)
+    if (!g_Faulted || !g_Running)
         DebugPrint("script error: label 0x%02X not found (run at offset %u)", want, g_ScriptRunPos);
     g_Faulted = true;
     g_ScriptState = 0;
@@ -130,6 +131,10 @@ bool RunScript() {
     g_Faulted = false;
     if (!g_ScriptBuffer)
         return false;  // nothing loaded yet: nothing to run
+    struct Running {
+        Running() { g_Running = true; }
+        ~Running() { g_Running = false; }
+    } running;
     uint32_t& pos = g_ScriptRunPos;
     pos = g_ScriptPc;
     for (int executed = 0;; ++executed) {

@@ -468,12 +468,13 @@ class Assembler {
                         break;
                     case script::kOpString: {
                         Bytes s = *ParseString(t);
-                        if (s.size() > script::kMaxFileName && IsFileNameOperand(it))
-                            Error(it.line, "file name longer than 259 characters");
-                        if (it.opcode == 0x42 && next == 1 && s.size() > script::kMaxAppendName)
-                            Error(it.line, "the appended file's name is longer than 19 characters");
                         if (s.empty() && IsFileNameOperand(it))
                             Error(it.line, "empty file name");
+                        if (options_.checks && s.size() > script::kMaxFileName && IsFileNameOperand(it))
+                            Error(it.line, "file name longer than 259 characters");
+                        if (options_.checks && it.opcode == 0x42 && next == 1 &&
+                            s.size() > script::kMaxAppendName)
+                            Error(it.line, "the appended file's name is longer than 19 characters");
                         for (uint8_t b : s) it.bytes[at++] = b;
                         it.bytes[at++] = 0;
                         continue;

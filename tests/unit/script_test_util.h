@@ -1,0 +1,71 @@
+// Shared by the script tests: a scratch working folder, a recording host, fresh script buffers for
+// every test, and scripts written in the assembler's text form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "qscript.h"
+#include "script/script.h"
+#include "shell/app.h"
+#include "unit/quv_test_util.h"
+
+namespace scripttest {
+
+using quvtest::Bytes;
+
+inline Bytes Asm(const std::string& source, const Bytes* main = nullptr) {
+    qscript::Options o;
+    o.mainFile = main;
+    qscript::Result r = qscript::Assemble(source, o);
+    std::string errors;
+    for (const std::string& e : r.errors) errors += e + "\n";
+    EXPECT_TRUE(r.ok) << errors << source;
+    return r.bytes;
+}
+
+// The bytes as the loaded main file, at the buffer's start.
+inline void LoadMain(const Bytes& b) {
+    ASSERT_TRUE(EnsureScriptBuffer());
+    ASSERT_LE(b.size(), kTextBufferBytes);
+    std::memcpy(ScriptBufferStorage(), b.data(), b.size());
+    g_ScriptFileSize = static_cast<uint32_t>(b.size());
+}
+
+// The bytes as the appended file, behind the main file.
+inline void LoadAppended(const Bytes& b) {
+    ASSERT_LE(g_ScriptFileSize + b.size(), kTextBufferBytes);
+    std::memcpy(ScriptBufferStorage() + g_ScriptFileSize, b.data(), b.size());
+}
+
+class ScriptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterShellResources();  // the error reporter's texts
+        ResetScriptBuffersForTest();
+        std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
+        std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
+        g_CounterA = g_CounterB = 0;
+        g_UnlockFlags = 0;
+        g_CurrentArea = g_CurrentPlace = 0;
+    }
+    void TearDown() override {
+        ResetScriptBuffersForTest();
+        quvtest::CloseAllArchives();
+    }
+    size_t Logged(const std::string& utf8) const {
+        size_t n = 0;
+        for (const auto& l : rec_->lines)
+            if (l.find(utf8) != std::string::npos)
+                ++n;
+        return n;
+    }
+    size_t Lines() const { return rec_->lines.size(); }
+
+    quvtest::ScratchFolder dir_;
+    quvtest::HostRecorder rec_;
+};
+
+}  // namespace scripttest
