@@ -1,5 +1,7 @@
 // demo_texts msg SOURCE OUT: a message file from its UTF-8 source: the text converted to CP950 and
-//   every line ended with CR LF (the file's own line ends, whichever they are, become CR LF).
+//   every line ended with CR LF (the file's own line ends, whichever they are, become CR LF). A line
+//   "@pad-to N" is no text: it fills the file with "." up to offset N, so that the next line starts
+//   there (after a timed end "%", whose bytes behind are never read).
 // demo_texts schedule SOURCE OUT: the 3,136-byte schedule from a text table, one entry a line:
 //   ROW COLUMN SLOTS STATE LOCK HANDLER
 //   SLOTS are half-hour slots 1-24 as a list of ranges ("5-10,17"), STATE and LOCK bytes, HANDLER the
@@ -36,13 +38,24 @@ void WriteAll(const char* path, const std::string& bytes) {
         Fail(std::string("cannot write ") + path);
 }
 
+void PadTo(std::string& out, const std::string& line) {
+    char* end = nullptr;
+    unsigned long to = std::strtoul(line.c_str() + 8, &end, 10);
+    if (!end || *end || to < out.size() || to > 65535)
+        Fail("\"" + line + "\": the file is already " + std::to_string(out.size()) + " bytes long");
+    out.append(to - out.size(), '.');
+}
+
 std::string Message(const std::string& utf8) {
     std::string out, line;
     for (char c : utf8) {
         if (c == '\r')
             continue;
         if (c == '\n') {
-            out += codepage::Utf8ToCp950(line) + "\r\n";
+            if (line.rfind("@pad-to ", 0) == 0)
+                PadTo(out, line);
+            else
+                out += codepage::Utf8ToCp950(line) + "\r\n";
             line.clear();
         } else {
             line += c;

@@ -164,3 +164,101 @@ uint32_t FetchScriptFlagIndex(uint32_t& pos);
 void ScriptError(uint32_t offset, const char* what);
 // Whether the current run has met a script error.
 bool ScriptFaulted();
+
+// ---- the message typewriter -------------------------------------------------------------------------
+
+// Entry number to show, or being shown; 0 none. Callers store it while it is 0 and wait for 0 again.
+extern uint32_t g_TextNumber;
+extern int32_t g_MessageState;    // 0-7, a row of MessageTable
+extern uint32_t g_MessageOffset;  // read offset in g_MessageBuffer
+extern int32_t g_TextCursor;      // PackedPos of the next character
+extern int32_t g_LineStart;       // PackedPos of the current line's start
+extern uint8_t g_TextColumn;      // characters on the current line
+extern int32_t g_CharDelay;       // ticks between two characters now; 0 as fast as the steps go
+extern const int32_t g_DefaultCharDelay;
+
+constexpr int32_t kMessageFirstLine = 0x654D;  // (104, 324)
+constexpr int32_t kMessageLastLine = 0x71CD;   // (104, 364)
+constexpr int32_t kMessageLineStep = 0x640;    // 20 pixel rows
+constexpr int kMessageLineChars = 27;
+// A "$" marks an entry only this far into the file.
+constexpr uint32_t kMessageSearchBytes = 16383;
+
+constexpr int kSpeakerCount = 16;
+// The name plates by speaker digit, CP950; entry 0 is never drawn.
+const char* SpeakerName(int digit);
+
+using MessageStep = void (*)();
+extern const MessageStep MessageTable[8];
+
+void MessageTick();
+bool FindMessage();
+// Two key characters at the read offset as one byte, the first in the high nibble; the offset moves on.
+uint8_t ReadKeyByte(uint32_t& offset);
+// Moves the read offset on by one byte and returns it.
+uint32_t MessageAdvance();
+void MessageTypeChar();
+bool SaveLoadIconClicked();
+void ClearMessageWindow();
+bool IsMessageIdle();
+// Op 0x4B: the mode byte whole, and the normal character delay.
+void SetMessageMode(uint8_t flags);
+// Tests: the typewriter at rest, as at program start.
+void ResetMessageStateForTest();
+
+// ---- wait states ------------------------------------------------------------------------------------
+
+extern const int32_t BlinkDelays[16];
+struct StrollEntry {
+    uint8_t position;  // walk position index
+    uint8_t mode;      // walk mode
+};
+extern const StrollEntry StrollList[4];
+void AnimCycleChannel0();
+
+void WaitText();
+void WaitChoice();
+void WaitWalkToEntrance();
+void WaitWalkDone();
+void WaitAnimEnd();
+void WaitTextAnimated();
+void WaitListIdle();
+void WaitTextBlink();
+void WaitWalkSequence();
+void WaitEnding();
+void WaitClick();
+void WaitText12();
+void WaitTextStroll();
+void WaitTimer();
+void WaitIdleClick();
+void WaitClickAnimated();
+
+// The opening's idle strip animation, which wait state 15 also runs; its position counters are
+// variables 5 and 6.
+extern const int32_t IdleStripPositions[8];
+extern const int32_t StripIdleDelays[4];
+void OpeningIdleAnimate();
+void OpeningIdleWait();
+
+// ---- instructions the typewriter and the waits meet --------------------------------------------------
+
+void OpShowText(uint32_t& pos);
+void OpSetMessageMode(uint32_t& pos);
+void OpCloseMessage(uint32_t& pos);
+void OpSetTextNumber(uint32_t& pos);
+void OpWaitAsync(uint32_t& pos);
+void OpWalkToPosition(uint32_t& pos);
+void OpReplayBackToList(uint32_t& pos);
+
+// ---- what the waits call in other parts of the game --------------------------------------------------
+
+// Event-mode entry: 0 enters the area the walker stands on, 1 runs the script.
+extern int32_t g_EventModeState;
+// The choice menus: the hover and click test (true with the clicked item's byte) and the put-back of
+// what lay under the menu window.
+bool ChoiceHitTest(uint8_t* value);
+void MenuRestoreUnder();
+// One step of the field (walking, dragging, entrance cells) and of the walk sequence; they belong to
+// the field, which runs them inside the event mode's walk waits too.
+void FieldTick();
+void WalkSequenceTick();

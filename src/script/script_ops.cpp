@@ -1,4 +1,5 @@
-// The opcode table, the sub-operation table of op 0x16 and the wait-state table.
+// The opcode table and the sub-operation table of op 0x16 (the text instructions are in text_ops.cpp,
+// the wait-state table in wait_states.cpp).
 //
 // Built here: the jumps and the other instructions that only move the run, the file, music and
 // unlock instructions over this folder's own loaders, the story-flag instructions, and the
@@ -321,7 +322,6 @@ void Op16Nop23(uint32_t&) {}
 
 SCRIPT_PLACEHOLDER(OpLoadLayer, 0x00)
 SCRIPT_PLACEHOLDER(OpLoadAnimSheet, 0x01)
-SCRIPT_PLACEHOLDER(OpShowText, 0x03)
 SCRIPT_PLACEHOLDER(OpAnimPlay, 0x05)
 SCRIPT_PLACEHOLDER(OpAnimStop, 0x06)
 SCRIPT_PLACEHOLDER(OpAnimPause, 0x07)
@@ -376,7 +376,6 @@ SCRIPT_PLACEHOLDER(OpScheduleTest, 0x46)
 SCRIPT_PLACEHOLDER(OpSetWalkerPos, 0x47)
 SCRIPT_PLACEHOLDER(OpNewDay, 0x49)
 SCRIPT_PLACEHOLDER(OpSetCalendar, 0x4A)
-SCRIPT_PLACEHOLDER(OpSetMessageMode, 0x4B)
 SCRIPT_PLACEHOLDER(OpShowPictureFile, 0x4E)
 SCRIPT_PLACEHOLDER(OpWait200, 0x4F)
 SCRIPT_PLACEHOLDER(OpFadeOut50, 0x50)
@@ -396,7 +395,6 @@ SCRIPT_PLACEHOLDER(OpChoice, 0x5F)
 SCRIPT_PLACEHOLDER(OpWaitListIdle, 0x61)
 SCRIPT_PLACEHOLDER(OpFlashWork, 0x62)
 SCRIPT_PLACEHOLDER(OpCaption, 0x63)
-SCRIPT_PLACEHOLDER(OpCloseMessage, 0x64)
 SCRIPT_PLACEHOLDER(OpCaptionCard, 0x65)
 SCRIPT_PLACEHOLDER(OpDayTitle, 0x67)
 SCRIPT_PLACEHOLDER(OpResetAnims, 0x68)
@@ -409,7 +407,6 @@ SCRIPT_PLACEHOLDER(OpEndGame, 0x73)
 SCRIPT_PLACEHOLDER(OpWaitListIdleClear, 0x74)
 SCRIPT_PLACEHOLDER(OpTextWithListBusyWait, 0x75)
 SCRIPT_PLACEHOLDER(OpShowAndClickWait, 0x76)
-SCRIPT_PLACEHOLDER(OpReplayBackToList, 0x77)
 SCRIPT_PLACEHOLDER(OpAnimHold, 0x79)
 SCRIPT_PLACEHOLDER(OpFlashB, 0x7A)
 SCRIPT_PLACEHOLDER(OpFlashA, 0x7B)
@@ -421,11 +418,9 @@ SCRIPT_PLACEHOLDER(OpRestoreWalkSpeed, 0x82)
 SCRIPT_PLACEHOLDER(OpSetFieldMusic, 0x85)
 SCRIPT_PLACEHOLDER(OpSetListBusy, 0x86)
 SCRIPT_PLACEHOLDER(OpWait, 0x88)
-SCRIPT_PLACEHOLDER(OpSetTextNumber, 0x89)
 SCRIPT_PLACEHOLDER(OpNop8C, 0x8C)
 SCRIPT_PLACEHOLDER(OpFadeOut8D, 0x8D)
 SCRIPT_PLACEHOLDER(OpFlashB90, 0x90)
-SCRIPT_PLACEHOLDER(OpWaitAsync, 0x91)
 SCRIPT_PLACEHOLDER(OpLoadAnimRecordSameFile, 0x93)
 SCRIPT_PLACEHOLDER(OpReplayBackToMenu, 0x94)
 SCRIPT_PLACEHOLDER(OpShowText96, 0x96)
@@ -461,81 +456,6 @@ SCRIPT_PLACEHOLDER_SUB(Op16AnimClickWait, 0x22)
 
 #undef SCRIPT_PLACEHOLDER
 #undef SCRIPT_PLACEHOLDER_SUB
-
-// ---- wait steps: not built yet ------------------------------------------------------------------
-// Each ends its wait in its first step, so a run never hangs on one; the choice takes its first item,
-// and the end of the game stays final.
-
-namespace {
-void EndWait() {
-    g_ScriptState = 0;
-}
-}  // namespace
-
-void WaitText() {
-    EndWait();
-}
-void WaitChoice() {
-    // The item labels begin where the run stopped.
-    if (g_ScriptBuffer && g_ScriptPc < g_ScriptBufferSize) {
-        GotoLabel(g_ScriptBuffer[g_ScriptPc]);
-    } else {
-        ScriptError(g_ScriptPc, "choice without its item labels");
-        EndWait();
-    }
-}
-void WaitWalkToEntrance() {
-    EndWait();
-}
-void WaitWalkDone() {
-    EndWait();
-}
-void WaitAnimEnd() {
-    EndWait();
-}
-void WaitTextAnimated() {
-    EndWait();
-}
-void WaitListIdle() {
-    EndWait();
-}
-void WaitTextBlink() {
-    EndWait();
-}
-void WaitWalkSequence() {
-    EndWait();
-}
-void WaitEnding() {}
-void WaitClick() {
-    EndWait();
-}
-void WaitText12() {
-    EndWait();
-}
-void WaitTextStroll() {
-    EndWait();
-}
-void WaitTimer() {
-    EndWait();
-}
-void WaitIdleClick() {
-    EndWait();
-}
-void WaitClickAnimated() {
-    EndWait();
-}
-
-namespace {
-void RunScriptStep() {
-    RunScript();
-}
-}  // namespace
-
-const WaitStep WaitStateTable[17] = {
-    RunScriptStep,    WaitText,       WaitChoice,    WaitWalkToEntrance, WaitWalkDone,      WaitAnimEnd,
-    WaitTextAnimated, WaitListIdle,   WaitTextBlink, WaitWalkSequence,   WaitEnding,        WaitClick,
-    WaitText12,       WaitTextStroll, WaitTimer,     WaitIdleClick,      WaitClickAnimated,
-};
 
 // clang-format off
 const OpcodeHandler OpcodeTable[script::kOpcodeCount] = {

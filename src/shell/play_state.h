@@ -75,3 +75,14 @@ extern int32_t g_ScriptVars[kScriptVarCount];
 // read when a walker frame is drawn from a character sheet.
 extern int32_t g_WalkFrame;
 extern int32_t g_IdleFrame;
+
+// ---- walking, the gallery and the Load/Save menu ------------------------------------------------------
+
+// Nonzero while an automatic walk is under way (the field owns it; the walk waits read it).
+extern int32_t g_Walking;
+// The walk sequence's step; 0 when it has ended.
+extern int32_t g_WalkSequenceState;
+// The gallery's step; a replay's right click sets 2 (back to the list).
+extern int32_t g_GalleryState;
+// The Load/Save menu's step; a click on its icon restarts it at 0.
+extern int32_t g_SaveLoadState;

@@ -51,8 +51,8 @@ ShellCalls DefaultShellCalls() {
     // Per-frame steps.
     c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
+    c.MessageTick = MessageTick;
     // Not built yet.
-    c.MessageTick = Nothing;
     c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
     c.SceneModeTick = Nothing;

@@ -13,6 +13,7 @@
 
 namespace {
 
+
 const std::string kExe = std::string(VELUNOR_BIN_DIR) + "/velunor";
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 

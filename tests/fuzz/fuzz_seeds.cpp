@@ -77,6 +77,26 @@ int main(int argc, char** argv) {
     n = 0;
     for (const char* f : formats) Write(out / "debug_format" / ("seed" + std::to_string(n++)), Text(f));
 
+    // Message files: entry number, button pattern, mode flags, then the file.
+    struct MessageSeed {
+        uint8_t head[4];
+        const char* file;
+    } messages[] = {
+        {{0x01, 0x01, 0x11, 0x00},
+         "$0101\r\n1ab\xA4"
+         "@cd&\r\n0ef\r\ngh\r\n$"},
+        {{0x0F, 0x0A, 0x05, 0x01}, "$0:0?\r\n?abc&\r\n0x%\r\n$"},
+        {{0x02, 0x00, 0x80, 0x80}, "$0001\r\n0a\r\n$0002\r\n3\xA4"},
+        {{0x03, 0x00, 0x00, 0x00}, "$0003\r\n0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\nb\r\nc\r\nd\r\n$"},
+    };
+    n = 0;
+    for (const MessageSeed& m : messages) {
+        Bytes b(m.head, m.head + 4);
+        Bytes file = Text(m.file);
+        b.insert(b.end(), file.begin(), file.end());
+        Write(out / "message" / ("seed" + std::to_string(n++)), b);
+    }
+
     // Archives, packed from the samples in a scratch folder.
     fs::path work = out / "archive_sources";
     fs::create_directories(work / "bmp");

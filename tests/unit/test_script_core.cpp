@@ -117,7 +117,8 @@ TEST_F(ScriptCore, AJumpByOffsetThenAnEndByteRestartsAtTheSavedOffset) {
     EXPECT_EQ(g_ScriptState, 1);
     EXPECT_EQ(g_ScriptPc, 6u);
     EXPECT_EQ(g_CounterA, 1);
-    ScriptTick();  // the text wait ends
+    g_TextNumber = 0;  // the typewriter has shown the text
+    ScriptTick();      // the text wait ends
     EXPECT_EQ(g_ScriptState, 0);
     ScriptTick();
     EXPECT_EQ(g_CounterB, 2);
@@ -553,6 +554,7 @@ TEST_F(ScriptCore, TheAssembledTestDayRunsBehindItsMainFileByItsOwnOffsets) {
     EXPECT_EQ(g_ScriptState, 1);
     uint32_t saved = g_ScriptPc;
     EXPECT_LT(saved, mainSize);
+    g_TextNumber = 0;  // the typewriter has shown the text
     ScriptTick();
     ScriptTick();  // the main file's jump by offset goes round once more
     EXPECT_EQ(g_CounterB, 3);
