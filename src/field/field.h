@@ -32,3 +32,6 @@ extern MapCell* g_MapCells;
 // Reads map file n (0-2) into the map buffer. A missing file is reported by the buffer loader and
 // leaves the buffer as it was; a number outside 0-2 or a missing buffer loads nothing.
 void LoadMapFile(int n);
+
+// Nonzero: the field's two on-screen buttons are off and its set-up leaves the cursor hidden.
+extern uint8_t g_FieldButtonsOff;

@@ -8,6 +8,7 @@
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "platform/win32/win32.h"
+#include "scenes/scenes.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -51,11 +52,11 @@ ShellCalls DefaultShellCalls() {
     // Per-frame steps.
     c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
+    c.SceneModeTick = SceneModeTick;
     // Not built yet.
     c.MessageTick = Nothing;
     c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
-    c.SceneModeTick = Nothing;
     c.FieldModeTick = Nothing;
     c.EventModeTick = Nothing;
     return c;
