@@ -78,6 +78,7 @@ class DemoData : public ::testing::Test {
         ASSERT_EQ(OpenArchive(kArchivePath.c_str()), kFileOk) << "the build writes " << kArchivePath;
         for (const char* name : kPictures) members_[name] = ReadMember(name);
         for (const char* name : {"qor1_1.map", "qor1_2.map", "qor1_3.map"}) members_[name] = ReadMember(name);
+        for (const char* name : kTitlePictures) members_[name] = ReadMember(name);
         EXPECT_EQ(CloseArchive(kArchivePath.c_str()), kFileOk);
     }
     static void TearDownTestSuite() { members_.clear(); }
@@ -134,6 +135,8 @@ class DemoData : public ::testing::Test {
         "map_dat2.bmp", "c_sin.BMP",   "c_yuma.BMP", "c_rumi.BMP", "c_saori.BMP", "c_hito.BMP",
         "c_saki.BMP",   "c_maki.BMP",  "dog.BMP",    "c_sae.BMP",  "c_mk2.BMP",   "c_yum2.BMP",
         "c_qor.BMP",    "c_kaori.BMP", "c_rina.BMP", "c_oyaj.BMP"};
+    static constexpr const char* kTitlePictures[6] = {"GMF.BMP",    "MENUE1.BMP", "MENUE2.BMP",
+                                                      "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
     static std::map<std::string, Bytes> members_;
 };
 std::map<std::string, Bytes> DemoData::members_;
@@ -197,6 +200,34 @@ TEST_F(DemoData, PicturesHaveTheSizesTheirLoadersNeed) {
         const Picture p = Decode(s.name);
         EXPECT_EQ(p.w, s.w) << s.name;
         EXPECT_EQ(p.h, s.h) << s.name;
+    }
+}
+
+// The logo and the title menu: the logo fills the screen without the full-screen pictures' key
+// colour, the box picture holds the title menu's three cuts and every button its eight tiles.
+TEST_F(DemoData, TheTitlePicturesHaveTheSizesTheTitleMenuCuts) {
+    const Picture mouse = Decode("Mouse.BMP");
+    struct Size {
+        const char* name;
+        int w, h;
+    } sizes[] = {{"GMF.BMP", 640, 480},    {"MENUE1.BMP", 336, 144}, {"MENUE2.BMP", 540, 192},
+                 {"MENUE3.BMP", 540, 192}, {"MENUE4.BMP", 540, 192}, {"MENUE5.BMP", 540, 192}};
+    for (const Size& s : sizes) {
+        const Picture p = Decode(s.name);
+        EXPECT_EQ(p.w, s.w) << s.name;
+        EXPECT_EQ(p.h, s.h) << s.name;
+        EXPECT_TRUE(p.palette == mouse.palette) << s.name;
+        EXPECT_EQ(std::count(p.px.begin(), p.px.end(), 1), 0) << s.name;
+    }
+    const Picture logo = Decode("GMF.BMP");
+    EXPECT_EQ(std::count(logo.px.begin(), logo.px.end(), 255), 0) << "white would leave holes in the logo";
+    // Each button's resting tile differs from every blink tile, so a blink shows.
+    for (const char* name : {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"}) {
+        const Picture p = Decode(name);
+        if (p.w != 540 || p.h != 192)
+            continue;
+        for (int t = 1; t < 8; ++t)
+            EXPECT_NE(p.At(4, 4), p.At(268 * (t % 2) + 4, 48 * (t / 2) + 4)) << name << " tile " << t;
     }
 }
 
