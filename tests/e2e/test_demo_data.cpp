@@ -79,6 +79,7 @@ class DemoData : public ::testing::Test {
         for (const char* name : kPictures) members_[name] = ReadMember(name);
         for (const char* name : {"qor1_1.map", "qor1_2.map", "qor1_3.map"}) members_[name] = ReadMember(name);
         for (const char* name : kTitlePictures) members_[name] = ReadMember(name);
+        members_["P_MAIN.MSG"] = ReadMember("P_MAIN.MSG");
         EXPECT_EQ(CloseArchive(kArchivePath.c_str()), kFileOk);
     }
     static void TearDownTestSuite() { members_.clear(); }
@@ -229,6 +230,34 @@ TEST_F(DemoData, TheTitlePicturesHaveTheSizesTheTitleMenuCuts) {
         for (int t = 1; t < 8; ++t)
             EXPECT_NE(p.At(4, 4), p.At(268 * (t % 2) + 4, 48 * (t / 2) + 4)) << name << " tile " << t;
     }
+}
+
+// The demo's menu texts: every choice entry (an item count and an item width right after the marker
+// line) has its items on lines of an even number of bytes, at most 60 and at most as wide as it says.
+TEST_F(DemoData, TheChoiceEntriesFitTheMenuWindow) {
+    const Bytes& m = members_["P_MAIN.MSG"];
+    ASSERT_FALSE(m.empty());
+    auto digit = [](uint8_t c) { return c >= '1' && c <= ':'; };
+    int choices = 0;
+    for (size_t i = 0; i + 9 < m.size(); ++i) {
+        if (m[i] != '$' || !digit(m[i + 7]) || !digit(m[i + 8]))
+            continue;
+        ++choices;
+        const int n = m[i + 7] - '0', w = m[i + 8] - '0';
+        size_t at = i + 9;
+        for (int item = 0; item < n; ++item) {
+            size_t end = at;
+            while (end + 1 < m.size() && !(m[end] == '\r' && m[end + 1] == '\n')) ++end;
+            ASSERT_LT(end + 1, m.size()) << "entry at " << i << ": item " << item << " has no line end";
+            const size_t bytes = end - at;
+            EXPECT_EQ(bytes % 2, 0u) << "entry at " << i << ": item " << item;
+            EXPECT_LE(bytes, 60u) << "entry at " << i << ": item " << item;
+            EXPECT_LE(bytes, 2u * static_cast<size_t>(w)) << "entry at " << i << ": item " << item;
+            at = end + 2;
+        }
+        EXPECT_EQ(at < m.size() ? m[at] : 0, '$') << "entry at " << i << " holds more lines than items";
+    }
+    EXPECT_GE(choices, 1);
 }
 
 TEST_F(DemoData, TheCursorFitsTheClampAndShowsItsTip) {
