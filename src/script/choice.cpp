@@ -58,8 +58,6 @@ bool ReadChoiceLine(uint32_t& off, char* out) {
         if (len + 2 <= kChoiceLineBytes) {
             keep(first);
             keep(second);
-        } else {
-            len = kChoiceLineBytes;
         }
         off += 2;
     }
