@@ -18,3 +18,6 @@ constexpr int kMapFileCount = 3;
 
 // The map files: the first town, the second town, the stretch of country joining them.
 extern const char* const MapFileTable[kMapFileCount];
+
+// Nonzero: the field's two on-screen buttons are off and its set-up leaves the cursor hidden.
+extern uint8_t g_FieldButtonsOff;

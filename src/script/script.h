@@ -254,10 +254,6 @@ void OpReplayBackToList(uint32_t& pos);
 
 // Event-mode entry: 0 enters the area the walker stands on, 1 runs the script.
 extern int32_t g_EventModeState;
-// The choice menus: the hover and click test (true with the clicked item's byte) and the put-back of
-// what lay under the menu window.
-bool ChoiceHitTest(uint8_t* value);
-void MenuRestoreUnder();
 // One step of the field (walking, dragging, entrance cells) and of the walk sequence; they belong to
 // the field, which runs them inside the event mode's walk waits too.
 void FieldTick();

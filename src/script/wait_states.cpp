@@ -3,6 +3,7 @@
 // says otherwise) and sets the state back to 0, or jumps, when the wait is over.
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
+#include "script/menu.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -85,7 +86,7 @@ void WaitText() {
 }
 
 void WaitChoice() {
-    uint8_t label = 0;
+    int label = 0;
     if (!ChoiceHitTest(&label))
         return;
     MenuRestoreUnder();

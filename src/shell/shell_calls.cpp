@@ -8,6 +8,7 @@
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "platform/win32/win32.h"
+#include "scenes/scenes.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -52,10 +53,10 @@ ShellCalls DefaultShellCalls() {
     c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
     c.MessageTick = MessageTick;
+    c.SceneModeTick = SceneModeTick;
     // Not built yet.
     c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
-    c.SceneModeTick = Nothing;
     c.FieldModeTick = Nothing;
     c.EventModeTick = Nothing;
     return c;

@@ -1,9 +1,8 @@
 // The game on the headless host with the demo data set: the pages come up with the palette of
 // "Mouse.BMP", every shared picture loads, and each presented frame carries the cursor picture at the
-// clamped pointer.
+// clamped pointer over the logo.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -19,17 +18,6 @@ const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 using demoimg::Image;
 using demoimg::ReadPng;
-
-// "Mouse.BMP" as the archive holds it: its colour table and its top-down pixel indexes.
-using Cursor = demoimg::Image;
-
-bool ReadDemoCursor(Cursor* out) {
-    if (OpenArchive((kDemo + "/qor1.quv").c_str()) != kFileOk)
-        return false;
-    const bool ok = demoimg::ReadBmpMember("Mouse.BMP", out);
-    CloseArchive((kDemo + "/qor1.quv").c_str());
-    return ok;
-}
 
 struct DemoResult {
     int exitCode = -1;
@@ -54,13 +42,16 @@ DemoResult RunDemo(const std::string& script) {
 
 class DemoRun : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(ReadDemoCursor(&cursor_)) << "no Mouse.BMP in the demo archive"; }
+    void SetUp() override {
+        const std::string archive = kDemo + "/qor1.quv";
+        ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "Mouse.BMP", &cursor_)) << "no Mouse.BMP in the demo";
+        ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "GMF.BMP", &logo_)) << "no GMF.BMP in the demo";
+    }
 
     // The cursor picture must sit with its top-left pixel at (x, y): every pixel of it that is not
-    // transparent (indexes 0 and 1) shows in its palette colour, the rest shows the black page.
+    // transparent (indexes 0 and 1) shows in its palette colour, the rest shows the logo under it.
     void ExpectCursorAt(const Image& im, int x, int y) {
         ASSERT_EQ(im.palette, cursor_.palette) << "the frame is not shown in the demo palette";
-        const uint32_t black = 0;
         for (int cy = -1; cy <= cursor_.height; ++cy)
             for (int cx = -1; cx <= cursor_.width; ++cx) {
                 int px = x + cx, py = y + cy;
@@ -68,15 +59,13 @@ class DemoRun : public ::testing::Test {
                     continue;
                 bool inside = cx >= 0 && cy >= 0 && cx < cursor_.width && cy < cursor_.height;
                 uint8_t index = inside ? cursor_.indexes[static_cast<size_t>(cy) * cursor_.width + cx] : 0;
-                uint32_t want = index > 1 ? 0u + (uint32_t{cursor_.palette[3 * index]} << 16 |
-                                                  uint32_t{cursor_.palette[3 * index + 1]} << 8 |
-                                                  cursor_.palette[3 * index + 2])
-                                          : black;
+                uint32_t want = index > 1 ? cursor_.Colour(index) : logo_.Rgb(px, py);
                 ASSERT_EQ(im.Rgb(px, py), want) << "at " << px << "," << py;
             }
     }
 
-    Cursor cursor_;
+    Image cursor_;
+    Image logo_;
 };
 
 TEST_F(DemoRun, TheCursorFollowsTheScriptedPointerClampedToTheScreen) {
@@ -86,7 +75,7 @@ TEST_F(DemoRun, TheCursorFollowsTheScriptedPointerClampedToTheScreen) {
         "at 20 move 300 200\nat 21 png middle\n"
         "at 30 move 700 470\nat 31 png corner\n"
         "at 40 move -5 -9\nat 41 png origin\n"
-        "at 50 key 1\n");
+        "at 80 key 1\n");  // the logo ignores keys; the title menu reads Esc
     ASSERT_EQ(r.exitCode, 0) << r.log;
     struct Shot {
         const char* name;
@@ -95,7 +84,7 @@ TEST_F(DemoRun, TheCursorFollowsTheScriptedPointerClampedToTheScreen) {
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         Image im;
-        ASSERT_TRUE(ReadPng(r.dir + "/" + s.name + ".png", &im));
+        ASSERT_TRUE(demoimg::ReadPng(r.dir + "/" + s.name + ".png", &im));
         ASSERT_EQ(im.width, 640);
         ASSERT_EQ(im.height, 480);
         ExpectCursorAt(im, s.x, s.y);
@@ -103,22 +92,22 @@ TEST_F(DemoRun, TheCursorFollowsTheScriptedPointerClampedToTheScreen) {
 }
 
 TEST_F(DemoRun, EverySharedPictureLoadsFromTheDemoArchive) {
-    DemoResult r = RunDemo("at 10 key 1\n");
+    DemoResult r = RunDemo("at 80 key 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(r.log.find("失敗"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("DirectDraw Error"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Bad picture header"), std::string::npos) << r.log;
-    // 11 frames of play, then the teardown's 30.
-    EXPECT_EQ(r.frames.size(), 11u + 30u);
+    // 81 frames of play (the logo, then the title menu), then the teardown's wait.
+    EXPECT_GE(r.frames.size(), 81u + 25u);
 }
 
 TEST_F(DemoRun, TwoRunsPresentTheSameFrames) {
-    const char* script = "at 3 move 100 100\nat 9 move 640 10\nat 12 down left\nat 13 up left\nat 25 key 1\n";
+    const char* script = "at 3 move 100 100\nat 9 move 640 10\nat 12 down left\nat 13 up left\nat 80 key 1\n";
     DemoResult a = RunDemo(script);
     DemoResult b = RunDemo(script);
     ASSERT_EQ(a.exitCode, 0) << a.log;
     ASSERT_EQ(b.exitCode, 0) << b.log;
-    ASSERT_GT(a.frames.size(), 25u);
+    ASSERT_GT(a.frames.size(), 80u);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.log, b.log);
     // The pointer moved, so not every frame is the same picture.

@@ -19,8 +19,10 @@ struct Image {
     std::vector<uint8_t> indexes;  // top row first
     std::vector<uint8_t> palette;  // 256 x {r, g, b}
     uint8_t At(int x, int y) const { return indexes[static_cast<size_t>(y) * width + x]; }
-    uint32_t Rgb(int x, int y) const {
-        const uint8_t* c = &palette[3 * At(x, y)];
+    uint8_t Index(int x, int y) const { return At(x, y); }
+    uint32_t Rgb(int x, int y) const { return Colour(At(x, y)); }
+    uint32_t Colour(uint8_t i) const {
+        const uint8_t* c = &palette[3 * size_t{i}];
         return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
     }
 };
@@ -103,6 +105,15 @@ inline bool ReadBmpMember(const char* name, Image* out) {
         for (int x = 0; x < out->width; ++x)
             out->indexes.push_back(b[offBits + (out->height - 1 - y) * stride + x]);
     return true;
+}
+
+// An 8-bit BMP member of a game folder's archive, opened for the read and closed again.
+inline bool ReadArchiveBmp(const std::string& archive, const char* member, Image* out) {
+    if (OpenArchive(archive.c_str()) != kFileOk)
+        return false;
+    const bool ok = ReadBmpMember(member, out);
+    CloseArchive(archive.c_str());
+    return ok;
 }
 
 }  // namespace demoimg

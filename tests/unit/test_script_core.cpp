@@ -204,22 +204,6 @@ TEST_F(ScriptCore, ACircleOfJumpsStopsForTheFrameAndRunsAgainInTheNext) {
     EXPECT_EQ(Logged("100000 instructions without a wait"), 2u);
 }
 
-TEST_F(ScriptCore, AChoiceStopsOnItsFirstItemLabelAndTheStandInWaitTakesThatItem) {
-    LoadMain(
-        Asm("label 1\nOpChoice 0x0301, 226, 190, 7, 8\n"
-            "label 7\nOpCountA\nend\n"
-            "label 8\nOpCountB\nend\n"));
-    GotoLabel(1);
-    ScriptTick();
-    EXPECT_EQ(g_ScriptState, 2);
-    EXPECT_EQ(g_ScriptPc, 7u);  // FE 01, the opcode, word, x, y
-    ScriptTick();
-    EXPECT_EQ(g_ScriptState, 0);
-    ScriptTick();
-    EXPECT_EQ(g_CounterA, 1);
-    EXPECT_EQ(g_CounterB, 0);
-}
-
 // ---- script errors --------------------------------------------------------------------------------
 
 TEST_F(ScriptCore, ScriptErrorsStopTheRunWithOneLineNamingTheOffset) {
@@ -250,7 +234,7 @@ TEST_F(ScriptCore, ScriptErrorsStopTheRunWithOneLineNamingTheOffset) {
          0,
          "script error at offset 1: story-flag word"},
         {"a label that is nowhere", {0x36, 0x44}, 0, "label 0x44 not found"},
-        {"a choice at the very end", {0x5F, 0x01, 0x00, 0x00, 0x00}, 0, "choice without its item labels"},
+        {"a choice at the very end", {0x5F, 0x01, 0x00, 0x00, 0x00}, 0, "choice entry 0x0001 is not in the message file"},
     };
     for (const Case& c : cases) {
         Lend(c.block);
