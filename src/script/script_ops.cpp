@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "display/debug.h"
+#include "platform/win32/codepage.h"
+#include "script/not_built_yet.h"
 #include "script/script.h"
 
 namespace {
@@ -99,6 +101,37 @@ void OpLoadMessageFile(uint32_t& pos) {
     std::string name = FetchScriptString(pos);
     if (!ScriptFaulted())
         LoadMessageFile(name.c_str());
+}
+
+void OpShowText(uint32_t& pos) {
+    uint32_t n = FetchScriptWord(pos);
+    if (ScriptFaulted())
+        return;
+    g_TextNumber = static_cast<int32_t>(n);
+    if (n == 84) {
+        static const std::string fmt = codepage::Utf8ToCp950("文字編號 %d");
+        DebugPrint(fmt.c_str(), static_cast<int>(n));
+    }
+    g_ScriptState = 1;
+}
+
+void OpResetField(uint32_t&) {
+    ResetField();
+}
+
+// Where the walker steps out of each place: one step down, except where the door faces elsewhere.
+void OpStepOutOfPlace(uint32_t&) {
+    int dx = 0, dy = 2;
+    const bool second = g_SaveBlock.StoryFlags[0] & kFlagSecondMap;
+    if (!second && g_CurrentPlace == 1) {
+        dx = -3;
+        dy = 0;
+    } else if ((!second && g_CurrentPlace == 20) || (second && g_CurrentPlace == 2)) {
+        dx = 2;
+        dy = 0;
+    }
+    g_WalkerPos.x = static_cast<uint8_t>(g_WalkerPos.x + dx);
+    g_WalkerPos.y = static_cast<uint8_t>(g_WalkerPos.y + dy);
 }
 
 void OpPlayMusic(uint32_t& pos) {
@@ -316,7 +349,6 @@ void Op16Nop23(uint32_t&) {}
 
 SCRIPT_PLACEHOLDER(OpLoadLayer, 0x00)
 SCRIPT_PLACEHOLDER(OpLoadAnimSheet, 0x01)
-SCRIPT_PLACEHOLDER(OpShowText, 0x03)
 SCRIPT_PLACEHOLDER(OpAnimPlay, 0x05)
 SCRIPT_PLACEHOLDER(OpAnimStop, 0x06)
 SCRIPT_PLACEHOLDER(OpAnimPause, 0x07)
@@ -338,8 +370,6 @@ SCRIPT_PLACEHOLDER(OpShowCursor, 0x18)
 SCRIPT_PLACEHOLDER(OpHideCursor, 0x19)
 SCRIPT_PLACEHOLDER(PickEvent, 0x1A)
 SCRIPT_PLACEHOLDER(OpEndOfDayCheck, 0x1B)
-SCRIPT_PLACEHOLDER(OpResetField, 0x1C)
-SCRIPT_PLACEHOLDER(OpStepOutOfPlace, 0x1D)
 SCRIPT_PLACEHOLDER(OpMenuRegrab, 0x1E)
 SCRIPT_PLACEHOLDER(OpDrawOnHidden, 0x1F)
 SCRIPT_PLACEHOLDER(OpDrawOnShown, 0x20)

@@ -54,3 +54,33 @@ extern int32_t g_ScriptVars[kScriptVarCount];
 // read when a walker frame is drawn from a character sheet.
 extern int32_t g_WalkFrame;
 extern int32_t g_IdleFrame;
+
+// ---- the field's state that the event scripts read and set ------------------------------------------
+
+// The walker's position on a town map in half-tiles (x 0-157, y 0-96).
+struct WalkerPos {
+    uint8_t x, y;
+};
+extern WalkerPos g_WalkerPos;
+// Party bits 0-11 (bit 0 the player) and the marker's drawing bits 0x1000-0x8000.
+extern int32_t g_WalkerFlags;
+// The party bits at the marker's last drawing; 0 when nothing is drawn.
+extern int32_t g_ShownParty;
+// Nonzero while an automatic walk is under way.
+extern int32_t g_Walking;
+// Ticks between two walking steps: 2 fast, 5 normal.
+extern int32_t g_WalkSpeed;
+extern int32_t g_FieldState;
+// Nonzero: the two field buttons are off and the field set-up leaves the cursor hidden.
+extern uint8_t g_FieldButtonsOff;
+// The next field set-up's music: 0 music 15, bit 7 no change, else that music.
+extern uint8_t g_FieldMusic;
+
+// The field's routines that event scripts call (the field is above the scripts, so they are declared
+// here rather than included from it).
+void FieldTick();
+void SelectMapSet(int i);
+void ResetField();
+void PlaceWalkerAndWalk(const uint8_t record[4]);
+void SetWalkTargetFromValue(uint32_t target);
+void SetWalkTargetFromRecord(const uint8_t record[2]);

@@ -4,10 +4,12 @@
 
 #include "cdaudio/cdaudio.h"
 #include "display/display.h"
+#include "field/field.h"
 #include "filemgr/filemgr.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "platform/win32/win32.h"
+#include "script/event_mode.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -51,13 +53,13 @@ ShellCalls DefaultShellCalls() {
     // Per-frame steps.
     c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
+    c.SyncWalkerPages = SyncWalkerPages;
+    c.FieldModeTick = FieldModeTick;
+    c.EventModeTick = EventModeTick;
     // Not built yet.
     c.MessageTick = Nothing;
-    c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
     c.SceneModeTick = Nothing;
-    c.FieldModeTick = Nothing;
-    c.EventModeTick = Nothing;
     return c;
 }
 

@@ -9,5 +9,7 @@ namespace codepage {
 // Invalid or unmapped input becomes '?', so a converted text never loses its place.
 std::string Utf8ToCp950(std::string_view utf8);
 std::string Cp950ToUtf8(std::string_view cp950);
+// The few texts the system keeps in Shift-JIS bytes.
+std::string Utf8ToCp932(std::string_view utf8);
 
 }  // namespace codepage
