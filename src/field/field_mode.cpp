@@ -128,8 +128,8 @@ void FieldTick() {
     UpdateInputLatch();
     const int px = g_PointerX.load(), py = g_PointerY.load();
     // The buttons belong to the field itself, not to the walks that scripts run through this step.
-    if (g_GameMode.load() == 1 && !g_FieldButtonsOff && !g_Walking && !g_FieldInputLatch && g_LeftButton.load() &&
-        InStrip(py)) {
+    if (g_GameMode.load() == 1 && !g_FieldButtonsOff && !g_Walking && !g_FieldInputLatch &&
+        g_LeftButton.load() && InStrip(py)) {
         if (px <= kSpeedButtonRight) {
             OpenWalkSpeedMenu();
             g_FieldState = 4;

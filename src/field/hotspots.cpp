@@ -95,14 +95,16 @@ void HotspotPlateSaveUnder(const PlateRecord* record) {
     if (!g_WidePlateSaveUnder)
         return;
     g_WidePlateSaveUnder->Create(static_cast<DWORD>(width), kLabelSaveUnderHeight, 1);
-    g_WidePlateSaveUnder->Grab(static_cast<DWORD>((record->corner % 80) * 8), static_cast<DWORD>(record->corner / 80));
+    g_WidePlateSaveUnder->Grab(static_cast<DWORD>((record->corner % 80) * 8),
+                               static_cast<DWORD>(record->corner / 80));
 }
 
 void HotspotPlateErase(const PlateRecord* record) {
     if (!record)
         return;
     if (g_WidePlateSaveUnder) {
-        g_WidePlateSaveUnder->Blt(static_cast<DWORD>((record->corner % 80) * 8), static_cast<DWORD>(record->corner / 80));
+        g_WidePlateSaveUnder->Blt(static_cast<DWORD>((record->corner % 80) * 8),
+                                  static_cast<DWORD>(record->corner / 80));
         FreePlateSaveUnder();
         return;
     }

@@ -397,7 +397,7 @@ void StartWalk() {
         RouteViaBridge();
     for (;;) {
         const int x = X(), y = Y(), tx = g_WalkTarget.x, ty = g_WalkTarget.y;
-        const bool wl = tx < x, wu0 = ty < y, wd = ty > y;
+        const bool wl = tx < x, wu0 = ty<y, wd = ty> y;
         bool wr = tx > x, wu = wu0;
         if (g_FieldState != 3) {
             if (tx - x >= 0 && tx - x < 3)
@@ -416,10 +416,12 @@ void StartWalk() {
         // Each direction once: a move that failed would fail again.
         int order[4];
         if (wl) {
-            const int o[2][4] = {{kDirLeft, kDirDown, kDirUp, kDirRight}, {kDirLeft, kDirUp, kDirRight, kDirDown}};
+            const int o[2][4] = {{kDirLeft, kDirDown, kDirUp, kDirRight},
+                                 {kDirLeft, kDirUp, kDirRight, kDirDown}};
             std::copy(o[wu], o[wu] + 4, order);
         } else if (wr) {
-            const int o[2][4] = {{kDirRight, kDirDown, kDirUp, kDirLeft}, {kDirRight, kDirUp, kDirLeft, kDirDown}};
+            const int o[2][4] = {{kDirRight, kDirDown, kDirUp, kDirLeft},
+                                 {kDirRight, kDirUp, kDirLeft, kDirDown}};
             std::copy(o[wu], o[wu] + 4, order);
         } else if (wu) {
             const int o[4] = {kDirUp, kDirRight, kDirLeft, kDirDown};

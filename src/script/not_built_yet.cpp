@@ -43,8 +43,8 @@ TextContext g_SavedContext = {};
 }  // namespace
 
 void PushTextContext() {
-    g_SavedContext = {g_MessageBuffer, g_MessageBufferSize, g_MessageOffset, g_ScriptBuffer,
-                      g_ScriptBufferSize, g_ScriptPc, g_ScriptState.load()};
+    g_SavedContext = {g_MessageBuffer,    g_MessageBufferSize, g_MessageOffset,     g_ScriptBuffer,
+                      g_ScriptBufferSize, g_ScriptPc,          g_ScriptState.load()};
 }
 
 void PopTextContext() {
