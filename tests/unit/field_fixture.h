@@ -35,9 +35,10 @@ inline MapCell CellFor(char c) {
     }
 }
 
-class FieldState : public ::testing::Test {
-  protected:
-    void SetUp() override {
+// The field's state and a map buffer of its own, for any test fixture.
+class FieldMap {
+  public:
+    void PrepareField() {
         buffer_ = std::make_unique<MapCell[]>(kMapBufferCells);
         g_MapBuffer = g_MapCells = buffer_.get();
         g_TileSheet = nullptr;
@@ -60,9 +61,10 @@ class FieldState : public ::testing::Test {
         InvalidateDrawnOrigins();
         Fill('.');
     }
-    void TearDown() override {
+    void ReleaseField() {
         g_MapBuffer = g_MapCells = nullptr;
         g_GameMode = 0;
+        g_FieldState = 0;
     }
 
     void Fill(char c) {
@@ -134,6 +136,12 @@ class FieldState : public ::testing::Test {
     }
 
     std::unique_ptr<MapCell[]> buffer_;
+};
+
+class FieldState : public ::testing::Test, public FieldMap {
+  protected:
+    void SetUp() override { PrepareField(); }
+    void TearDown() override { ReleaseField(); }
 };
 
 }  // namespace fieldtest

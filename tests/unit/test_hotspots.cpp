@@ -37,14 +37,27 @@ TEST_F(Hotspots, EveryEdgeOfARectangleIsInsideAndTheFirstInListOrderWins) {
         int saveMenu;
         int x, y, hit;
     } cases[] = {
-        {0, 0, 96, 8, 0},        {0, 0, 207, 79, 0},     {0, 0, 208, 79, -1},   {0, 0, 95, 8, -1},
-        {0, 0, 96, 7, -1},       {0, 0, 207, 80, -1},    {0, 0, 480, 207, 20},  {0, 0, 527, 160, 20},
-        {0, 0, 520, 0, 11},      {0, 0, 575, 31, 11},    {0, 0, 0, 0, -1},
-        {kFlagSecondMap, 0, 103, 20, 0},                 {kFlagSecondMap, 0, 539, 272, 8},
+        {0, 0, 96, 8, 0},
+        {0, 0, 207, 79, 0},
+        {0, 0, 208, 79, -1},
+        {0, 0, 95, 8, -1},
+        {0, 0, 96, 7, -1},
+        {0, 0, 207, 80, -1},
+        {0, 0, 480, 207, 20},
+        {0, 0, 527, 160, 20},
+        {0, 0, 520, 0, 11},
+        {0, 0, 575, 31, 11},
+        {0, 0, 0, 0, -1},
+        {kFlagSecondMap, 0, 103, 20, 0},
+        {kFlagSecondMap, 0, 539, 272, 8},
         {kFlagSecondMap, 0, 96, 8, -1},
         // The gallery's portraits overlap the first map's places; its list wins over a slot screen.
-        {0x8000, 0, 167, 34, 0}, {0x8000, 0x80, 167, 34, 0}, {0x8000, 0, 96, 8, -1},
-        {0, 0x80, 232, 326, 0},  {0, 0x80, 408, 344, 5},     {0, 0x80, 249, 330, -1},
+        {0x8000, 0, 167, 34, 0},
+        {0x8000, 0x80, 167, 34, 0},
+        {0x8000, 0, 96, 8, -1},
+        {0, 0x80, 232, 326, 0},
+        {0, 0x80, 408, 344, 5},
+        {0, 0x80, 249, 330, -1},
         {kFlagSecondMap, 0x80, 264, 330, 1},
     };
     for (const Case& c : cases) {
@@ -97,7 +110,8 @@ TEST_F(Hotspots, PlateRecordsComeFromTheTableTheFlagsChoose) {
     EXPECT_EQ(HotspotPlateLookup(22), nullptr);
     EXPECT_EQ(HotspotPlateLookup(-1), nullptr);
     // A Shift-JIS name is its own bytes, not a CP950 reading of it.
-    EXPECT_EQ(std::string(HotspotPlateLookup(2)->text), std::string("\x83\x76\x83\x89\x83\x6c\x83\x5e\x83\x8a\x83\x45\x83\x80"));
+    EXPECT_EQ(std::string(HotspotPlateLookup(2)->text),
+              std::string("\x83\x76\x83\x89\x83\x6c\x83\x5e\x83\x8a\x83\x45\x83\x80"));
 }
 
 TEST_F(Hotspots, HoverLightsOnePlateAndPutsThePageBackWhenThePointerMovesOn) {
