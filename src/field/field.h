@@ -200,6 +200,8 @@ int HotspotHitTestList(const HotspotList& list);
 // HotspotHitTestList on the list the game's flags choose.
 int HotspotHitTest();
 int HotspotHover();
+// HotspotHover on a list of the caller's choice.
+int HotspotHoverList(const HotspotList& list);
 const PlateRecord* HotspotPlateLookup(int i);
 void HotspotPlateDraw(const PlateRecord* record);
 void HotspotPlateErase(const PlateRecord* record);

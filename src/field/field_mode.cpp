@@ -216,6 +216,8 @@ void EnterMapPicker() {
 
 void MapPickerInput() {
     UpdateInputLatch();
+    // The place under the pointer shows its name.
+    HotspotHoverList(HotspotTownList());
     if (g_FieldInputLatch)
         return;
     if (g_RightButton.load()) {
@@ -239,6 +241,9 @@ void MapPickerInput() {
 }
 
 void LeaveMapPicker() {
+    // The overview's page is drawn over in full, so a lit plate is dropped rather than erased.
+    g_LitPlate = kNoPlate;
+    FreePlateSaveUnder();
     DrawOnShownPage();
     FadeInFast1();
     InvalidateDrawnOrigins();

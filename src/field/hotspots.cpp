@@ -124,7 +124,11 @@ const PlateRecord* HotspotSwitchPlate(int i) {
 }
 
 int HotspotHover() {
-    const int i = HotspotHitTest();
+    return HotspotHoverList(HotspotListByFlags());
+}
+
+int HotspotHoverList(const HotspotList& list) {
+    const int i = HotspotHitTestList(list);
     if (i < 0) {
         if (g_LitPlate != kNoPlate) {
             HotspotSwitchPlate(g_LitPlate);

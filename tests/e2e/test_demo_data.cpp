@@ -441,8 +441,8 @@ TEST_F(DemoData, APickedPlaceIsReachedFromTheStart) {
                 ASSERT_TRUE(f.cell & f.right & kMapPassable) << i;
                 entered = ((f.cell | f.right) & kMapEntrance) != 0;
             }
-            EXPECT_TRUE(entered) << flags << ": place " << i << " not reached, stopped at " << int(g_WalkerPos.x)
-                                 << "," << int(g_WalkerPos.y);
+            EXPECT_TRUE(entered) << flags << ": place " << i << " not reached, stopped at "
+                                 << int(g_WalkerPos.x) << "," << int(g_WalkerPos.y);
             if (entered) {
                 EXPECT_EQ(FindArea(g_WalkerPos.x, g_WalkerPos.y), i) << flags;
             }
