@@ -12,8 +12,17 @@
 #include "script/event_mode.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "unit/quv_test_util.h"
 
 namespace fieldtest {
+
+// Whether the recording host received a line holding `utf8`.
+inline bool Logged(const quvtest::HostRecorder& rec, const std::string& utf8) {
+    for (const auto& l : rec->lines)
+        if (l.find(utf8) != std::string::npos)
+            return true;
+    return false;
+}
 
 // '.' passable, 'D' a door (passable entrance), 'E' an entrance that is not passable, anything else a
 // wall. `art` is drawn from cell (col, row); every cell it does not cover is `fill`.

@@ -1,3 +1,4 @@
+// labels: asan
 // The event mode's entry into a place: the area search, the event file and label, the clock advance;
 // the clock on its own; the return to the field and the step out of a place.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "script/script.h"
 #include "shell/app.h"
 #include "shell/shell.h"
+#include "unit/field_fixture.h"
 #include "unit/quv_test_util.h"
 
 namespace {
@@ -26,12 +28,7 @@ class EventMode : public ::testing::Test {
         g_GameMode = 0;
         g_SaveBlock = {};
     }
-    bool Logged(const std::string& utf8) const {
-        for (const auto& l : rec_->lines)
-            if (l.find(utf8) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& utf8) const { return fieldtest::Logged(rec_, utf8); }
     quvtest::ScratchFolder dir_;
     quvtest::HostRecorder rec_;
 };

@@ -1,3 +1,4 @@
+// labels: asan
 // The field mode: its set-up, the two buttons and what a held press may do, the walk-speed menu,
 // the town-map picker, and the hand-over to the event mode at an entrance.
 #include "script/not_built_yet.h"

@@ -1,3 +1,4 @@
+// labels: asan
 // Hot spots and name plates: the hit test on the rectangles' edges and the list each screen's flags
 // choose, the plate records, and the hover that lights a plate and puts the page back under it.
 #include "field/field.h"

@@ -1,3 +1,4 @@
+// labels: asan
 // The tile-map view: the window's origin and the marker's cell from the walker's position, the full
 // and the compare render, the catch-up of the other page, the foot cells, and the joined map.
 #include "filemgr/filemgr.h"
@@ -144,12 +145,7 @@ class MergedMap : public fieldtest::FieldState {
         }
         return b;
     }
-    bool Logged(const std::string& utf8) const {
-        for (const auto& l : rec_->lines)
-            if (l.find(utf8) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& utf8) const { return fieldtest::Logged(rec_, utf8); }
     quvtest::ScratchFolder dir_;
     quvtest::HostRecorder rec_;
 };

@@ -1,3 +1,4 @@
+// labels: asan
 // Walking on small fixture maps: drag steps, click targets, the start of a walk with its try orders
 // and bridge routing, the continuation steps, and the limits that keep every walk on sound cells.
 #include <set>

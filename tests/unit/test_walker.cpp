@@ -1,3 +1,4 @@
+// labels: asan
 // The walker's marker over the two pages: drawn on the hidden page over its save-under, the pages
 // swapped, the previous marker erased from the page that was just hidden; the idle animation.
 #include "unit/field_fixture.h"
