@@ -30,7 +30,8 @@ set(DEMO_STAGING ${CMAKE_BINARY_DIR}/demo_staging)
 set(DEMO_PICTURES
   Mouse.BMP FRAME.BMP moji.bmp map_b.BMP map2_s.bmp map_data.BMP map_dat2.bmp dog.BMP
   c_sin.BMP c_yuma.BMP c_rumi.BMP c_saori.BMP c_hito.BMP c_saki.BMP c_maki.BMP c_sae.BMP
-  c_mk2.BMP c_yum2.BMP c_qor.BMP c_kaori.BMP c_rina.BMP c_oyaj.BMP)
+  c_mk2.BMP c_yum2.BMP c_qor.BMP c_kaori.BMP c_rina.BMP c_oyaj.BMP
+  GMF.BMP MENUE1.BMP MENUE2.BMP MENUE3.BMP MENUE4.BMP MENUE5.BMP)
 set(DEMO_PICTURE_FILES "")
 foreach(p ${DEMO_PICTURES})
   list(APPEND DEMO_PICTURE_FILES ${DEMO_STAGING}/${p})

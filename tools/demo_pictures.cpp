@@ -675,6 +675,65 @@ void DrawGlyphSheet() {
     Save(im, "moji.bmp");
 }
 
+// ---- GMF.BMP --------------------------------------------------------------------------------------
+
+// 640 x 480, the logo shown before the title menu. White (255) is the full-screen pictures' key, so the
+// logo draws none: every pixel of it is its own.
+void DrawLogo() {
+    Image im(640, 480, Grey(0));
+    for (int r = 0; r < 8; ++r) {
+        const int size = 360 - 40 * r;
+        im.Fill(320 - size / 2, 220 - size / 2, size, size,
+                Ramp(static_cast<Hue>(kIndigo + (r % 3)), 1 + r % 6));
+    }
+    im.Frame(100, 40, 440, 360, 3, Ramp(kAmber, 5));
+    im.Text(320 - demofont::TextWidth("DEMO", 8) / 2, 170, "DEMO", Ramp(kYellow, 6), 8, 8);
+    im.Text(320 - demofont::TextWidth("A GAME OF OUR OWN", 3) / 2, 250, "A GAME OF OUR OWN", Ramp(kAmber, 6),
+            3, 3);
+    im.Label(16, 432, "GMF.BMP", Ramp(kYellow, 6), Ramp(kNavy, 1), 3);
+    Save(im, "GMF.BMP");
+}
+
+// ---- the title menu -------------------------------------------------------------------------------
+
+// 336 x 144, unkeyed: the box's top (rows 0-46), its bottom (rows 96-142) and the 16 x 16 side piece
+// at (0, 63), the three cuts the title menu takes.
+void DrawTitleFrame() {
+    Image im(336, 144, Grey(1));
+    const uint8_t panel = Ramp(kWine, 2), edge = Ramp(kAmber, 5);
+    im.Fill(0, 0, 335, 47, panel);
+    im.Frame(0, 0, 335, 47, 2, edge);
+    im.Fill(16, 44, 304, 3, edge);
+    im.Text(168 - demofont::TextWidth("TITLE MENU", 3) / 2, 10, "TITLE MENU", Ramp(kYellow, 6), 3, 3);
+    im.Text(4, 36, "MENUE1.BMP", Ramp(kAmber, 6), 1, 1);
+    im.Fill(0, 96, 335, 47, panel);
+    im.Frame(0, 96, 335, 47, 2, edge);
+    im.Fill(16, 96, 304, 3, edge);
+    im.Text(168 - demofont::TextWidth("CHOOSE ONE", 2) / 2, 116, "CHOOSE ONE", Ramp(kAmber, 6), 2, 2);
+    im.Fill(0, 63, 16, 16, panel);
+    im.Fill(6, 63, 4, 16, edge);
+    Save(im, "MENUE1.BMP");
+}
+
+// 540 x 192: eight tiles of 268 x 48 (the buttons are cut at 270, which the picture class rounds
+// down), two a row: tile 0 the button at rest, tiles 1-7 its blink, bright and dim in turn.
+void DrawTitleButton(const char* file, const char* caption, Hue hue) {
+    Image im(540, 192, Grey(1));
+    for (int t = 0; t < 8; ++t) {
+        const int x = 268 * (t % 2), y = 48 * (t / 2);
+        const bool lit = t % 2 == 1;
+        const uint8_t face = t == 0 ? Ramp(hue, 2) : lit ? Ramp(hue, 6) : Ramp(hue, 3);
+        const uint8_t ink = lit ? Grey(0) : Ramp(kYellow, 6);
+        im.Fill(x, y, 268, 48, face);
+        im.Frame(x, y, 268, 48, 2, Ramp(hue, lit ? 1 : 5));
+        im.Text(x + 134 - demofont::TextWidth(caption, 3) / 2, y + 10, caption, ink, 3, 3);
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "%s %d", file, t);
+        im.Text(x + 6, y + 38, tag, ink, 1, 1);
+    }
+    Save(im, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -691,5 +750,11 @@ int main(int argc, char** argv) {
     DrawTileSheet("map_dat2.bmp", {kOlive, kTeal, kIndigo, kPeach, kCoffee, kWine});
     DrawFrame();
     DrawGlyphSheet();
+    DrawLogo();
+    DrawTitleFrame();
+    DrawTitleButton("MENUE2.BMP", "NEW GAME", kBlue);
+    DrawTitleButton("MENUE3.BMP", "LOAD GAME", kEmerald);
+    DrawTitleButton("MENUE4.BMP", "GALLERY", kPurple);
+    DrawTitleButton("MENUE5.BMP", "MUSIC ROOM", kTeal);
     return g_Failed ? 1 : 0;
 }

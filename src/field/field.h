@@ -94,9 +94,6 @@ void InvalidateDrawnOrigins();
 
 // ---- the field mode -----------------------------------------------------------------------------------
 
-extern const char kWalkSpeedMenuText[];  // UTF-8 here, CP950 where it is used
-extern const uint32_t kWalkSpeedMenuTextSize;
-extern const uint8_t kWalkSpeedMenuBlock[4];
 // Set when a field button, the speed menu or the picker acted on a press; nothing else acts on the
 // buttons until both are up again, so one press opens or closes once.
 extern int32_t g_FieldInputLatch;

@@ -1,16 +1,14 @@
 // The field mode: the set-up of the town map, the per-frame walk step with its two buttons, the
 // walk-speed menu and the town-map picker.
-#include <string>
-
 #include "field/field.h"
-#include "platform/win32/codepage.h"
 #include "script/event_mode.h"
+#include "script/menu.h"
+#include "script/message_search.h"
 #include "script/not_built_yet.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
 int32_t g_FieldState = 0;
-uint8_t g_FieldButtonsOff = 0;
 uint8_t g_FieldMusic = 0;
 int32_t g_WalkSpeed = 5;
 int32_t g_FieldInputLatch = 0;
@@ -62,16 +60,10 @@ int PartyPicture(int bit) {
 }
 
 void CloseWalkSpeedMenu() {
-    PopTextContext();
+    ChoiceCloseBuiltin();
     g_FieldState = 1;
-    MenuRestoreUnder();
     ShowCursorSprite();
     g_FieldInputLatch = 1;
-}
-
-const std::string& WalkSpeedMenuText() {
-    static const std::string text = codepage::Utf8ToCp950(kWalkSpeedMenuText);
-    return text;
 }
 
 void (*const FieldStateTable[5])() = {SetUpField, FieldTick, EnterMapPicker, MapPickerInput,
@@ -171,31 +163,19 @@ void FieldTick() {
 }
 
 void OpenWalkSpeedMenu() {
-    PushTextContext();
     g_LitPlate = kNoPlate;
     HideCursorSprite();
-    MenuSetGrabbed(0);
-    g_TextRotation = 0;
-    const std::string& text = WalkSpeedMenuText();
-    g_MessageBuffer = reinterpret_cast<const uint8_t*>(text.data());
-    g_MessageBufferSize = static_cast<uint32_t>(text.size());
-    g_MessageOffset = 0;
-    g_ScriptBuffer = kWalkSpeedMenuBlock;
-    g_ScriptBufferSize = sizeof kWalkSpeedMenuBlock;
-    g_ScriptPc = 0;
-    ChoiceReadHeader();
-    uint32_t pos = 0;
-    int x = 0, y = 0;
-    ChoiceReadAnchor(pos, &x, &y);
-    ChoiceLayoutAndDraw(x, y, pos);
-    g_ScriptPc = 2;
+    uint32_t none = 0;
+    OpResetRotation(none);
+    // The menu lends its text and block to the message and script buffers and gives them back at close.
+    ChoiceOpenBuiltin(WalkSpeedMenu);
 }
 
 void WalkSpeedMenuInput() {
     UpdateInputLatch();
     if (g_FieldInputLatch)
         return;
-    uint8_t value = 0;
+    int value = 0;
     if (ChoiceHitTest(&value)) {
         g_WalkSpeed = value;
         CloseWalkSpeedMenu();

@@ -1,4 +1,4 @@
-// The field's constant data: the places' walk positions and the walk-speed menu.
+// The field's constant data: the places' walk positions.
 #include "field/field.h"
 
 // Entries 0-20 (first map) and 0-8 (second) lie inside the areas of the places with those numbers;
@@ -12,9 +12,3 @@ const MapPos WalkPositions2[kWalkPositionCount2] = {
     {19, 32},  {13, 62},  {37, 91}, {89, 24}, {93, 62}, {133, 22}, {142, 42},
     {140, 70}, {137, 88}, {92, 63}, {96, 63}, {95, 68}, {92, 68},
 };
-
-// Two items two cells wide: fast (2 ticks a step) and normal (5). Converted to CP950 where it is used.
-const char kWalkSpeedMenuText[] = "22高速\r\n普通\r\n";
-const uint32_t kWalkSpeedMenuTextSize = sizeof kWalkSpeedMenuText - 1;
-// The anchor (x, y), then each item's value.
-const uint8_t kWalkSpeedMenuBlock[4] = {0xE2, 0xBE, 0x02, 0x05};

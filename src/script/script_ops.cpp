@@ -9,7 +9,8 @@
 
 #include "display/debug.h"
 #include "platform/win32/codepage.h"
-#include "script/not_built_yet.h"
+#include "script/menu.h"
+#include "script/message_search.h"
 #include "script/script.h"
 
 namespace {
@@ -365,12 +366,10 @@ SCRIPT_PLACEHOLDER(OpRestorePalette12, 0x12)
 SCRIPT_PLACEHOLDER(OpRestorePalette13, 0x13)
 SCRIPT_PLACEHOLDER(OpRestorePalette14, 0x14)
 SCRIPT_PLACEHOLDER(OpRestorePalette15, 0x15)
-SCRIPT_PLACEHOLDER(OpChoiceUnlessLate, 0x17)
 SCRIPT_PLACEHOLDER(OpShowCursor, 0x18)
 SCRIPT_PLACEHOLDER(OpHideCursor, 0x19)
 SCRIPT_PLACEHOLDER(PickEvent, 0x1A)
 SCRIPT_PLACEHOLDER(OpEndOfDayCheck, 0x1B)
-SCRIPT_PLACEHOLDER(OpMenuRegrab, 0x1E)
 SCRIPT_PLACEHOLDER(OpDrawOnHidden, 0x1F)
 SCRIPT_PLACEHOLDER(OpDrawOnShown, 0x20)
 SCRIPT_PLACEHOLDER(OpLoadSpriteSetMa08, 0x21)
@@ -383,7 +382,6 @@ SCRIPT_PLACEHOLDER(OpGotoByTimeOfDay, 0x28)
 SCRIPT_PLACEHOLDER(OpTextByFlag9Bit1, 0x29)
 SCRIPT_PLACEHOLDER(OpTextBySelector, 0x2A)
 SCRIPT_PLACEHOLDER(OpEnterPlace, 0x2C)
-SCRIPT_PLACEHOLDER(OpResetRotation, 0x2E)
 SCRIPT_PLACEHOLDER(OpTextRotate, 0x2F)
 SCRIPT_PLACEHOLDER(OpTextPair, 0x30)
 SCRIPT_PLACEHOLDER(OpAdvanceClock, 0x32)
@@ -417,7 +415,6 @@ SCRIPT_PLACEHOLDER(OpListReset, 0x5A)
 SCRIPT_PLACEHOLDER(OpListSetup, 0x5B)
 SCRIPT_PLACEHOLDER(OpTextWithListBusy, 0x5C)
 SCRIPT_PLACEHOLDER(OpWalkToPosition, 0x5E)
-SCRIPT_PLACEHOLDER(OpChoice, 0x5F)
 SCRIPT_PLACEHOLDER(OpWaitListIdle, 0x61)
 SCRIPT_PLACEHOLDER(OpFlashWork, 0x62)
 SCRIPT_PLACEHOLDER(OpCaption, 0x63)

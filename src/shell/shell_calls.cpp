@@ -10,6 +10,7 @@
 #include "graphics/graphics.h"
 #include "platform/win32/win32.h"
 #include "script/event_mode.h"
+#include "scenes/scenes.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -54,12 +55,12 @@ ShellCalls DefaultShellCalls() {
     c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
     c.SyncWalkerPages = SyncWalkerPages;
+    c.SceneModeTick = SceneModeTick;
     c.FieldModeTick = FieldModeTick;
     c.EventModeTick = EventModeTick;
     // Not built yet.
     c.MessageTick = Nothing;
     c.SaveLoadMenuTick = Nothing;
-    c.SceneModeTick = Nothing;
     return c;
 }
 

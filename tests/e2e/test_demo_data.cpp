@@ -80,6 +80,8 @@ class DemoData : public ::testing::Test {
         ASSERT_EQ(OpenArchive(kArchivePath.c_str()), kFileOk) << "the build writes " << kArchivePath;
         for (const char* name : kPictures) members_[name] = ReadMember(name);
         for (const char* name : {"qor1_1.map", "qor1_2.map", "qor1_3.map"}) members_[name] = ReadMember(name);
+        for (const char* name : kTitlePictures) members_[name] = ReadMember(name);
+        members_["P_MAIN.MSG"] = ReadMember("P_MAIN.MSG");
         EXPECT_EQ(CloseArchive(kArchivePath.c_str()), kFileOk);
     }
     static void TearDownTestSuite() { members_.clear(); }
@@ -136,6 +138,8 @@ class DemoData : public ::testing::Test {
         "map_dat2.bmp", "c_sin.BMP",   "c_yuma.BMP", "c_rumi.BMP", "c_saori.BMP", "c_hito.BMP",
         "c_saki.BMP",   "c_maki.BMP",  "dog.BMP",    "c_sae.BMP",  "c_mk2.BMP",   "c_yum2.BMP",
         "c_qor.BMP",    "c_kaori.BMP", "c_rina.BMP", "c_oyaj.BMP"};
+    static constexpr const char* kTitlePictures[6] = {"GMF.BMP",    "MENUE1.BMP", "MENUE2.BMP",
+                                                      "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
     static std::map<std::string, Bytes> members_;
 };
 std::map<std::string, Bytes> DemoData::members_;
@@ -200,6 +204,62 @@ TEST_F(DemoData, PicturesHaveTheSizesTheirLoadersNeed) {
         EXPECT_EQ(p.w, s.w) << s.name;
         EXPECT_EQ(p.h, s.h) << s.name;
     }
+}
+
+// The logo and the title menu: the logo fills the screen without the full-screen pictures' key
+// colour, the box picture holds the title menu's three cuts and every button its eight tiles.
+TEST_F(DemoData, TheTitlePicturesHaveTheSizesTheTitleMenuCuts) {
+    const Picture mouse = Decode("Mouse.BMP");
+    struct Size {
+        const char* name;
+        int w, h;
+    } sizes[] = {{"GMF.BMP", 640, 480},    {"MENUE1.BMP", 336, 144}, {"MENUE2.BMP", 540, 192},
+                 {"MENUE3.BMP", 540, 192}, {"MENUE4.BMP", 540, 192}, {"MENUE5.BMP", 540, 192}};
+    for (const Size& s : sizes) {
+        const Picture p = Decode(s.name);
+        EXPECT_EQ(p.w, s.w) << s.name;
+        EXPECT_EQ(p.h, s.h) << s.name;
+        EXPECT_TRUE(p.palette == mouse.palette) << s.name;
+        EXPECT_EQ(std::count(p.px.begin(), p.px.end(), 1), 0) << s.name;
+    }
+    const Picture logo = Decode("GMF.BMP");
+    EXPECT_EQ(std::count(logo.px.begin(), logo.px.end(), 255), 0) << "white would leave holes in the logo";
+    // Each button's resting tile differs from every blink tile, so a blink shows.
+    for (const char* name : {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"}) {
+        const Picture p = Decode(name);
+        if (p.w != 540 || p.h != 192)
+            continue;
+        for (int t = 1; t < 8; ++t)
+            EXPECT_NE(p.At(4, 4), p.At(268 * (t % 2) + 4, 48 * (t / 2) + 4)) << name << " tile " << t;
+    }
+}
+
+// The demo's menu texts: every choice entry (an item count and an item width right after the marker
+// line) has its items on lines of an even number of bytes, at most 60 and at most as wide as it says.
+TEST_F(DemoData, TheChoiceEntriesFitTheMenuWindow) {
+    const Bytes& m = members_["P_MAIN.MSG"];
+    ASSERT_FALSE(m.empty());
+    auto digit = [](uint8_t c) { return c >= '1' && c <= ':'; };
+    int choices = 0;
+    for (size_t i = 0; i + 9 < m.size(); ++i) {
+        if (m[i] != '$' || !digit(m[i + 7]) || !digit(m[i + 8]))
+            continue;
+        ++choices;
+        const int n = m[i + 7] - '0', w = m[i + 8] - '0';
+        size_t at = i + 9;
+        for (int item = 0; item < n; ++item) {
+            size_t end = at;
+            while (end + 1 < m.size() && !(m[end] == '\r' && m[end + 1] == '\n')) ++end;
+            ASSERT_LT(end + 1, m.size()) << "entry at " << i << ": item " << item << " has no line end";
+            const size_t bytes = end - at;
+            EXPECT_EQ(bytes % 2, 0u) << "entry at " << i << ": item " << item;
+            EXPECT_LE(bytes, 60u) << "entry at " << i << ": item " << item;
+            EXPECT_LE(bytes, 2u * static_cast<size_t>(w)) << "entry at " << i << ": item " << item;
+            at = end + 2;
+        }
+        EXPECT_EQ(at < m.size() ? m[at] : 0, '$') << "entry at " << i << " holds more lines than items";
+    }
+    EXPECT_GE(choices, 1);
 }
 
 TEST_F(DemoData, TheCursorFitsTheClampAndShowsItsTip) {

@@ -49,18 +49,32 @@ void ExpectWellFormedFrames(const std::vector<std::string>& frames) {
 
 }  // namespace
 
-TEST(HeadlessRun, EscAtFrame30EndsWithStatusZeroAfterTheTeardownWait) {
-    RunResult r = RunScript("at 30 key 1   # Esc\n");
+// The logo (its first 50 or so frames) reads no input; from the title menu on, Esc ends the loop in
+// the frame it is seen.
+TEST(HeadlessRun, EscAtFrame80EndsWithStatusZeroAfterTheTeardownWait) {
+    RunResult r = RunScript("at 80 key 1   # Esc\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ExpectWellFormedFrames(r.frames);
-    // 31 frames of play, then about 30 of the teardown's 60-tick wait.
-    EXPECT_GE(r.frames.size(), 31u + 25u);
-    EXPECT_LE(r.frames.size(), 31u + 35u);
+    // 81 frames of play, then about 30 of the teardown's 60-tick wait.
+    EXPECT_GE(r.frames.size(), 81u + 25u);
+    EXPECT_LE(r.frames.size(), 81u + 35u);
     EXPECT_NE(r.log.find("window: destroyed"), std::string::npos);
 }
 
+TEST(HeadlessRun, EscTappedDuringTheLogoIsIgnoredAndEscHeldEndsTheGameAfterIt) {
+    RunResult tapped = RunScript("at 10 key 1\n", "VELUNOR_MAX_FRAMES", "150");
+    ASSERT_EQ(tapped.exitCode, 0) << tapped.log;
+    EXPECT_NE(tapped.log.find("frame limit"), std::string::npos) << "a tap during the logo ended the game";
+    RunResult held = RunScript("at 10 keydown 1\n", "VELUNOR_MAX_FRAMES", "150");
+    ASSERT_EQ(held.exitCode, 0) << held.log;
+    EXPECT_EQ(held.log.find("frame limit"), std::string::npos);
+    // The logo's 100 ticks, then the teardown's wait.
+    EXPECT_GE(held.frames.size(), 45u + 25u);
+    EXPECT_LE(held.frames.size(), 55u + 35u);
+}
+
 TEST(HeadlessRun, TwoRunsGiveByteIdenticalLogsAndFrames) {
-    const char* script = "at 5 move 100 100\nat 8 down left\nat 9 up left\nat 30 key 1\n";
+    const char* script = "at 5 move 100 100\nat 8 down left\nat 9 up left\nat 80 key 1\n";
     RunResult a = RunScript(script);
     RunResult b = RunScript(script);
     ASSERT_EQ(a.exitCode, 0);
@@ -70,10 +84,10 @@ TEST(HeadlessRun, TwoRunsGiveByteIdenticalLogsAndFrames) {
 }
 
 TEST(HeadlessRun, FocusLostAndRegainedStillReachesLaterFramesAndEndsOnEsc) {
-    RunResult r = RunScript("at 10 focus out\nat 40 focus in\nat 60 key 1\n");
+    RunResult r = RunScript("at 10 focus out\nat 40 focus in\nat 80 key 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ExpectWellFormedFrames(r.frames);
-    ASSERT_GE(r.frames.size(), 61u);
+    ASSERT_GE(r.frames.size(), 81u);
 }
 
 TEST(HeadlessRun, ClosingTheWindowEndsTheProgram) {
@@ -93,12 +107,12 @@ TEST(HeadlessRun, FrameLimitClosesTheWindow) {
 }
 
 TEST(HeadlessRun, UnreadableScriptLinesAreReportedAndSkipped) {
-    RunResult r = RunScript("at x move 1 2\nat 3 jump\nat 4 png ../escape\nat 10 key 1\n");
+    RunResult r = RunScript("at x move 1 2\nat 3 jump\nat 4 png ../escape\nat 80 key 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(r.log.find("input: line 1"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("input: line 2"), std::string::npos);
     EXPECT_NE(r.log.find("input: line 3"), std::string::npos);
-    EXPECT_LE(r.frames.size(), 11u + 35u);
+    EXPECT_LE(r.frames.size(), 81u + 35u);
 }
 
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {

@@ -140,3 +140,27 @@ TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
     std::string log = proc::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("box: CD-ROM ERROR"), std::string::npos) << log;
 }
+
+TEST(SdlWindow, TheTitleMenuAnswersAClick) {
+    XServer x;
+    std::string dir = proc::TempDir();
+    pid_t pid = StartGame(x, dir);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    // The logo reads no input for its 1.6 seconds, so the click is repeated until the first item's mode
+    // says it was reached (its blink alone takes about 4 seconds).
+    const std::string reached = "scene mode 4 (SceneOpeningStart)";
+    bool answered = false;
+    for (int attempt = 0; attempt < 40 && !answered; ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' mousemove --window %1 430 130 mousedown 1 sleep 0.2 mouseup 1 "
+            ">/dev/null 2>&1");
+        for (int wait = 0; wait < 10 && !answered; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            answered = proc::ReadFile(dir + "/log.txt").find(reached) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(answered) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_EQ(PressEscUntilExit(x, pid), 0);
+}

@@ -60,6 +60,7 @@ class FieldMap {
         g_WalkSpeed = 5;
         g_SameDirSteps = 0;
         g_DetourActive = 0;
+        g_WalkStepsLeft = kWalkStepBudget;
         g_WalkDirection = kDirUp;
         g_FieldInputLatch = 0;
         g_FieldButtonsOff = 0;

@@ -5,7 +5,7 @@
 
 #include "field/field.h"
 #include "script/event_mode.h"
-#include "script/not_built_yet.h"
+#include "script/message_search.h"
 #include "script/script.h"
 #include "shell/app.h"
 #include "shell/shell.h"

@@ -1,7 +1,7 @@
 // labels: asan
 // The field mode: its set-up, the two buttons and what a held press may do, the walk-speed menu,
 // the town-map picker, and the hand-over to the event mode at an entrance.
-#include "script/not_built_yet.h"
+#include "script/menu.h"
 #include "unit/field_fixture.h"
 #include "unit/test_pages_support.h"
 
@@ -232,7 +232,7 @@ TEST_F(Field, TheWalkSpeedMenuLendsItsOwnTextAndBlockAndGivesTheBuffersBack) {
     Press(true, 20, 340);
     FieldModeTick();
     ASSERT_EQ(g_FieldState, 4);
-    EXPECT_EQ(g_ScriptBuffer, kWalkSpeedMenuBlock);
+    EXPECT_EQ(g_ScriptBuffer, WalkSpeedMenu.block);
     EXPECT_EQ(g_ScriptPc, 2u);
     EXPECT_EQ(g_ScriptBuffer[g_ScriptPc], 2);
     EXPECT_EQ(g_ScriptBuffer[g_ScriptPc + 1], 5);
@@ -253,6 +253,28 @@ TEST_F(Field, TheWalkSpeedMenuLendsItsOwnTextAndBlockAndGivesTheBuffersBack) {
     g_ScriptBufferSize = 0;
     g_MessageBuffer = nullptr;
     g_MessageBufferSize = 0;
+}
+
+TEST_F(Field, AClickOnASpeedItemSetsThatSpeedAndClosesTheMenu) {
+    struct Case {
+        int item;
+        int32_t speed;
+    } cases[] = {{1, 2}, {2, 5}};
+    for (const Case& c : cases) {
+        g_WalkSpeed = 9;
+        Release();
+        FieldModeTick();
+        Press(true, 20, 340);
+        FieldModeTick();
+        ASSERT_EQ(g_FieldState, 4);
+        Release();
+        FieldModeTick();
+        ASSERT_GT(g_MenuHitRight, g_MenuHitLeft) << "the menu was not laid out";
+        Press(true, g_MenuHitLeft + 4, g_MenuHitTop + kMenuRowPixels * (c.item - 1) + 4);
+        FieldModeTick();
+        EXPECT_EQ(g_FieldState, 1) << c.item;
+        EXPECT_EQ(g_WalkSpeed, c.speed) << c.item;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "field/field.h"
+
+uint8_t g_FieldButtonsOff = 0;

@@ -1,0 +1,92 @@
+// The scene modes: the machine that carries the game from the logo through the title menu to the
+// prologue, the list sequence, a new game, the gallery or the music room, one step a frame.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kSceneModeCount = 68;
+constexpr int kTitleItems = 4;
+
+// The current scene mode, 0-67; written only by the steps themselves.
+extern int32_t g_SceneMode;
+using SceneStep = void (*)();
+extern const SceneStep SceneModeTable[kSceneModeCount];
+// The step functions' names, by mode (tests and the debug lines of the steps not built yet).
+extern const char* const SceneModeNames[kSceneModeCount];
+extern const int32_t TitleItemModes[kTitleItems];
+
+// One step of the current mode, then drawing goes to the shown page.
+void SceneModeTick();
+
+void SceneLogo();
+void SceneTitleMenuBuild();
+void SceneTitleMenuInput();
+void SceneTitleMenuDispatch();
+
+// ---- the save slots ---------------------------------------------------------------------------------
+
+constexpr int kSaveSlots = 5;
+extern const char* const SaveSlotNames[kSaveSlots];
+// The saved day of each slot, 0 when its file is missing.
+extern int32_t g_SaveSlotDays[kSaveSlots];
+// Reads each slot's record into a scratch copy (never the running game's) for its day.
+void ScanSaveSlots();
+
+// ---- the modes of the later scenes ----------------------------------------------------------------
+
+void SceneOpeningStart();
+void ScenePrologue05();
+void ScenePrologue06();
+void ScenePrologue07();
+void ScenePrologue08();
+void ScenePrologue09();
+void ScenePrologue10();
+void ScenePrologue11();
+void ScenePrologue12();
+void ScenePrologue13();
+void ScenePrologue14();
+void ScenePrologue15();
+void ScenePrologue16();
+void ScenePrologue17();
+void ScenePrologue18();
+void ScenePrologue19();
+void ScenePrologue20();
+void ScenePrologue21();
+void ScenePrologue22();
+void ScenePrologue23();
+void ScenePrologue24();
+void ScenePrologue25();
+void ScenePrologue26();
+void ScenePrologue27();
+void ScenePrologue28();
+void ScenePrologue29();
+void ScenePrologue30();
+void ScenePrologue31();
+void ScenePrologue32();
+void ScenePrologue33();
+void ScenePrologue34();
+void ScenePrologue35();
+void ScenePrologue36();
+void ScenePrologue37();
+void ScenePrologue38();
+void ScenePrologue39();
+void ScenePrologue43();
+void ScenePrologue44();
+void ScenePrologue45();
+void ScenePrologue46();
+void ScenePrologue47();
+void ScenePrologue48();
+void OpeningScriptTick();
+void SceneListIntro();
+void SceneListLoad();
+void SceneListStep1();
+void SceneListStep2();
+void SceneListStep3();
+void SceneListStep4();
+void SceneTitleCard();
+void SceneAfterTitleCard();
+void SceneStartLoadScreen();
+void SceneStartLoadInput();
+void StartNewGame();
+void GalleryTick();
+void MusicRoomTick();

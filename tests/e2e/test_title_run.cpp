@@ -1,0 +1,168 @@
+// The logo and the title menu on the headless host with the demo data: the logo first, then the
+// buttons the unlock file allows, a click that blinks its button and leads to the item's mode, and
+// the same frames on every run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/demo_images.h"
+#include "support/process.h"
+
+namespace {
+
+using demoimages::Image;
+
+const std::string kExe = std::string(VELUNOR_BIN_DIR) + "/velunor";
+const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+
+struct TitleRun {
+    int exitCode = -1;
+    std::string dir, log;
+    std::vector<std::string> frames;
+};
+
+// Runs the demo in a game folder of its own, with an unlock file of these bytes (none: no file).
+TitleRun RunTitle(const std::string& script, const std::string* unlock) {
+    TitleRun r;
+    r.dir = proc::TempDir();
+    const std::string game = r.dir + "/game";
+    std::filesystem::create_directories(game);
+    std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");
+    if (unlock)
+        proc::WriteFile(game + "/FLAG0", *unlock);
+    proc::WriteFile(r.dir + "/input.txt", script);
+    r.exitCode = proc::Run(kExe, game,
+                           {{"VELUNOR_HOST", "headless"},
+                            {"VELUNOR_INPUT", r.dir + "/input.txt"},
+                            {"VELUNOR_LOG", r.dir + "/log.txt"},
+                            {"VELUNOR_FRAMES", r.dir + "/frames.txt"},
+                            {"VELUNOR_PNG", r.dir},
+                            {"VELUNOR_MAX_FRAMES", "3000"}});
+    r.log = proc::ReadFile(r.dir + "/log.txt");
+    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    return r;
+}
+
+// A click on title item i at frame f: the pointer goes there first (right of where the tests look at
+// the button), the button is held two frames.
+std::string ClickItem(int i, int f) {
+    const int y = 130 + 48 * i;
+    return "at " + std::to_string(f - 5) + " move 430 " + std::to_string(y) + "\nat " + std::to_string(f) +
+           " down left\nat " + std::to_string(f + 2) + " up left\n";
+}
+
+// The modes the log says were reached, in order.
+std::vector<int> ModesReached(const std::string& log) {
+    std::vector<int> modes;
+    for (const std::string& line : proc::Lines(log)) {
+        int mode = 0;
+        if (std::sscanf(line.c_str(), "scene mode %d (", &mode) == 1 &&
+            line.find("not built yet") != std::string::npos)
+            modes.push_back(mode);
+    }
+    return modes;
+}
+
+class TitleMenuRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string archive = kDemo + "/qor1.quv";
+        ASSERT_TRUE(demoimages::ReadArchiveBmp(archive, "GMF.BMP", &logo_));
+        const char* buttons[4] = {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(demoimages::ReadArchiveBmp(archive, buttons[k], &buttons_[k]));
+    }
+    // The colour button k shows at (x, y) of its tile t (two tiles of 268 x 48 a row).
+    uint32_t ButtonColour(int k, int t, int x, int y) const {
+        return buttons_[k].Rgb(268 * (t % 2) + x, 48 * (t / 2) + y);
+    }
+    // The screen shows tile t of button k at title position i.
+    void ExpectButton(const Image& shot, int i, int k, int t) const {
+        for (int y = 4; y < 44; y += 6)
+            for (int x = 30; x < 260; x += 23)
+                ASSERT_EQ(shot.Rgb(176 + x, 104 + 48 * i + y), ButtonColour(k, t, x, y))
+                    << "button " << k << " tile " << t << " at " << x << "," << y;
+    }
+    static Image Shot(const TitleRun& r, const char* name) {
+        Image im;
+        EXPECT_TRUE(demoimages::ReadPng(r.dir + "/" + name + ".png", &im)) << name;
+        return im;
+    }
+
+    Image logo_;
+    Image buttons_[4];
+};
+
+const std::string kAllUnlocked = std::string(1, '\x01');
+
+std::string EveryItemScript() {
+    return "at 20 png logo\nat 70 move 300 60\nat 75 png title\n" + ClickItem(0, 80) + "at 84 png blink1\n" +
+           "at 100 png blink2\n" + ClickItem(1, 260) + ClickItem(2, 440) + ClickItem(3, 620) +
+           "at 800 key 1\n";
+}
+
+TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
+    TitleRun r = RunTitle(EveryItemScript(), &kAllUnlocked);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{4, 50, 66, 67})) << r.log;
+    // The logo fills the screen (the cursor stands at the origin).
+    Image logo = Shot(r, "logo");
+    ASSERT_EQ(logo.width, 640);
+    for (int y = 30; y < 480; y += 17)
+        for (int x = 30; x < 640; x += 19) ASSERT_EQ(logo.Rgb(x, y), logo_.Rgb(x, y)) << x << "," << y;
+    // The title menu: four buttons at rest, the screen outside the box cleared.
+    Image title = Shot(r, "title");
+    for (int i = 0; i < 4; ++i) ExpectButton(title, i, i, 0);
+    EXPECT_EQ(title.Rgb(20, 20), 0u);
+    EXPECT_EQ(title.Rgb(600, 440), 0u);
+    // The clicked button blinks through its tiles.
+    ExpectButton(Shot(r, "blink1"), 0, 0, 1);
+    ExpectButton(Shot(r, "blink2"), 0, 0, 2);
+    std::set<std::string> blink;
+    for (size_t f = 82; f < 200 && f < r.frames.size(); ++f)
+        blink.insert(r.frames[f].substr(r.frames[f].rfind(' ')));
+    EXPECT_GE(blink.size(), 8u);
+}
+
+TEST_F(TitleMenuRun, TwoRunsPresentTheSameFramesAndLog) {
+    TitleRun a = RunTitle(EveryItemScript(), &kAllUnlocked);
+    TitleRun b = RunTitle(EveryItemScript(), &kAllUnlocked);
+    ASSERT_EQ(a.exitCode, 0) << a.log;
+    ASSERT_EQ(b.exitCode, 0) << b.log;
+    ASSERT_GT(a.frames.size(), 800u);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.log, b.log);
+}
+
+TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
+    struct Case {
+        const char* name;
+        const std::string* unlock;
+        std::vector<int> reached;
+        int buttons;
+    };
+    const std::string locked(1, '\x00');
+    const Case cases[] = {
+        {"no unlock file", nullptr, {4}, 1},
+        {"bit 0 clear", &locked, {4, 50}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The items the menu lacks first, a right click on item 0, then every item in turn.
+        std::string script = "at 70 move 300 60\nat 75 png title\n";
+        for (int i = 3; i >= c.buttons; --i) script += ClickItem(i, 80 + 20 * (3 - i));
+        script += "at 150 move 300 130\nat 152 down right\nat 154 up right\n";
+        for (int i = 0; i < c.buttons; ++i) script += ClickItem(i, 200 + 180 * i);
+        script += "at 600 key 1\n";
+        TitleRun r = RunTitle(script, c.unlock);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_EQ(ModesReached(r.log), c.reached) << r.log;
+        Image title = Shot(r, "title");
+        for (int i = 0; i < c.buttons; ++i) ExpectButton(title, i, i, 0);
+        // Below the last button lies the box's bottom, and below that nothing.
+        EXPECT_EQ(title.Rgb(300, 104 + 48 * (c.buttons + 1) + 10), 0u);
+    }
+}
+
+}  // namespace

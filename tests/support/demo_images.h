@@ -1,0 +1,112 @@
+// Pictures the end-to-end tests compare: the host's PNG captures and the demo archive's BMP members,
+// both as palette indexes (top row first) with their 256-colour table.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filemgr/filemgr.h"
+#include "support/process.h"
+
+namespace demoimages {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> indexes;
+    std::vector<uint8_t> palette;  // 256 x {r, g, b}
+    uint8_t Index(int x, int y) const { return indexes[static_cast<size_t>(y) * width + x]; }
+    uint32_t Rgb(int x, int y) const { return Colour(Index(x, y)); }
+    uint32_t Colour(uint8_t i) const {
+        const uint8_t* c = &palette[3 * size_t{i}];
+        return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+    }
+};
+
+inline uint32_t Be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// Reads the host's own PNG files: 8-bit indexed colour, one palette, rows without a filter.
+inline bool ReadPng(const std::string& path, Image* out) {
+    std::string file = proc::ReadFile(path);
+    const auto* b = reinterpret_cast<const uint8_t*>(file.data());
+    if (file.size() < 8 || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    std::vector<uint8_t> packed;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        uint32_t len = Be32(b + at);
+        if (at + 12 + len > file.size())
+            return false;
+        std::string type(reinterpret_cast<const char*>(b + at + 4), 4);
+        const uint8_t* data = b + at + 8;
+        if (type == "IHDR") {
+            out->width = static_cast<int>(Be32(data));
+            out->height = static_cast<int>(Be32(data + 4));
+            if (data[8] != 8 || data[9] != 3)
+                return false;
+        } else if (type == "PLTE") {
+            out->palette.assign(data, data + len);
+        } else if (type == "IDAT") {
+            packed.insert(packed.end(), data, data + len);
+        }
+        at += 12 + len;
+    }
+    if (out->width <= 0 || out->height <= 0 || out->palette.size() != 768)
+        return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(out->width + 1) * out->height);
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, packed.data(), packed.size()) != Z_OK || rawSize != raw.size())
+        return false;
+    out->indexes.clear();
+    for (int y = 0; y < out->height; ++y) {
+        const uint8_t* row = raw.data() + static_cast<size_t>(y) * (out->width + 1);
+        if (row[0] != 0)
+            return false;
+        out->indexes.insert(out->indexes.end(), row + 1, row + 1 + out->width);
+    }
+    return true;
+}
+
+// An 8-bit BMP member of a game folder's archive: its colour table and its pixel indexes top-down.
+inline bool ReadArchiveBmp(const std::string& archive, const char* member, Image* out) {
+    if (OpenArchive(archive.c_str()) != kFileOk)
+        return false;
+    FilexHandle f;
+    bool ok = FilexOpen(member, &f, kOpenReadOnly) == kFileOk;
+    std::vector<uint8_t> b(ok ? static_cast<size_t>(f.size) : 0);
+    ok = ok && FilexRead(&f, b.data(), static_cast<int>(b.size())) == static_cast<int>(b.size());
+    if (f.flags)
+        FilexClose(&f);
+    CloseArchive(archive.c_str());
+    if (!ok || b.size() < 54 + 1024)
+        return false;
+    auto le32 = [&](size_t at) {
+        return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+               uint32_t{b[at + 3]} << 24;
+    };
+    out->width = static_cast<int>(le32(18));
+    out->height = static_cast<int>(le32(22));
+    const uint32_t offBits = le32(10);
+    if (b[28] != 8 || out->width <= 0 || out->height <= 0)
+        return false;
+    const size_t stride = (static_cast<size_t>(out->width) + 3) & ~size_t{3};
+    if (offBits + stride * out->height > b.size())
+        return false;
+    out->palette.clear();
+    out->indexes.clear();
+    for (int i = 0; i < 256; ++i) {
+        out->palette.push_back(b[54 + 4 * i + 2]);
+        out->palette.push_back(b[54 + 4 * i + 1]);
+        out->palette.push_back(b[54 + 4 * i]);
+    }
+    for (int y = 0; y < out->height; ++y)
+        for (int x = 0; x < out->width; ++x)
+            out->indexes.push_back(b[offBits + (out->height - 1 - y) * stride + x]);
+    return true;
+}
+
+}  // namespace demoimages
