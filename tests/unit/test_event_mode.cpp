@@ -61,6 +61,28 @@ TEST_F(EventMode, TheAreaIsTheFirstRectangleOfTheCurrentMapThatHoldsTheWalker) {
     }
 }
 
+// Two tables transcribed apart must agree: each place's walk position lies in that place's area.
+TEST_F(EventMode, EveryPlacesWalkPositionLiesInItsArea) {
+    struct Map {
+        uint32_t flags;
+        int places, positions;
+    } maps[] = {{0, kAreaCountMap1, kWalkPositionCount1},
+                {kFlagSecondMap, kAreaCountMap2, kWalkPositionCount2}};
+    for (const Map& m : maps) {
+        g_SaveBlock.StoryFlags[0] = m.flags;
+        for (int i = 0; i < m.positions; ++i) {
+            MapPos p;
+            ASSERT_TRUE(WalkPositionFor(i, &p));
+            if (i < m.places) {
+                EXPECT_EQ(FindArea(p.x, p.y), i) << m.flags << " position " << i;
+            }
+        }
+        MapPos p;
+        EXPECT_FALSE(WalkPositionFor(m.positions, &p));
+        EXPECT_FALSE(WalkPositionFor(-1, &p));
+    }
+}
+
 TEST_F(EventMode, EnteringAPlaceLoadsTheMapsFileJumpsToItsLabelAndAdvancesTheClock) {
     // Each file: label n followed by a byte that names it, for the areas used here and 0x98, 0xA0.
     auto file = [](uint8_t tag) {
