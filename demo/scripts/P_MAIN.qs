@@ -1,138 +1,161 @@
 ; The first town's main event file: one stretch per area, and the two story-flag entries.
-; Each enters the place, says a line and goes back to the field.
+; Each enters the place, says a line, steps back out of the door and goes back to the field.
 
 label 0x00
 OpEnterPlace
 OpShowText 0x0100
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x01
 OpEnterPlace
 OpShowText 0x0101
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x02
 OpEnterPlace
 OpShowText 0x0102
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x03
 OpEnterPlace
 OpShowText 0x0103
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x04
 OpEnterPlace
 OpShowText 0x0104
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x05
 OpEnterPlace
 OpShowText 0x0105
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x06
 OpEnterPlace
 OpShowText 0x0106
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x07
 OpEnterPlace
 OpShowText 0x0107
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x08
 OpEnterPlace
 OpShowText 0x0108
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x09
 OpEnterPlace
 OpShowText 0x0109
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x0A
 OpEnterPlace
 OpShowText 0x010A
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x0B
 OpEnterPlace
 OpShowText 0x010B
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x0C
 OpEnterPlace
 OpShowText 0x010C
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x0D
 OpEnterPlace
 OpShowText 0x010D
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x0E
 OpEnterPlace
 OpShowText 0x010E
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x0F
 OpEnterPlace
 OpShowText 0x010F
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x10
 OpEnterPlace
 OpShowText 0x0110
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x11
 OpEnterPlace
 OpShowText 0x0111
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x12
 OpEnterPlace
 OpShowText 0x0112
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x13
 OpEnterPlace
 OpShowText 0x0113
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x14
 OpEnterPlace
 OpShowText 0x0114
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0x98
 OpShowText 0x0200
+OpStepOutOfPlace
 OpResetField
 end
 
 label 0xA0
 OpShowText 0x0201
+OpStepOutOfPlace
 OpResetField
 end

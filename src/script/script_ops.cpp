@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "display/debug.h"
+#include "platform/win32/codepage.h"
 #include "script/menu.h"
+#include "script/script.h"
 #include "script/script.h"
 
 namespace {
@@ -101,6 +103,25 @@ void OpLoadMessageFile(uint32_t& pos) {
     std::string name = FetchScriptString(pos);
     if (!ScriptFaulted())
         LoadMessageFile(name.c_str());
+}
+
+void OpResetField(uint32_t&) {
+    ResetField();
+}
+
+// Where the walker steps out of each place: one step down, except where the door faces elsewhere.
+void OpStepOutOfPlace(uint32_t&) {
+    int dx = 0, dy = 2;
+    const bool second = g_SaveBlock.StoryFlags[0] & kFlagSecondMap;
+    if (!second && g_CurrentPlace == 1) {
+        dx = -3;
+        dy = 0;
+    } else if ((!second && g_CurrentPlace == 20) || (second && g_CurrentPlace == 2)) {
+        dx = 2;
+        dy = 0;
+    }
+    g_WalkerPos.x = static_cast<uint8_t>(g_WalkerPos.x + dx);
+    g_WalkerPos.y = static_cast<uint8_t>(g_WalkerPos.y + dy);
 }
 
 void OpPlayMusic(uint32_t& pos) {
@@ -343,8 +364,6 @@ SCRIPT_PLACEHOLDER(OpShowCursor, 0x18)
 SCRIPT_PLACEHOLDER(OpHideCursor, 0x19)
 SCRIPT_PLACEHOLDER(PickEvent, 0x1A)
 SCRIPT_PLACEHOLDER(OpEndOfDayCheck, 0x1B)
-SCRIPT_PLACEHOLDER(OpResetField, 0x1C)
-SCRIPT_PLACEHOLDER(OpStepOutOfPlace, 0x1D)
 SCRIPT_PLACEHOLDER(OpDrawOnHidden, 0x1F)
 SCRIPT_PLACEHOLDER(OpDrawOnShown, 0x20)
 SCRIPT_PLACEHOLDER(OpLoadSpriteSetMa08, 0x21)

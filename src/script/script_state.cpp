@@ -8,6 +8,7 @@ Calendar g_Calendar = {4, 1, 6, 0, 0, 0};
 SaveBlock g_SaveBlock = {};
 
 uint32_t g_ScriptPc = 0;
+int32_t g_ScriptVars[kScriptVarCount] = {};
 uint32_t g_ScriptRunPos = 0;
 int32_t g_EventReturnPtr = -1;
 int32_t g_CurrentArea = 0;

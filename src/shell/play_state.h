@@ -76,13 +76,41 @@ extern int32_t g_ScriptVars[kScriptVarCount];
 extern int32_t g_WalkFrame;
 extern int32_t g_IdleFrame;
 
-// ---- walking, the gallery and the Load/Save menu ------------------------------------------------------
+// ---- the walk sequence, the gallery and the Load/Save menu ------------------------------------------
 
-// Nonzero while an automatic walk is under way (the field owns it; the walk waits read it).
-extern int32_t g_Walking;
 // The walk sequence's step; 0 when it has ended.
 extern int32_t g_WalkSequenceState;
 // The gallery's step; a replay's right click sets 2 (back to the list).
 extern int32_t g_GalleryState;
 // The Load/Save menu's step; a click on its icon restarts it at 0.
 extern int32_t g_SaveLoadState;
+
+// ---- the field's state that the event scripts read and set ------------------------------------------
+
+// The walker's position on a town map in half-tiles (x 0-157, y 0-96).
+struct WalkerPos {
+    uint8_t x, y;
+};
+extern WalkerPos g_WalkerPos;
+// Party bits 0-11 (bit 0 the player) and the marker's drawing bits 0x1000-0x8000.
+extern int32_t g_WalkerFlags;
+// The party bits at the marker's last drawing; 0 when nothing is drawn.
+extern int32_t g_ShownParty;
+// Nonzero while an automatic walk is under way.
+extern int32_t g_Walking;
+// Ticks between two walking steps: 2 fast, 5 normal.
+extern int32_t g_WalkSpeed;
+extern int32_t g_FieldState;
+// Nonzero: the two field buttons are off and the field set-up leaves the cursor hidden.
+extern uint8_t g_FieldButtonsOff;
+// The next field set-up's music: 0 music 15, bit 7 no change, else that music.
+extern uint8_t g_FieldMusic;
+
+// The field's routines that event scripts call (the field is above the scripts, so they are declared
+// here rather than included from it).
+void FieldTick();
+void SelectMapSet(int i);
+void ResetField();
+void PlaceWalkerAndWalk(const uint8_t record[4]);
+void SetWalkTargetFromValue(uint32_t target);
+void SetWalkTargetFromRecord(const uint8_t record[2]);

@@ -4,10 +4,12 @@
 
 #include "cdaudio/cdaudio.h"
 #include "display/display.h"
+#include "field/field.h"
 #include "filemgr/filemgr.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "platform/win32/win32.h"
+#include "script/event_mode.h"
 #include "scenes/scenes.h"
 #include "script/script.h"
 #include "shell/shell.h"
@@ -53,12 +55,12 @@ ShellCalls DefaultShellCalls() {
     c.AnimStep = AnimStep;
     c.ClearStepFlag = ClearStepFlag;
     c.MessageTick = MessageTick;
+    c.SyncWalkerPages = SyncWalkerPages;
     c.SceneModeTick = SceneModeTick;
+    c.FieldModeTick = FieldModeTick;
+    c.EventModeTick = EventModeTick;
     // Not built yet.
-    c.SyncWalkerPages = Nothing;
     c.SaveLoadMenuTick = Nothing;
-    c.FieldModeTick = Nothing;
-    c.EventModeTick = Nothing;
     return c;
 }
 

@@ -10,7 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "field/field.h"
 #include "filemgr/filemgr.h"
+#include "script/event_mode.h"
 #include "unit/quv_test_util.h"
 
 namespace {
@@ -429,7 +431,7 @@ TEST_F(DemoData, PlacesHaveTheirDoorsUnderTheWalkPositions) {
 TEST_F(DemoData, TheFirstTownsRiverIsCrossedOnlyAtTheBridges) {
     const std::vector<uint16_t> cells = Cells("qor1_1.map");
     ASSERT_EQ(cells.size(), 4000u);
-    const std::set<int> bridges = {16, 17, 18, 19, 39, 40, 41, 42};
+    const std::set<int> bridges = {17, 18, 40, 41};
     for (int col = 0; col < 80; ++col) {
         bool open = true;
         for (int row = 22; row <= 24; ++row) open = open && (cells[row * 80 + col] & 0x8000);
@@ -440,6 +442,75 @@ TEST_F(DemoData, TheFirstTownsRiverIsCrossedOnlyAtTheBridges) {
         const int col = w.x / 2, row = (w.y + 3) / 2;
         EXPECT_TRUE(cells[row * 80 + col] & cells[row * 80 + col + 1] & 0x8000) << w.x << "," << w.y;
     }
+}
+
+// A walker standing on a door stands inside that place's area, whichever way it came: the event
+// mode finds the place from the walker's position.
+TEST_F(DemoData, EveryPositionOnADoorLiesInItsPlacesArea) {
+    for (uint32_t flags : {0u, kFlagSecondMap}) {
+        const std::vector<uint16_t> cells = Cells(flags ? "qor1_2.map" : "qor1_1.map");
+        ASSERT_EQ(cells.size(), 4000u);
+        g_SaveBlock.StoryFlags[0] = flags;
+        const AreaRect* rects = flags ? AreaRects2 : AreaRects1;
+        const int count = flags ? kAreaCountMap2 : kAreaCountMap1;
+        std::set<int> reached;
+        for (int y = 0; y <= kWalkerMaxY; ++y)
+            for (int x = 0; x <= kWalkerMaxX; ++x) {
+                const int col = x / 2, row = (y + 3) / 2;
+                const uint16_t l = cells[row * 80 + col], r = cells[row * 80 + col + 1];
+                if (!(l & r & 0x8000) || !((l | r) & 0x4000))
+                    continue;
+                int in = -1;
+                for (int i = 0; i < count && in < 0; ++i)
+                    if (rects[i].x0 <= x && x <= rects[i].x1 && rects[i].y0 <= y && y <= rects[i].y1)
+                        in = i;
+                EXPECT_GE(in, 0) << flags << ": a door at " << x << "," << y << " outside every area";
+                reached.insert(in);
+            }
+        EXPECT_EQ(static_cast<int>(reached.size()), count) << flags;
+    }
+    g_SaveBlock = {};
+}
+
+// Picking any place from the start walks there and ends on that place's door.
+TEST_F(DemoData, APickedPlaceIsReachedFromTheStart) {
+    for (uint32_t flags : {0u, kFlagSecondMap}) {
+        std::vector<uint16_t> cells = Cells(flags ? "qor1_2.map" : "qor1_1.map");
+        ASSERT_EQ(cells.size(), 4000u);
+        std::vector<MapCell> buffer(kMapBufferCells);
+        std::copy(cells.begin(), cells.end(), buffer.begin());
+        g_MapBuffer = g_MapCells = buffer.data();
+        g_SaveBlock.StoryFlags[0] = flags;
+        g_WalkerFlags = 1;
+        const int places = flags ? kAreaCountMap2 : kAreaCountMap1;
+        for (int i = 0; i < places; ++i) {
+            g_WalkerPos = flags ? WalkerPos{92, 68} : WalkerPos{114, 64};
+            ComputeScroll();
+            g_CellHistory[0] = g_PlayerCell;
+            MapPos target;
+            ASSERT_TRUE(WalkPositionFor(i, &target));
+            g_FieldState = 3;
+            g_WalkTarget = target;
+            StartWalk();
+            g_FieldState = 1;
+            bool entered = false;
+            for (int step = 0; step < 3000 && g_Walking && !entered; ++step) {
+                ContinueWalk();
+                g_CellHistory[0] = g_PlayerCell;
+                const FootCell f = MapCellAt(g_WalkerPos.x, g_WalkerPos.y);
+                ASSERT_TRUE(f.cell & f.right & kMapPassable) << i;
+                entered = ((f.cell | f.right) & kMapEntrance) != 0;
+            }
+            EXPECT_TRUE(entered) << flags << ": place " << i << " not reached, stopped at "
+                                 << int(g_WalkerPos.x) << "," << int(g_WalkerPos.y);
+            if (entered) {
+                EXPECT_EQ(FindArea(g_WalkerPos.x, g_WalkerPos.y), i) << flags;
+            }
+            g_Walking = 0;
+        }
+        g_MapBuffer = g_MapCells = nullptr;
+    }
+    g_SaveBlock = {};
 }
 
 // ---- the builder ----------------------------------------------------------------------------------

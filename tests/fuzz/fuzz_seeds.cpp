@@ -95,6 +95,25 @@ int main(int argc, char** argv) {
         Bytes file = Text(m.file);
         b.insert(b.end(), file.begin(), file.end());
         Write(out / "message" / ("seed" + std::to_string(n++)), b);
+    // Walks: an open town with a river, its two bridges and a door, then a start and a few walks.
+    for (int seed = 0; seed < 2; ++seed) {
+        Bytes b;
+        for (int row = 0; row < 50; ++row)
+            for (int col = 0; col < 80; ++col) {
+                uint16_t cell = 0x8000;
+                if (row >= 22 && row <= 24 && col != 17 && col != 18 && col != 40 && col != 41)
+                    cell = 0;
+                if (row == 12 && (col == 30 || col == 31))
+                    cell = 0xC000;
+                if (seed == 1 && (col == 0 || col == 79 || row == 0 || row == 49))
+                    cell = 0;
+                b.push_back(static_cast<uint8_t>(cell));
+                b.push_back(static_cast<uint8_t>(cell >> 8));
+            }
+        const uint8_t tail[] = {
+            static_cast<uint8_t>(seed), 26, 21, 0, 1, 0, 60, 80, 3, 60, 10, 1, 200, 100, 2, 10, 40};
+        b.insert(b.end(), tail, tail + sizeof tail);
+        Write(out / "walk" / ("seed" + std::to_string(seed)), b);
     }
 
     // Archives, packed from the samples in a scratch folder.

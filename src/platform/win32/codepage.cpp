@@ -115,5 +115,8 @@ std::string Utf8ToCp950(std::string_view utf8) {
 std::string Cp950ToUtf8(std::string_view cp950) {
     return Convert("UTF-8", "CP950", cp950);
 }
+std::string Utf8ToCp932(std::string_view utf8) {
+    return Convert("CP932", "UTF-8", utf8);
+}
 
 }  // namespace codepage

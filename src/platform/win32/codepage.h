@@ -34,6 +34,8 @@ constexpr size_t WholeCharacterPrefix(std::string_view text, size_t limit) {
 // Invalid or unmapped input becomes '?', so a converted text never loses its place.
 std::string Utf8ToCp950(std::string_view utf8);
 std::string Cp950ToUtf8(std::string_view cp950);
+// The few texts the system keeps in Shift-JIS bytes.
+std::string Utf8ToCp932(std::string_view utf8);
 
 // The Unicode value of one character: a single byte below 0x80, or a lead and a trail byte. 0 when
 // the bytes are not exactly one character, or when there is no CP950 converter on this system

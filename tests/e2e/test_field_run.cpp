@@ -1,0 +1,176 @@
+// The field on the headless host with the demo data, through the real frame loop: the town map set up
+// as a game enters it, a drag walk, a right-click walk that scrolls the window, the town-map picker
+// with a lit name plate, a picked place whose event runs and returns to the field, and the clock ten
+// minutes on. Two runs present the same frames.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "platform/mfc/afxwin.h"
+#include "script/event_mode.h"
+#include "script/script.h"
+#include "shell/app.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
+#include "support/process.h"
+
+namespace {
+
+const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+
+std::vector<std::string>& States() {
+    static std::vector<std::string> s;
+    return s;
+}
+
+// One line per change of what the field and the event mode show.
+void RecordState() {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "mode %d field %d event %d at %d,%d origin %u,%u walking %d %02d:%02d day %d area %d",
+                  g_GameMode.load(), g_FieldState, g_EventModeState, g_WalkerPos.x, g_WalkerPos.y,
+                  g_ViewOrigin.x, static_cast<unsigned>(g_ViewOrigin.y), g_Walking != 0, g_Calendar.Hour,
+                  g_Calendar.Minute, g_Calendar.Day, g_CurrentArea);
+    if (States().empty() || States().back() != line)
+        States().push_back(line);
+}
+
+// What the scene that starts a game leaves behind: the player alone at the start, day 2 at 10:00,
+// the first town, and the field to set itself up.
+void EnterTheField() {
+    g_SaveBlock = {};
+    g_WalkerFlags = 1;
+    g_WalkerPos = {114, 64};
+    g_Calendar = {4, 2, 10, 0, 1, 0xFFFF};
+    LoadMessageFile("P_MAIN.MSG");
+    InvalidateDrawnOrigins();
+    g_FieldState = 0;
+    g_GameMode = 1;
+}
+
+struct FieldRun {
+    int exitCode = -1;
+    std::string dir, log;
+    std::vector<std::string> frames, states;
+};
+
+FieldRun RunField(const std::string& script) {
+    FieldRun r;
+    r.dir = proc::TempDir();
+    proc::WriteFile(r.dir + "/input.txt", script);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(kDemo.c_str()) != 0)
+            _exit(127);
+        setenv("VELUNOR_HOST", "headless", 1);
+        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
+        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
+        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
+        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
+        auto* app = new CTesvaneApp();  // the program's one application object
+        (void)app;
+        g_ShellCalls = DefaultShellCalls();
+        g_ShellCalls.SceneModeTick = EnterTheField;
+        g_ShellCalls.FieldModeTick = [] {
+            FieldModeTick();
+            RecordState();
+        };
+        g_ShellCalls.EventModeTick = [] {
+            EventModeTick();
+            RecordState();
+        };
+        char name[] = "velunor";
+        char* argv[] = {name, nullptr};
+        const int rc = AfxWinMain(1, argv);
+        std::string out;
+        for (const std::string& s : States()) out += s + "\n";
+        proc::WriteFile(r.dir + "/states.txt", out);
+        std::fflush(nullptr);
+        _exit(rc == 0 ? 0 : 1);
+    }
+    r.exitCode = proc::WaitFor(pid, 120);
+    r.log = proc::ReadFile(r.dir + "/log.txt");
+    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    r.states = proc::Lines(proc::ReadFile(r.dir + "/states.txt"));
+    return r;
+}
+
+// The walk of the whole test, by presented frame.
+const char* const kScript =
+    "at 40 png map\n"
+    // Drag: the pointer right of the marker, held.
+    "at 45 move 470 168\nat 46 down left\nat 90 up left\n"
+    // Right click near the window's left edge on the walker's row: a long walk left that scrolls.
+    "at 110 move 72 188\nat 111 down right\nat 113 up right\n"
+    // The map button, then the picker: a plate under the pointer, then a click on a place.
+    "at 400 move 620 340\nat 401 down left\nat 403 up left\n"
+    "at 420 png picker\n"
+    "at 425 move 290 15\nat 432 png plate\n"
+    "at 440 move 360 180\nat 441 down left\nat 443 up left\n"
+    // A click that only dismisses a text, wherever one is shown.
+    "at 560 move 300 345\nat 561 down left\nat 563 up left\n"
+    "at 700 png back\n"
+    "at 720 key 1\n";
+
+int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
+    for (int i = from; i < static_cast<int>(states.size()); ++i)
+        if (states[i].find(part) != std::string::npos)
+            return i;
+    return -1;
+}
+
+TEST(FieldRun, DragClickAndPickerWalksIntoAPlaceAndBackWithTheClockOn) {
+    const FieldRun r = RunField(kScript);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_FALSE(r.states.empty());
+    std::string all;
+    for (const std::string& s : r.states) all += s + "\n";
+    SCOPED_TRACE(all);
+    // Set up at the start.
+    const int start = Find(r.states, "mode 1 field 1 event 0 at 114,64");
+    ASSERT_GE(start, 0);
+    EXPECT_NE(r.states[start].find("10:00"), std::string::npos);
+    // The drag took the walker right along its row.
+    const int dragged = Find(r.states, "at 120,64", start);
+    ASSERT_GE(dragged, 0);
+    // The right click walked it left to the clicked point, scrolling the window on the way.
+    const int walked = Find(r.states, "walking 1", dragged);
+    ASSERT_GE(walked, 0);
+    EXPECT_NE(r.states[walked].find("origin 41,22"), std::string::npos);
+    const int arrived = Find(r.states, "at 82,64 origin 39,22 walking 0", walked);
+    ASSERT_GE(arrived, 0) << "the click walk did not end where it was sent";
+    // The picker, then the picked place's event, then the field again, ten minutes on.
+    const int picker = Find(r.states, "field 3", arrived);
+    ASSERT_GE(picker, 0);
+    const int entered = Find(r.states, "mode 2 field 1 event 1", picker);
+    ASSERT_GE(entered, 0);
+    EXPECT_NE(r.states[entered].find("area 15"), std::string::npos);
+    EXPECT_NE(r.states[entered].find("10:10"), std::string::npos);
+    const int back = Find(r.states, "mode 1 field 1", entered);
+    ASSERT_GE(back, 0);
+    EXPECT_NE(r.states[back].find("at 94,64"), std::string::npos) << "not stepped out of the door";
+    EXPECT_NE(r.states.back().find("10:10 day 2"), std::string::npos);
+    EXPECT_EQ(Find(r.states, "mode 2", back), -1) << "the place was entered again";
+    for (const char* png : {"map", "picker", "plate", "back"})
+        EXPECT_FALSE(proc::ReadFile(r.dir + "/" + png + ".png").empty()) << png;
+    EXPECT_NE(proc::ReadFile(r.dir + "/picker.png"), proc::ReadFile(r.dir + "/plate.png"));
+    EXPECT_EQ(r.log.find("DirectDraw Error"), std::string::npos) << r.log;
+}
+
+TEST(FieldRun, TwoRunsPresentTheSameFrames) {
+    const FieldRun a = RunField(kScript);
+    const FieldRun b = RunField(kScript);
+    ASSERT_EQ(a.exitCode, 0) << a.log;
+    ASSERT_EQ(b.exitCode, 0) << b.log;
+    ASSERT_GT(a.frames.size(), 700u);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.states, b.states);
+    EXPECT_EQ(a.log, b.log);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// labels: asan
+// Hot spots and name plates: the hit test on the rectangles' edges and the list each screen's flags
+// choose, the plate records, and the hover that lights a plate and puts the page back under it.
+#include "field/field.h"
+#include "platform/win32/codepage.h"
+#include "unit/test_pages_support.h"
+
+namespace {
+
+using pagestest::GameScreen;
+
+class Hotspots : public GameScreen {
+  protected:
+    void SetUp() override {
+        GameScreen::SetUp();
+        g_SaveBlock = {};
+        g_SaveMenuFlags = 0;
+        g_LitPlate = kNoPlate;
+    }
+    void TearDown() override {
+        FreePlateSaveUnder();
+        delete g_LabelSaveUnder;
+        g_LabelSaveUnder = nullptr;
+        g_SaveBlock = {};
+        g_SaveMenuFlags = 0;
+        GameScreen::TearDown();
+    }
+    int At(int x, int y) {
+        g_PointerX = x;
+        g_PointerY = y;
+        return HotspotHitTest();
+    }
+};
+
+TEST_F(Hotspots, EveryEdgeOfARectangleIsInsideAndTheFirstInListOrderWins) {
+    struct Case {
+        uint32_t flags;
+        int saveMenu;
+        int x, y, hit;
+    } cases[] = {
+        {0, 0, 96, 8, 0},
+        {0, 0, 207, 79, 0},
+        {0, 0, 208, 79, -1},
+        {0, 0, 95, 8, -1},
+        {0, 0, 96, 7, -1},
+        {0, 0, 207, 80, -1},
+        {0, 0, 480, 207, 20},
+        {0, 0, 527, 160, 20},
+        {0, 0, 520, 0, 11},
+        {0, 0, 575, 31, 11},
+        {0, 0, 0, 0, -1},
+        {kFlagSecondMap, 0, 103, 20, 0},
+        {kFlagSecondMap, 0, 539, 272, 8},
+        {kFlagSecondMap, 0, 96, 8, -1},
+        // The gallery's portraits overlap the first map's places; its list wins over a slot screen.
+        {0x8000, 0, 167, 34, 0},
+        {0x8000, 0x80, 167, 34, 0},
+        {0x8000, 0, 96, 8, -1},
+        {0, 0x80, 232, 326, 0},
+        {0, 0x80, 408, 344, 5},
+        {0, 0x80, 249, 330, -1},
+        {kFlagSecondMap, 0x80, 264, 330, 1},
+    };
+    for (const Case& c : cases) {
+        g_SaveBlock.StoryFlags[0] = c.flags;
+        g_SaveMenuFlags = c.saveMenu;
+        EXPECT_EQ(At(c.x, c.y), c.hit) << c.flags << " " << c.saveMenu << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Hotspots, TheTownListIsTheCurrentMapsWhateverScreenIsOpen) {
+    g_SaveMenuFlags = 0x80;
+    g_PointerX = 96;
+    g_PointerY = 8;
+    EXPECT_EQ(HotspotHitTest(), -1);
+    EXPECT_EQ(HotspotHitTestList(HotspotTownList()), 0);
+    g_SaveBlock.StoryFlags[0] = kFlagSecondMap;
+    EXPECT_EQ(HotspotTownList().count, 9);
+}
+
+TEST_F(Hotspots, PlateRecordsComeFromTheTableTheFlagsChoose) {
+    struct Case {
+        uint32_t flags0, flags5;
+        int saveMenu, index;
+        PackedPos corner;
+        const char* text;
+        bool shiftJis;
+    } cases[] = {
+        {0, 0, 0, 1, 32 * 80 + 224 / 8, "　　浮玉公園", false},
+        {0, 0, 0, 0, 64 * 80 + 80 / 8, "　　岬競技場", true},
+        {0, 0, 0, 20, 144 * 80 + 432 / 8, "　　？？？", false},
+        {0, 1, 0, 20, 144 * 80 + 432 / 8, "　　留美的家", false},
+        {kFlagSecondMap, 0, 0, 8, 208 * 80 + 424 / 8, "　めぐみの家", true},
+        {0x8000, 0, 0, 6, 172 * 80 + 480 / 8, "ＤＯＭＩ　＆　達夫　", false},
+        {0x8000 | 0x4000, 0, 0, 1, 0x3C3C, "播　放", false},
+        {0, 0, 0x80, 0, 0x5AB5, "　４月　　日　", false},
+        {0, 0, 0x80, 5, 0x5AB5 + 20, "　４月　　日　", false},
+    };
+    for (const Case& c : cases) {
+        g_SaveBlock.StoryFlags[0] = c.flags0;
+        g_SaveBlock.StoryFlags[5] = c.flags5;
+        g_SaveMenuFlags = c.saveMenu;
+        const PlateRecord* r = HotspotPlateLookup(c.index);
+        ASSERT_NE(r, nullptr) << c.text;
+        EXPECT_EQ(r->corner, c.corner) << c.text;
+        const std::string want = c.shiftJis ? codepage::Utf8ToCp932(c.text) : codepage::Utf8ToCp950(c.text);
+        EXPECT_EQ(std::string(r->text), want) << c.text;
+    }
+    g_SaveBlock = {};
+    g_SaveMenuFlags = 0;
+    EXPECT_EQ(HotspotPlateLookup(22), nullptr);
+    EXPECT_EQ(HotspotPlateLookup(-1), nullptr);
+    // A Shift-JIS name is its own bytes, not a CP950 reading of it.
+    EXPECT_EQ(std::string(HotspotPlateLookup(2)->text),
+              std::string("\x83\x76\x83\x89\x83\x6c\x83\x5e\x83\x8a\x83\x45\x83\x80"));
+}
+
+TEST_F(Hotspots, HoverLightsOnePlateAndPutsThePageBackWhenThePointerMovesOn) {
+    g_LabelSaveUnder = new CWorkSurface();
+    g_LabelSaveUnder->Create(kLabelSaveUnderWidth, kLabelSaveUnderHeight, 1);
+    g_SaveBlock.StoryFlags[0] = 0x8000;  // the gallery
+    g_ShownPage = 0;
+    DrawOnShownPage();
+    pagestest::PaintPattern(g_Pages[0], 0);
+    const pagestest::Pixels clean = pagestest::Read(g_Pages[0]);
+    // Stands in for the plate's text: marks the page where a plate lies.
+    auto scribble = [](const PlateRecord* r, int width) {
+        RECT rc = {(r->corner % 80) * 8, r->corner / 80, (r->corner % 80) * 8 + width, r->corner / 80 + 32};
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 1;
+        g_Pages[0]->GetSurface()->Blt(&rc, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    };
+    auto blockClean = [&](const PlateRecord* r, int width) {
+        const pagestest::Pixels now = pagestest::Read(g_Pages[0]);
+        const int x0 = (r->corner % 80) * 8, y0 = r->corner / 80;
+        for (int y = y0; y < y0 + 32; ++y)
+            for (int x = x0; x < x0 + width && x < 640; ++x)
+                if (now.at(x, y) != clean.at(x, y))
+                    return false;
+        return true;
+    };
+    g_PointerX = 200;
+    g_PointerY = 200;  // portrait 3
+    EXPECT_EQ(HotspotHover(), 3);
+    EXPECT_EQ(g_LitPlate, 3);
+    const PlateRecord* p3 = HotspotPlateLookup(3);
+    scribble(p3, 144);
+    EXPECT_EQ(HotspotHover(), 3);  // within the spot: nothing drawn, nothing restored
+    EXPECT_FALSE(blockClean(p3, 144));
+    g_PointerX = 300;  // portrait 4
+    EXPECT_EQ(HotspotHover(), 4);
+    EXPECT_TRUE(blockClean(p3, 144)) << "plate 3's block was not put back";
+    const PlateRecord* p4 = HotspotPlateLookup(4);
+    scribble(p4, 144);
+    // Portrait 6's plate is wider than the shared save-under; all of it comes back.
+    g_PointerX = 550;
+    g_PointerY = 200;
+    EXPECT_EQ(HotspotHover(), 6);
+    EXPECT_TRUE(blockClean(p4, 144));
+    const PlateRecord* p6 = HotspotPlateLookup(6);
+    ASSERT_GT(HotspotPlateWidth(p6), kLabelSaveUnderWidth);
+    scribble(p6, HotspotPlateWidth(p6));
+    g_PointerX = 5;
+    g_PointerY = 5;
+    EXPECT_EQ(HotspotHover(), -1);
+    EXPECT_EQ(g_LitPlate, kNoPlate);
+    EXPECT_TRUE(blockClean(p6, HotspotPlateWidth(p6)));
+    // Outside again: nothing is erased a second time.
+    scribble(p6, 8);
+    EXPECT_EQ(HotspotHover(), -1);
+    EXPECT_FALSE(blockClean(p6, 8));
+}
+
+}  // namespace
