@@ -1,6 +1,6 @@
 # libFuzzer targets (clang, VELUNOR_FUZZ=ON, usually with VELUNOR_SANITIZE=address) and the seed
 # writer; tests/fuzz/run_all.sh runs them all.
-set(VELUNOR_FUZZ_TARGETS archive lzss_decode lzss_roundtrip debug_format)
+set(VELUNOR_FUZZ_TARGETS archive lzss_decode lzss_roundtrip debug_format track_probe)
 add_custom_target(fuzz_all)
 foreach(name ${VELUNOR_FUZZ_TARGETS})
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cpp)

@@ -10,6 +10,7 @@
 #include "filemgr/filemgr.h"
 #include "filemgr/lzss.h"
 #include "fuzz_common.h"
+#include "support/track_files.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -76,6 +77,21 @@ int main(int argc, char** argv) {
     n = 0;
     for (const char* f : formats) Write(out / "debug_format" / ("seed" + std::to_string(n++)), Text(f));
 
+    // One sound file of each type the disc reads, and one damaged WAV.
+    trackfiles::WavSpec stereo;
+    stereo.channels = 2;
+    stereo.dataBytes = 64;
+    trackfiles::WavSpec noChannels;
+    noChannels.channels = 0;
+    noChannels.blockAlign = 2;
+    const std::string tracks[] = {trackfiles::Wav(stereo),
+                                  trackfiles::Wav(noChannels),
+                                  trackfiles::FlacHead(44100, 2, 16, 4410),
+                                  trackfiles::Ogg(trackfiles::VorbisId(2, 44100), 4410),
+                                  trackfiles::Ogg(trackfiles::OpusHead(2, 312), 48312),
+                                  trackfiles::Mp3(true)};
+    n = 0;
+    for (const std::string& t : tracks) Write(out / "track_probe" / ("seed" + std::to_string(n++)), Text(t));
     // Archives, packed from the samples in a scratch folder.
     fs::path work = out / "archive_sources";
     fs::create_directories(work / "bmp");

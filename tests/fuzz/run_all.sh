@@ -9,7 +9,7 @@ if [ $# -ne 2 ]; then
 fi
 build="$(cd "$1" && pwd)"
 seconds="$2"
-targets=(archive lzss_decode lzss_roundtrip debug_format)
+targets=(archive lzss_decode lzss_roundtrip debug_format track_probe)
 work="$(mktemp -d /tmp/velunor-fuzz-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
