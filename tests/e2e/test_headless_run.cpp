@@ -2,6 +2,7 @@
 // The game executable on the headless host, driven by input scripts, as the tests and scripted runs
 // use it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/process.h"
 
@@ -18,7 +19,8 @@ struct RunResult {
 
 RunResult RunScript(const std::string& script, const std::string& extraEnvKey = "",
                     const std::string& extraEnvValue = "") {
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     proc::WriteFile(dir + "/input.txt", script);
     std::map<std::string, std::string> env = {{"VELUNOR_HOST", "headless"},
                                               {"VELUNOR_INPUT", dir + "/input.txt"},
@@ -101,8 +103,61 @@ TEST(HeadlessRun, UnreadableScriptLinesAreReportedAndSkipped) {
     EXPECT_LE(r.frames.size(), 11u + 35u);
 }
 
+// Every number that is not a plain count is refused the same way; the run then ends on its script.
+TEST(HeadlessRun, FrameLimitThatIsNoPlainCountIsRefused) {
+    for (const char* bad : {"abc", "-5", "+5", "100000000000000000000000000"}) {
+        RunResult r = RunScript("at 20 close\n", "VELUNOR_MAX_FRAMES", bad);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_NE(r.log.find(std::string("headless: VELUNOR_MAX_FRAMES \"") + bad +
+                             "\" is not a frame count; using 100000"),
+                  std::string::npos)
+            << bad << "\n"
+            << r.log;
+        EXPECT_EQ(r.log.find("frame limit reached"), std::string::npos) << bad;
+        EXPECT_GE(r.frames.size(), 21u) << bad;
+    }
+}
+
+// A pipe as the input script: refused at once instead of waiting for a writer before the window opens.
+TEST(HeadlessRun, InputScriptThatIsAPipeIsRefusedWithoutWaiting) {
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    pid_t pid = proc::Start(kExe, kDemo,
+                            {{"VELUNOR_HOST", "headless"},
+                             {"VELUNOR_INPUT", dir + "/fifo"},
+                             {"VELUNOR_LOG", dir + "/log.txt"},
+                             {"VELUNOR_MAX_FRAMES", "10"}});
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("input: the input script (VELUNOR_INPUT) is not a regular file; running without it"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("frame limit reached"), std::string::npos) << log;
+}
+
+// A frame record that cannot be written is said in the log, without the path, as a failed capture is.
+TEST(HeadlessRun, FrameRecordThatCannotBeOpenedIsLogged) {
+    RunResult r = RunScript("at 5 png shot\nat 10 close\n", "VELUNOR_PNG", "/nonexistent-velunor-folder");
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("headless: cannot write shot.png (VELUNOR_PNG)"), std::string::npos) << r.log;
+
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    int rc = proc::Run(kExe, kDemo,
+                       {{"VELUNOR_HOST", "headless"},
+                        {"VELUNOR_LOG", dir + "/log.txt"},
+                        {"VELUNOR_FRAMES", dir + "/no-such-folder/frames.txt"},
+                        {"VELUNOR_MAX_FRAMES", "5"}});
+    EXPECT_EQ(rc, 0);
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("headless: cannot write the frame record (VELUNOR_FRAMES)"), std::string::npos) << log;
+    EXPECT_EQ(log.find(dir), std::string::npos) << "no machine path in the log";
+}
+
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     int rc = proc::Run(kExe, dir,
                        {{"VELUNOR_HOST", "headless"},
                         {"VELUNOR_LOG", dir + "/log.txt"},

@@ -104,7 +104,8 @@ int PressEscUntilExit(const XServer& x, pid_t pid) {
 
 TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
     if (pid <= 0)
         proc::WaitFor(-pid, 0);
@@ -114,7 +115,8 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
 
 TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
     if (pid <= 0)
         proc::WaitFor(-pid, 0);
@@ -125,7 +127,8 @@ TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
 
 TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     // A game folder with the data but no Music folder.
     std::string folder = dir + "/game";
     ASSERT_EQ(std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder +

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path g_folder;
+fs::path g_home;  // the fuzzer's own working folder, where it keeps its corpus
 mci::Mixer* g_mixer = nullptr;
 
 void RemoveFolder() {
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder = fs::absolute("fuzz-track-" + std::to_string(getpid()));
     fs::create_directories(g_folder / "Music");
     std::atexit(RemoveFolder);
-    fs::current_path(g_folder);
+    g_home = fs::current_path();
     g_mixer = new mci::Mixer();
     std::string why;
     if (!g_mixer->Open(true, &why))
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kExts[] = {"wav", "ogg", "flac", "mp3"};
     // The name's type comes from the last byte, so every name meets every content.
     const std::string name = std::string("Music/Track02.") + kExts[size ? data[size - 1] % 4 : 0];
+    fs::current_path(g_folder);  // the disc looks for Music/ in the working folder
     {
         std::ofstream f(name, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -73,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_mixer->ProbeLength(name);
     std::error_code ec;
     fs::remove(name, ec);
+    fs::current_path(g_home);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -31,10 +32,32 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-inline std::string TempDir() {
-    char dir[] = "/tmp/velunor-e2e-XXXXXX";
-    return mkdtemp(dir) ? dir : "/tmp";
-}
+// A fresh folder for one test, removed with all it holds when the object goes, also when the test
+// fails an assertion and returns early.
+class TempFolder {
+  public:
+    TempFolder() {
+        char dir[] = "/tmp/velunor-e2e-XXXXXX";
+        if (mkdtemp(dir))
+            path_ = dir;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    TempFolder& operator=(TempFolder&& other) noexcept {
+        std::swap(path_, other.path_);
+        return *this;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
