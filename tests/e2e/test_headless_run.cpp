@@ -155,6 +155,60 @@ TEST(HeadlessRun, FrameRecordThatCannotBeOpenedIsLogged) {
     EXPECT_EQ(log.find(dir), std::string::npos) << "no machine path in the log";
 }
 
+// The debugger channel is nobody's business unless asked for: into the log when there is one, on
+// standard error only with VELUNOR_DEBUG=1; the run's own lines still reach standard error.
+TEST(HeadlessRun, DebugOutputReachesTheTerminalOnlyWhenAskedFor) {
+    struct Case {
+        const char* debug;
+        bool shown;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}};
+    for (const Case& c : cases) {
+        proc::TempFolder tmp;
+        std::map<std::string, std::string> env = {{"VELUNOR_HOST", "headless"}, {"VELUNOR_MAX_FRAMES", "5"}};
+        if (c.debug)
+            env["VELUNOR_DEBUG"] = c.debug;
+        ASSERT_EQ(proc::Run(kExe, kDemo, env, tmp.path() + "/err.txt"), 0);
+        std::string err = proc::ReadFile(tmp.path() + "/err.txt");
+        EXPECT_EQ(err.find("DDClear Direct Draw no install !") != std::string::npos, c.shown) << err;
+        EXPECT_EQ(err.find("SetDisplayMode 640 480 8") != std::string::npos, c.shown) << err;
+        EXPECT_NE(err.find("window: created"), std::string::npos) << err;
+    }
+}
+
+// A cursor picture that cannot be loaded fails the same soft check on every frame: the log holds the
+// line once with a count, and names the source file from the repository's root, not this machine's
+// folders, so logs compare between checkouts.
+TEST(HeadlessRun, RepeatedSoftCheckIsWrittenOnceWithACount) {
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    const std::string bin = VELUNOR_BIN_DIR;
+    std::string pack = "cd " + dir + " && cp -r " + bin +
+                       "/demo_staging/pack src && cd src && truncate -s 1078 " +
+                       "Mouse.BMP && mkdir ../game && " + bin + "/quvpack ../game/qor1.quv * > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    int rc = proc::Run(
+        kExe, dir + "/game",
+        {{"VELUNOR_HOST", "headless"}, {"VELUNOR_LOG", dir + "/log.txt"}, {"VELUNOR_MAX_FRAMES", "40"}});
+    ASSERT_EQ(rc, 0);
+    std::vector<std::string> lines = proc::Lines(proc::ReadFile(dir + "/log.txt"));
+    size_t checks = 0, counted = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("\t:\t") == std::string::npos)
+            continue;
+        EXPECT_EQ(lines[i].rfind("src/", 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].find(VELUNOR_SOURCE_DIR), std::string::npos) << lines[i];
+        if (lines[i].rfind("src/engine/fxsurface.cpp\t", 0) != 0)
+            continue;  // the failed load itself, once
+        ++checks;
+        if (i + 1 < lines.size() && lines[i + 1].rfind("(last line repeated ", 0) == 0)
+            counted += std::strtoull(lines[i + 1].c_str() + 20, nullptr, 10);
+    }
+    // One soft check a presented frame; without the count there would be one line each.
+    EXPECT_GE(checks, 1u);
+    EXPECT_LE(checks, 4u);
+    EXPECT_GE(checks + counted, 40u);
+}
+
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();

@@ -64,9 +64,10 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     f << text;
 }
 
-// Starts `exe` in `cwd` with `env` added to ours; returns its pid.
+// Starts `exe` in `cwd` with `env` added to ours (and its standard error into `errPath`, when
+// given); returns its pid.
 inline pid_t Start(const std::string& exe, const std::string& cwd,
-                   const std::map<std::string, std::string>& env) {
+                   const std::map<std::string, std::string>& env, const std::string& errPath = "") {
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0)
@@ -75,6 +76,11 @@ inline pid_t Start(const std::string& exe, const std::string& cwd,
         int devnull = open("/dev/null", O_RDONLY);
         if (devnull >= 0)
             dup2(devnull, 0);
+        if (!errPath.empty()) {
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err >= 0)
+                dup2(err, 2);
+        }
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -107,9 +113,9 @@ inline int WaitFor(pid_t pid, int seconds, bool killOnTimeout = true) {
     return -2;
 }
 
-inline int Run(const std::string& exe, const std::string& cwd,
-               const std::map<std::string, std::string>& env) {
-    return Wait(Start(exe, cwd, env));
+inline int Run(const std::string& exe, const std::string& cwd, const std::map<std::string, std::string>& env,
+               const std::string& errPath = "") {
+    return Wait(Start(exe, cwd, env, errPath));
 }
 
 }  // namespace proc

@@ -42,6 +42,9 @@ class Host {
     // Texts are UTF-8 here (the Win32 calls convert from CP950).
     virtual int MessageBox(std::string_view text, std::string_view caption, unsigned type) = 0;
     virtual void Log(std::string_view line) = 0;
+    // The debugger channel (OutputDebugString): nobody sees it unless asked for, as on the original
+    // platform without a debugger listening.
+    virtual void Debug(std::string_view line) { Log(line); }
 
     virtual void MainWindowCreated(HWND frame, std::string_view title, int width, int height) = 0;
     virtual void MainWindowDestroyed() = 0;

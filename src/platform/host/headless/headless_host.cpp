@@ -132,6 +132,7 @@ class HeadlessHost final : public Host {
     }
 
     void Log(std::string_view line) override { log_.Write(line); }
+    void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
         Log("window: created \"" + std::string(title) + "\" " + std::to_string(w) + "x" + std::to_string(h));
