@@ -2,6 +2,7 @@
 // The game executable on the headless host, driven by input scripts, as the tests and scripted runs
 // use it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "support/process.h"
@@ -207,6 +208,29 @@ TEST(HeadlessRun, RepeatedSoftCheckIsWrittenOnceWithACount) {
     EXPECT_GE(checks, 1u);
     EXPECT_LE(checks, 4u);
     EXPECT_GE(checks + counted, 40u);
+}
+
+// SIGINT and SIGTERM end a run as closing the window does: the teardown runs and the status is 0.
+TEST(HeadlessRun, StopSignalsEndTheRunLikeClosingTheWindow) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        pid_t pid = proc::Start(kExe, kDemo,
+                                {{"VELUNOR_HOST", "headless"},
+                                 {"VELUNOR_LOG", dir + "/log.txt"},
+                                 {"VELUNOR_FRAMES", dir + "/frames.txt"},
+                                 {"VELUNOR_MAX_FRAMES", "100000000"}});
+        ASSERT_GT(pid, 0);
+        // Once frames come, the game loop is running.
+        for (int i = 0; i < 600 && proc::Lines(proc::ReadFile(dir + "/frames.txt")).size() < 10; ++i)
+            usleep(10000);
+        kill(pid, sig);
+        EXPECT_EQ(proc::WaitFor(pid, 60), 0) << "signal " << sig;
+        std::string log = proc::ReadFile(dir + "/log.txt");
+        EXPECT_NE(log.find("signal: asked to stop, closing the window"), std::string::npos) << log;
+        EXPECT_NE(log.find("window: destroyed"), std::string::npos) << log;
+        EXPECT_NE(log.find("cursor: system cursor shown"), std::string::npos) << "the exit operation ran";
+    }
 }
 
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,25 @@ inline int WaitFor(pid_t pid, int seconds, bool killOnTimeout = true) {
         waitpid(pid, nullptr, 0);
     }
     return -2;
+}
+
+// The processes whose parent is `parent`, from /proc.
+inline std::vector<pid_t> Children(pid_t parent) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat = ReadFile("/proc/" + name + "/stat");
+        size_t close = stat.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (close != std::string::npos &&
+            std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent)
+            out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
 }
 
 inline int Run(const std::string& exe, const std::string& cwd, const std::map<std::string, std::string>& env,

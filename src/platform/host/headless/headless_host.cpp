@@ -76,6 +76,8 @@ class HeadlessHost final : public Host {
     }
 
     void FrameBegin() override {
+        // The UI thread rests until a message comes, so a stop signal is looked at here.
+        win32::CloseOnStopSignal();
         uint64_t index = frameIndex_;
         if (maxFrames_ && index >= maxFrames_ && !maxReached_) {
             maxReached_ = true;
