@@ -8,6 +8,7 @@
 
 #include "platform/mci/mixer.h"
 #include "platform/mci/track_probe.h"
+#include "support/process.h"
 #include "support/track_files.h"
 
 namespace {
@@ -169,9 +170,9 @@ TEST(TrackLengthAgreesWithDecoder, ForSoundWavFiles) {
     const WavSpec cases[] = {WithData(W(1, 1, 22050, 16), 44100), WithData(W(1, 2, 44100, 16), 176401),
                              WithData(W(1, 1, 11025, 8), 3001), WithData(W(3, 2, 48000, 32), 38400),
                              WithData(W(1, 2, 44100, 24), 26460)};
-    char dir[] = "/tmp/velunor-probe-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/Track02.wav";
+    proc::TempFolder dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string path = dir.path() + "/Track02.wav";
     for (const WavSpec& w : cases) {
         std::string bytes = Wav(w);
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -184,8 +185,6 @@ TEST(TrackLengthAgreesWithDecoder, ForSoundWavFiles) {
         EXPECT_EQ(std::llround(info.seconds * 1e6), std::llround(decoded * 1e6))
             << w.channels << " channels, " << w.bits << " bits, " << w.dataBytes << " bytes";
     }
-    std::remove(path.c_str());
-    ::rmdir(dir);
 }
 
 TEST(TrackProbeFile, RefusesWhatIsNotARegularFile) {
