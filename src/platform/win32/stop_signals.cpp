@@ -1,9 +1,9 @@
-// SIGINT and SIGTERM end the game as closing its window does. The handler only sets a flag and wakes
-// a watcher through a pipe; the message loop sees the flag and closes the main window. The watcher
-// also ends any helper process the host forked (SDL shows message boxes from a child), so a box that
-// holds the message loop lets go of it.
+// SIGINT and SIGTERM end the game as closing its window does. They are blocked in every thread and
+// taken by one watcher with sigwait, so no handler runs in the middle of other code; the message loop
+// sees the flag and closes the main window. The watcher also ends any helper process the host forked
+// (SDL shows a message box from a child), so a box that holds the message loop lets go of it.
 #include <dirent.h>
-#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,19 +22,10 @@ namespace {
 
 std::atomic<bool> g_stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-int g_wakeRead = -1;
-int g_wakeWrite = -1;
-pid_t g_owner = 0;
 
+// Only for a thread that was running before the signals were blocked: it can merely raise the flag.
 void OnStopSignal(int) {
-    // A forked helper inherits this handler: it simply goes, and its parent carries on.
-    if (getpid() != g_owner)
-        _exit(0);
-    int saved = errno;
     g_stopRequested.store(true);
-    ssize_t n = write(g_wakeWrite, "s", 1);
-    (void)n;
-    errno = saved;
 }
 
 // Our own children, found by their parent in /proc/PID/stat (field 4, after the command's ')').
@@ -60,20 +51,19 @@ void EndChildren() {
         const char* close = std::strrchr(buf, ')');
         char state = 0;
         long parent = 0;
+        // The helper inherited our blocked signals, so only SIGKILL reaches it.
         if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-            kill(static_cast<pid_t>(pid), SIGTERM);
+            kill(static_cast<pid_t>(pid), SIGKILL);
     }
     closedir(proc);
 }
 
-void Watch() {
-    char c;
+void Watch(sigset_t set) {
     for (;;) {
-        ssize_t n = read(g_wakeRead, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0)
             return;
+        g_stopRequested.store(true);
         EndChildren();
     }
 }
@@ -83,20 +73,20 @@ void Watch() {
 void InstallStopSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        // Threads made from here on inherit the mask; the watcher takes the signals.
+        if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
             return;
-        fcntl(fds[1], F_SETFL, O_NONBLOCK);  // the handler never waits
-        g_wakeRead = fds[0];
-        g_wakeWrite = fds[1];
-        g_owner = getpid();
-        std::thread(Watch).detach();
         struct sigaction sa {};
         sa.sa_handler = OnStopSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
         sigaction(SIGINT, &sa, nullptr);
         sigaction(SIGTERM, &sa, nullptr);
+        std::thread(Watch, set).detach();
     });
 }
 
