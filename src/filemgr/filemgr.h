@@ -102,6 +102,8 @@ struct FilexHandle {
     int64_t packedSize = 0;
     int64_t base = 0;  // member's offset in the archive file; 0 for a plain file
     int64_t position = 0;
+    uint8_t* plain = nullptr;  // a packed member's bytes, decoded at its first read, freed by FilexClose
+    int64_t plainSize = 0;     // the bytes its stream really produced
 };
 
 // Upper-cases ASCII letters, leaving both bytes of each Big5 character alone; cut to `limit` bytes.

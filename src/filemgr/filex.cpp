@@ -32,6 +32,8 @@ const ArchiveEntry* FindMember(const char* name, const Archive** in) {
 }
 
 void Clear(FilexHandle* h) {
+    h->plain = nullptr;
+    h->plainSize = 0;
     h->fd = -1;
     h->flags = 0;
     h->ownsFd = false;
@@ -56,31 +58,46 @@ int OpenPlain(const char* name, int crtFlags) {
     return fd;
 }
 
-// A packed member is decoded whole; only the bytes the stream really produced are delivered.
+// A packed member is decoded whole at its first read and read from there until it is closed; only
+// the bytes the stream really produced are delivered.
 int ReadPacked(FilexHandle* h, uint8_t* buffer, int64_t count) {
-    if (h->packedSize <= 0)
-        return 0;
-    uint8_t* packed = nullptr;
-    uint8_t* plain = nullptr;
-    if (!QuvAlloc(&packed, static_cast<size_t>(h->packedSize)) ||
-        !QuvAlloc(&plain, static_cast<size_t>(h->size))) {
-        if (packed)
-            QuvFree(packed);
-        return 0;
-    }
-    int delivered = 0;
-    size_t got = crt::ReadAt(h->fd, packed, static_cast<size_t>(h->packedSize), h->base);
-    if (got == static_cast<size_t>(h->packedSize)) {
-        int64_t produced = LzssDecode(packed, plain, got, static_cast<size_t>(h->size));
-        int64_t n = std::min(count, produced - h->position);
-        if (n > 0) {
-            std::memcpy(buffer, plain + h->position, static_cast<size_t>(n));
-            delivered = static_cast<int>(n);
+    if (!h->plain) {
+        if (h->packedSize <= 0)
+            return 0;
+        uint8_t* packed = nullptr;
+        uint8_t* plain = nullptr;
+        if (!QuvAlloc(&packed, static_cast<size_t>(h->packedSize)) ||
+            !QuvAlloc(&plain, static_cast<size_t>(h->size))) {
+            if (packed)
+                QuvFree(packed);
+            return 0;
         }
+        size_t got = crt::ReadAt(h->fd, packed, static_cast<size_t>(h->packedSize), h->base);
+        int64_t produced = got == static_cast<size_t>(h->packedSize)
+                               ? LzssDecode(packed, plain, got, static_cast<size_t>(h->size))
+                               : -1;
+        QuvFree(packed);
+        if (produced < 0) {
+            QuvFree(plain);
+            return 0;
+        }
+        h->plain = plain;
+        h->plainSize = produced;
     }
-    QuvFree(plain);
-    QuvFree(packed);
-    return delivered;
+    int64_t n = std::min(count, h->plainSize - h->position);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, h->plain + h->position, static_cast<size_t>(n));
+    return static_cast<int>(n);
+}
+
+// A packed member's size is believed only as far as its packed bytes could ever expand, and as far
+// as one block can hold: one edited number must not make us fill a gigabyte.
+bool PackedSizeBelievable(const char* name, const ArchiveEntry& e) {
+    if (!(e.method & 4) || (e.size <= LzssLargestOutput(e.packedSize) && e.size <= QuvMaxBlock()))
+        return true;
+    DebugPrint("member %s refused: %u bytes cannot come from %u packed bytes", name, e.size, e.packedSize);
+    return false;
 }
 
 }  // namespace
@@ -93,6 +110,8 @@ FileResult FilexOpen(const char* name, FilexHandle* handle, int flags) {
     Clear(handle);
     const Archive* archive = nullptr;
     if (const ArchiveEntry* e = FindMember(name, &archive)) {
+        if (!PackedSizeBelievable(name, *e))
+            return kFileCannotOpen;
         handle->fd = archive->fd;
         handle->flags = static_cast<int>(e->method);
         handle->ownsFd = false;
@@ -143,6 +162,8 @@ int FilexClose(FilexHandle* handle) {
     // A member reads through its archive's descriptor, which stays open with the archive.
     if (handle->ownsFd && handle->fd >= 0)
         crt::Close(handle->fd);
+    if (handle->plain)
+        QuvFree(handle->plain);
     Clear(handle);
     return 0;
 }

@@ -290,3 +290,11 @@ int64_t LzssDecode(const uint8_t* in, uint8_t* out, size_t inLen, size_t outSize
         std::memset(out + produced, 0xFF, size - produced);
     return static_cast<int64_t>(size);
 }
+
+uint64_t LzssLargestOutput(size_t inLen) {
+    if (inLen < 4)
+        return 0;
+    const uint64_t bits = (uint64_t{inLen} - 4 + 1) * 8;
+    constexpr uint64_t kMatchBits = 1 + 9 + 3, kLiteralBits = 1 + 8;
+    return bits / kMatchBits * kLzssMaxMatch + bits % kMatchBits / kLiteralBits;
+}

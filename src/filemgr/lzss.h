@@ -73,5 +73,9 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n);
 // input is too short to hold the size field. A stream cut short yields 0xFF for every missing byte.
 int64_t LzssDecode(const uint8_t* in, uint8_t* out, size_t inLen, size_t outSize);
 
+// The most bytes a stream of inLen bytes can produce: every token a 13-bit match of 7 bytes, and the
+// reader's end byte counted as input.
+uint64_t LzssLargestOutput(size_t inLen);
+
 // The size a stream announces, or -1 when it is too short to hold one.
 int64_t LzssStreamSize(const uint8_t* in, size_t inLen);

@@ -12,6 +12,9 @@ constexpr uint8_t kQuvFreeFill = 0xA5;  // memory being released
 
 // No single block may be larger than this, so a size plus its guard byte never wraps around.
 constexpr size_t kQuvDefaultMaxBlock = size_t{1} << 30;
+// The largest block QuvAlloc hands out (kQuvDefaultMaxBlock unless a test lowered it); larger requests
+// fail as an exhausted heap would.
+size_t QuvMaxBlock();
 
 struct BlockInfo {
     BlockInfo* next;  // the next older record

@@ -3,10 +3,8 @@
 
 #include <cstddef>
 
-// The largest block QuvAlloc hands out (kQuvDefaultMaxBlock unless set); larger requests fail as an
-// exhausted heap would. Lowering it lets a test or a fuzzer stand in for a small heap.
+// Lowers the largest block QuvAlloc hands out, so a test or a fuzzer can stand in for a small heap.
 void QuvSetMaxBlock(size_t bytes);
-size_t QuvMaxBlock();
 // After `after` more allocations, the next `count` fail as on an exhausted heap (tests of the
 // callers' failure paths).
 void QuvFailAllocations(int count, int after = 0);

@@ -20,6 +20,7 @@ using demoimg::Image;
 using demoimg::ReadPng;
 
 struct DemoResult {
+    proc::TempFolder folder;
     int exitCode = -1;
     std::string dir, log;
     std::vector<std::string> frames;
@@ -27,7 +28,7 @@ struct DemoResult {
 
 DemoResult RunDemo(const std::string& script) {
     DemoResult r;
-    r.dir = proc::TempDir();
+    r.dir = r.folder.path();
     proc::WriteFile(r.dir + "/input.txt", script);
     r.exitCode = proc::Run(kExe, kDemo,
                            {{"VELUNOR_HOST", "headless"},

@@ -55,13 +55,14 @@ void EnterTheField() {
 
 struct FieldRun {
     int exitCode = -1;
+    proc::TempFolder folder;  // removed with the result, also after a failed assertion
     std::string dir, log;
     std::vector<std::string> frames, states;
 };
 
 FieldRun RunField(const std::string& script) {
     FieldRun r;
-    r.dir = proc::TempDir();
+    r.dir = r.folder.path();
     proc::WriteFile(r.dir + "/input.txt", script);
     const pid_t pid = fork();
     if (pid == 0) {

@@ -2,6 +2,8 @@
 // The game executable on the headless host, driven by input scripts, as the tests and scripted runs
 // use it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include "support/process.h"
 
@@ -18,7 +20,8 @@ struct RunResult {
 
 RunResult RunScript(const std::string& script, const std::string& extraEnvKey = "",
                     const std::string& extraEnvValue = "") {
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     proc::WriteFile(dir + "/input.txt", script);
     std::map<std::string, std::string> env = {{"VELUNOR_HOST", "headless"},
                                               {"VELUNOR_INPUT", dir + "/input.txt"},
@@ -116,8 +119,138 @@ TEST(HeadlessRun, UnreadableScriptLinesAreReportedAndSkipped) {
     EXPECT_LE(r.frames.size(), 81u + 35u);
 }
 
+// Every number that is not a plain count is refused the same way; the run then ends on its script.
+TEST(HeadlessRun, FrameLimitThatIsNoPlainCountIsRefused) {
+    for (const char* bad : {"abc", "-5", "+5", "100000000000000000000000000"}) {
+        RunResult r = RunScript("at 20 close\n", "VELUNOR_MAX_FRAMES", bad);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_NE(r.log.find(std::string("headless: VELUNOR_MAX_FRAMES \"") + bad +
+                             "\" is not a frame count; using 100000"),
+                  std::string::npos)
+            << bad << "\n"
+            << r.log;
+        EXPECT_EQ(r.log.find("frame limit reached"), std::string::npos) << bad;
+        EXPECT_GE(r.frames.size(), 21u) << bad;
+    }
+}
+
+// A pipe as the input script: refused at once instead of waiting for a writer before the window opens.
+TEST(HeadlessRun, InputScriptThatIsAPipeIsRefusedWithoutWaiting) {
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    pid_t pid = proc::Start(kExe, kDemo,
+                            {{"VELUNOR_HOST", "headless"},
+                             {"VELUNOR_INPUT", dir + "/fifo"},
+                             {"VELUNOR_LOG", dir + "/log.txt"},
+                             {"VELUNOR_MAX_FRAMES", "10"}});
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("input: the input script (VELUNOR_INPUT) is not a regular file; running without it"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("frame limit reached"), std::string::npos) << log;
+}
+
+// A frame record that cannot be written is said in the log, without the path, as a failed capture is.
+TEST(HeadlessRun, FrameRecordThatCannotBeOpenedIsLogged) {
+    RunResult r = RunScript("at 5 png shot\nat 10 close\n", "VELUNOR_PNG", "/nonexistent-velunor-folder");
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("headless: cannot write shot.png (VELUNOR_PNG)"), std::string::npos) << r.log;
+
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    int rc = proc::Run(kExe, kDemo,
+                       {{"VELUNOR_HOST", "headless"},
+                        {"VELUNOR_LOG", dir + "/log.txt"},
+                        {"VELUNOR_FRAMES", dir + "/no-such-folder/frames.txt"},
+                        {"VELUNOR_MAX_FRAMES", "5"}});
+    EXPECT_EQ(rc, 0);
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("headless: cannot write the frame record (VELUNOR_FRAMES)"), std::string::npos) << log;
+    EXPECT_EQ(log.find(dir), std::string::npos) << "no machine path in the log";
+}
+
+// The debugger channel is nobody's business unless asked for: into the log when there is one, on
+// standard error only with VELUNOR_DEBUG=1; the run's own lines still reach standard error.
+TEST(HeadlessRun, DebugOutputReachesTheTerminalOnlyWhenAskedFor) {
+    struct Case {
+        const char* debug;
+        bool shown;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}};
+    for (const Case& c : cases) {
+        proc::TempFolder tmp;
+        std::map<std::string, std::string> env = {{"VELUNOR_HOST", "headless"}, {"VELUNOR_MAX_FRAMES", "5"}};
+        if (c.debug)
+            env["VELUNOR_DEBUG"] = c.debug;
+        ASSERT_EQ(proc::Run(kExe, kDemo, env, tmp.path() + "/err.txt"), 0);
+        std::string err = proc::ReadFile(tmp.path() + "/err.txt");
+        EXPECT_EQ(err.find("DDClear Direct Draw no install !") != std::string::npos, c.shown) << err;
+        EXPECT_EQ(err.find("SetDisplayMode 640 480 8") != std::string::npos, c.shown) << err;
+        EXPECT_NE(err.find("window: created"), std::string::npos) << err;
+    }
+}
+
+// A cursor picture that cannot be loaded fails the same soft check on every frame: the log holds the
+// line once with a count, and names the source file from the repository's root, not this machine's
+// folders, so logs compare between checkouts.
+TEST(HeadlessRun, RepeatedSoftCheckIsWrittenOnceWithACount) {
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    const std::string bin = VELUNOR_BIN_DIR;
+    std::string pack = "cd " + dir + " && cp -r " + bin +
+                       "/demo_staging/pack src && cd src && truncate -s 1078 " +
+                       "Mouse.BMP && mkdir ../game && " + bin + "/quvpack ../game/qor1.quv * > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    int rc = proc::Run(
+        kExe, dir + "/game",
+        {{"VELUNOR_HOST", "headless"}, {"VELUNOR_LOG", dir + "/log.txt"}, {"VELUNOR_MAX_FRAMES", "40"}});
+    ASSERT_EQ(rc, 0);
+    std::vector<std::string> lines = proc::Lines(proc::ReadFile(dir + "/log.txt"));
+    size_t checks = 0, counted = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("\t:\t") == std::string::npos)
+            continue;
+        EXPECT_EQ(lines[i].rfind("src/", 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].find(VELUNOR_SOURCE_DIR), std::string::npos) << lines[i];
+        if (lines[i].rfind("src/engine/fxsurface.cpp\t", 0) != 0)
+            continue;  // the failed load itself, once
+        ++checks;
+        if (i + 1 < lines.size() && lines[i + 1].rfind("(last line repeated ", 0) == 0)
+            counted += std::strtoull(lines[i + 1].c_str() + 20, nullptr, 10);
+    }
+    // One soft check a presented frame; without the count there would be one line each.
+    EXPECT_GE(checks, 1u);
+    EXPECT_LE(checks, 4u);
+    EXPECT_GE(checks + counted, 40u);
+}
+
+// SIGINT and SIGTERM end a run as closing the window does: the teardown runs and the status is 0.
+TEST(HeadlessRun, StopSignalsEndTheRunLikeClosingTheWindow) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        pid_t pid = proc::Start(kExe, kDemo,
+                                {{"VELUNOR_HOST", "headless"},
+                                 {"VELUNOR_LOG", dir + "/log.txt"},
+                                 {"VELUNOR_FRAMES", dir + "/frames.txt"},
+                                 {"VELUNOR_MAX_FRAMES", "100000000"}});
+        ASSERT_GT(pid, 0);
+        // Once frames come, the game loop is running.
+        for (int i = 0; i < 600 && proc::Lines(proc::ReadFile(dir + "/frames.txt")).size() < 10; ++i)
+            usleep(10000);
+        kill(pid, sig);
+        EXPECT_EQ(proc::WaitFor(pid, 60), 0) << "signal " << sig;
+        std::string log = proc::ReadFile(dir + "/log.txt");
+        EXPECT_NE(log.find("signal: asked to stop, closing the window"), std::string::npos) << log;
+        EXPECT_NE(log.find("window: destroyed"), std::string::npos) << log;
+        EXPECT_NE(log.find("cursor: system cursor shown"), std::string::npos) << "the exit operation ran";
+    }
+}
+
 TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZero) {
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     int rc = proc::Run(kExe, dir,
                        {{"VELUNOR_HOST", "headless"},
                         {"VELUNOR_LOG", dir + "/log.txt"},

@@ -48,6 +48,7 @@ void SceneStep() {
 
 struct SceneResult {
     int exitCode = -1;
+    proc::TempFolder folder;  // removed with the result, also after a failed assertion
     std::string dir, log;
     std::vector<std::string> frames;
 };
@@ -63,7 +64,7 @@ const char* const kScript =
 
 SceneResult RunScene() {
     SceneResult r;
-    r.dir = proc::TempDir();
+    r.dir = r.folder.path();
     proc::WriteFile(r.dir + "/input.txt", kScript);
     pid_t pid = fork();
     if (pid == 0) {

@@ -62,19 +62,23 @@ class XServer {
     std::string display_;
 };
 
-// Starts the game in a window; returns its pid once the window exists (or -1).
-pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo") {
-    pid_t pid = proc::Start(kBin + "/velunor", gameFolder,
-                            {{"DISPLAY", x.Display()},
-                             {"SDL_VIDEODRIVER", "x11"},
-                             // SDL's own software renderer: no GL driver threads in the sanitizer runs.
-                             {"SDL_RENDER_DRIVER", "software"},
-                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                             {"VELUNOR_HOST", "sdl"},
-                             {"VELUNOR_WINDOW", "1"},
-                             {"VELUNOR_BOXES", "log"},
-                             {"VELUNOR_LOG", dir + "/log.txt"},
-                             {"SDL_AUDIODRIVER", "dummy"}});
+// Starts the game in a window; returns its pid once the window exists (or -1). Boxes go to the log
+// unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device.
+pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
+                bool realBoxes = false, const std::string& audioDriver = "dummy") {
+    std::map<std::string, std::string> env = {{"DISPLAY", x.Display()},
+                                              {"SDL_VIDEODRIVER", "x11"},
+                                              // SDL's own software renderer: no GL driver threads in the
+                                              // sanitizer runs.
+                                              {"SDL_RENDER_DRIVER", "software"},
+                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                                              {"VELUNOR_HOST", "sdl"},
+                                              {"VELUNOR_WINDOW", "1"},
+                                              {"VELUNOR_LOG", dir + "/log.txt"},
+                                              {"SDL_AUDIODRIVER", audioDriver}};
+    if (!realBoxes)
+        env["VELUNOR_BOXES"] = "log";
+    pid_t pid = proc::Start(kBin + "/velunor", gameFolder, env);
     for (int i = 0; i < 200; ++i) {
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
             return pid;
@@ -104,7 +108,8 @@ int PressEscUntilExit(const XServer& x, pid_t pid) {
 
 TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
     if (pid <= 0)
         proc::WaitFor(-pid, 0);
@@ -114,7 +119,8 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
 
 TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
     if (pid <= 0)
         proc::WaitFor(-pid, 0);
@@ -125,7 +131,8 @@ TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
 
 TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     // A game folder with the data but no Music folder.
     std::string folder = dir + "/game";
     ASSERT_EQ(std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder +
@@ -143,7 +150,8 @@ TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
 
 TEST(SdlWindow, TheTitleMenuAnswersAClick) {
     XServer x;
-    std::string dir = proc::TempDir();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
     if (pid <= 0)
         proc::WaitFor(-pid, 0);
@@ -163,4 +171,40 @@ TEST(SdlWindow, TheTitleMenuAnswersAClick) {
     }
     EXPECT_TRUE(answered) << proc::ReadFile(dir + "/log.txt");
     EXPECT_EQ(PressEscUntilExit(x, pid), 0);
+}
+
+// Without an audio device the disc's error box is shown, once, and holds the UI thread; a stop
+// signal still ends the game as closing the window does, with status 0.
+TEST(SdlWindow, StopSignalEndsTheGameWhileTheDiscErrorBoxIsUp) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    pid_t pid = StartGame(x, dir, kBin + "/demo", true, "none-velunor");
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    // Ends the game should an assertion below return early.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0)
+                proc::WaitFor(pid, 0);
+        }
+    } reaper{pid};
+    // SDL shows the box from a child process of the game.
+    bool boxUp = false;
+    for (int i = 0; i < 200 && !boxUp; ++i) {
+        boxUp = proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR") != std::string::npos &&
+                !proc::Children(pid).empty();
+        if (!boxUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(boxUp) << proc::ReadFile(dir + "/log.txt");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    reaper.pid = -1;
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("signal: asked to stop, closing the window"), std::string::npos) << log;
+    size_t first = log.find("box: CD-ROM ERROR");
+    EXPECT_EQ(log.find("box: CD-ROM ERROR", first + 1), std::string::npos) << "one box a run\n" << log;
 }

@@ -18,6 +18,7 @@ const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 struct TitleRun {
     int exitCode = -1;
+    proc::TempFolder folder;  // removed with the result, also after a failed assertion
     std::string dir, log;
     std::vector<std::string> frames;
 };
@@ -25,7 +26,7 @@ struct TitleRun {
 // Runs the demo in a game folder of its own, with an unlock file of these bytes (none: no file).
 TitleRun RunTitle(const std::string& script, const std::string* unlock) {
     TitleRun r;
-    r.dir = proc::TempDir();
+    r.dir = r.folder.path();
     const std::string game = r.dir + "/game";
     std::filesystem::create_directories(game);
     std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");

@@ -34,6 +34,7 @@ void StartDemoScript() {
 
 struct DemoRun {
     int exitCode = -1;
+    proc::TempFolder folder;  // removed with the result, also after a failed assertion
     std::string dir, log;
     std::vector<std::string> frames;
 };
@@ -41,7 +42,7 @@ struct DemoRun {
 // The whole program in a child process, in the demo game folder, with the input script.
 DemoRun RunDemo(const std::string& input) {
     DemoRun r;
-    r.dir = proc::TempDir();
+    r.dir = r.folder.path();
     proc::WriteFile(r.dir + "/input.txt", input);
     pid_t pid = fork();
     if (pid == 0) {

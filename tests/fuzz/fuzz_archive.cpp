@@ -10,6 +10,7 @@
 
 #include "filemgr/filemgr.h"
 #include "filemgr/filemgr_test.h"
+#include "filemgr/lzss.h"
 #include "fuzz_common.h"
 
 namespace {
@@ -18,7 +19,9 @@ std::string g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUp();
-    g_path = "/tmp/velunor-fuzz-archive-" + std::to_string(getpid()) + ".quv";
+    // In the working folder, which the fuzz runner removes, and removed at exit in any case.
+    g_path = "fuzz-archive-" + std::to_string(getpid()) + ".quv";
+    std::atexit([] { ::unlink(g_path.c_str()); });
     return 0;
 }
 
@@ -52,8 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (UpperName(e.name, kArchiveMaxPath) != e.name)
             continue;
         FilexHandle h;
-        if (FilexOpen(e.name, &h, kOpenReadOnly) != kFileOk)
-            std::abort();
+        if (FilexOpen(e.name, &h, kOpenReadOnly) != kFileOk) {
+            // Only a packed member may be refused, for a size its bytes cannot hold.
+            if (!(e.method & 4) || (e.size <= LzssLargestOutput(e.packedSize) && e.size <= QuvMaxBlock()))
+                std::abort();
+            continue;
+        }
         int64_t total = 0;
         for (int reads = 0; reads < 64; ++reads) {
             int got = FilexRead(&h, buf.data(), chunk);

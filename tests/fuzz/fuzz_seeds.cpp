@@ -11,6 +11,7 @@
 #include "filemgr/lzss.h"
 #include "fuzz_common.h"
 #include "qscript.h"
+#include "support/track_files.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         Bytes file = Text(m.file);
         b.insert(b.end(), file.begin(), file.end());
         Write(out / "message" / ("seed" + std::to_string(n++)), b);
+    }
+
     // Walks: an open town with a river, its two bridges and a door, then a start and a few walks.
     for (int seed = 0; seed < 2; ++seed) {
         Bytes b;
@@ -116,6 +119,21 @@ int main(int argc, char** argv) {
         Write(out / "walk" / ("seed" + std::to_string(seed)), b);
     }
 
+    // One sound file of each type the disc reads, and one damaged WAV.
+    trackfiles::WavSpec stereo;
+    stereo.channels = 2;
+    stereo.dataBytes = 64;
+    trackfiles::WavSpec noChannels;
+    noChannels.channels = 0;
+    noChannels.blockAlign = 2;
+    const std::string tracks[] = {trackfiles::Wav(stereo),
+                                  trackfiles::Wav(noChannels),
+                                  trackfiles::FlacHead(44100, 2, 16, 4410),
+                                  trackfiles::Ogg(trackfiles::VorbisId(2, 44100), 4410),
+                                  trackfiles::Ogg(trackfiles::OpusHead(2, 312), 48312),
+                                  trackfiles::Mp3(true)};
+    n = 0;
+    for (const std::string& t : tracks) Write(out / "track_probe" / ("seed" + std::to_string(n++)), Text(t));
     // Archives, packed from the samples in a scratch folder.
     fs::path work = out / "archive_sources";
     fs::create_directories(work / "bmp");

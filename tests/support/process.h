@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -31,19 +33,42 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-inline std::string TempDir() {
-    char dir[] = "/tmp/velunor-e2e-XXXXXX";
-    return mkdtemp(dir) ? dir : "/tmp";
-}
+// A fresh folder for one test, removed with all it holds when the object goes, also when the test
+// fails an assertion and returns early.
+class TempFolder {
+  public:
+    TempFolder() {
+        char dir[] = "/tmp/velunor-e2e-XXXXXX";
+        if (mkdtemp(dir))
+            path_ = dir;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    TempFolder& operator=(TempFolder&& other) noexcept {
+        std::swap(path_, other.path_);
+        return *this;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
     f << text;
 }
 
-// Starts `exe` in `cwd` with `env` added to ours; returns its pid.
+// Starts `exe` in `cwd` with `env` added to ours (and its standard error into `errPath`, when
+// given); returns its pid.
 inline pid_t Start(const std::string& exe, const std::string& cwd,
-                   const std::map<std::string, std::string>& env) {
+                   const std::map<std::string, std::string>& env, const std::string& errPath = "") {
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0)
@@ -52,6 +77,11 @@ inline pid_t Start(const std::string& exe, const std::string& cwd,
         int devnull = open("/dev/null", O_RDONLY);
         if (devnull >= 0)
             dup2(devnull, 0);
+        if (!errPath.empty()) {
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err >= 0)
+                dup2(err, 2);
+        }
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -84,9 +114,28 @@ inline int WaitFor(pid_t pid, int seconds, bool killOnTimeout = true) {
     return -2;
 }
 
-inline int Run(const std::string& exe, const std::string& cwd,
-               const std::map<std::string, std::string>& env) {
-    return Wait(Start(exe, cwd, env));
+// The processes whose parent is `parent`, from /proc.
+inline std::vector<pid_t> Children(pid_t parent) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat = ReadFile("/proc/" + name + "/stat");
+        size_t close = stat.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (close != std::string::npos &&
+            std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent)
+            out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+}
+
+inline int Run(const std::string& exe, const std::string& cwd, const std::map<std::string, std::string>& env,
+               const std::string& errPath = "") {
+    return Wait(Start(exe, cwd, env, errPath));
 }
 
 }  // namespace proc

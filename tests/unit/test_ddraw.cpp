@@ -595,6 +595,54 @@ TEST_F(Surfaces, ReleasingDirectDrawReleasesItsSurfaces) {
 
 // ---- palette and clipper ---------------------------------------------------------------------------------
 
+// Through a clipper the source is cut with the destination: a copy that runs off the surface is
+// clipped, never squeezed into what is left. Source pixel (x, y) holds 10 y + x + 1.
+TEST_F(Surfaces, BltThroughAClipperClipsTheSourceWithTheDestination) {
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+    IDirectDrawSurface3* src = Offscreen(4, 4);
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(src->Lock(nullptr, &d, 0, nullptr), DD_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x] = uint8_t(10 * y + x + 1);
+    src->Unlock(nullptr);
+    struct Pixel {
+        int x, y;
+        uint8_t v;
+    };
+    struct Case {
+        const char* name;
+        RECT dest;
+        std::vector<Pixel> drawn;  // every other pixel stays 0
+    } cases[] = {
+        {"PastTheBottomRight", {6, 6, 10, 10}, {{6, 6, 1}, {7, 6, 2}, {6, 7, 11}, {7, 7, 12}}},
+        {"PastTheTopLeft", {-2, -3, 2, 1}, {{0, 0, 33}, {1, 0, 34}}},
+        {"ScaledAndClipped",
+         {4, 6, 12, 14},
+         {{4, 6, 1}, {5, 6, 1}, {6, 6, 2}, {7, 6, 2}, {4, 7, 1}, {5, 7, 1}, {6, 7, 2}, {7, 7, 2}}},
+        {"Inside", {2, 2, 4, 4}, {{2, 2, 1}, {3, 2, 3}, {2, 3, 21}, {3, 3, 23}}},
+    };
+    for (const Case& c : cases) {
+        IDirectDrawSurface3* dest = Offscreen(8, 8);
+        ASSERT_EQ(dest->SetClipper(clipper), DD_OK);
+        RECT r = c.dest;
+        ASSERT_EQ(dest->Blt(&r, src, nullptr, DDBLT_WAIT, nullptr), DD_OK) << c.name;
+        uint8_t want[8][8] = {};
+        for (const Pixel& p : c.drawn) want[p.y][p.x] = p.v;
+        DDSURFACEDESC out = Desc();
+        ASSERT_EQ(dest->Lock(nullptr, &out, 0, nullptr), DD_OK);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(static_cast<const uint8_t*>(out.lpSurface)[y * out.lPitch + x], want[y][x])
+                    << c.name << " at (" << x << ", " << y << ")";
+        dest->Unlock(nullptr);
+        dest->Release();
+    }
+    src->Release();
+    clipper->Release();
+}
+
 TEST_F(Surfaces, PaletteEntriesGetAndSetWithinTheTable) {
     PALETTEENTRY entries[256];
     for (int i = 0; i < 256; ++i) entries[i] = {BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};

@@ -192,10 +192,13 @@ TEST_F(FilexTest, MemberHidesAPlainFileOfTheSameName) {
 }
 
 TEST_F(FilexTest, PackedMemberDeliversOnlyDecodedBytes) {
-    // The stream announces 40 bytes but the directory claims 100.
+    // The stream announces 40 bytes but the directory claims more (as much as it may).
     Bytes short40(data_.begin(), data_.begin() + 40);
+    const Bytes packed = Packed(short40);
+    const auto claimed = static_cast<uint32_t>(LzssLargestOutput(packed.size()));
+    ASSERT_GT(claimed, 41u);
     RawArchive a;
-    a.Add("SHORT.BIN", Packed(short40), kMethodPacked, 100);
+    a.Add("SHORT.BIN", packed, kMethodPacked, claimed);
     WriteFile("s.quv", a.Build());
     ASSERT_EQ(OpenArchive("s.quv"), kFileOk);
     FilexHandle h;
@@ -227,21 +230,83 @@ TEST_F(FilexTest, PackedReadWithoutMemoryLeavesThePosition) {
 
 TEST_F(FilexTest, PackedMemberCutShortReadsNothingFromBeyondIt) {
     // A member whose stream is cut: it decodes to its bytes and then 0xFF, from inside the member only.
+    // It claims as much as its 12 bytes could ever produce, the most a member may claim.
     Bytes p = Packed(data_);
     Bytes cut(p.begin(), p.begin() + 12);
+    const auto claimed = static_cast<uint32_t>(LzssLargestOutput(cut.size()));
     RawArchive a;
-    a.Add("CUT.BIN", cut, kMethodPacked, 100);
+    a.Add("CUT.BIN", cut, kMethodPacked, claimed);
     a.Add("NEXT.BIN", Bytes(50, 0x00));
     WriteFile("c.quv", a.Build());
     ASSERT_EQ(OpenArchive("c.quv"), kFileOk);
     FilexHandle h;
     ASSERT_EQ(FilexOpen("cut.bin", &h, kOpenReadOnly), kFileOk);
-    Bytes buf(100);
-    ASSERT_EQ(FilexRead(&h, buf.data(), 100), 100);
-    Bytes expect(100);
-    ASSERT_EQ(LzssDecode(cut.data(), expect.data(), cut.size(), 100), 100);
+    Bytes buf(claimed);
+    ASSERT_EQ(FilexRead(&h, buf.data(), 100), static_cast<int>(claimed));
+    Bytes expect(claimed);
+    ASSERT_EQ(LzssDecode(cut.data(), expect.data(), cut.size(), claimed), claimed);
     EXPECT_EQ(buf, expect) << "the next member's bytes are not part of this one";
     EXPECT_EQ(buf.back(), 0xFF);
+    FilexClose(&h);
+}
+
+// The size a packed member claims is believed only as far as its packed bytes can expand and one
+// block can hold: an edited size is refused at open, before anything is allocated or filled.
+TEST_F(FilexTest, PackedMemberClaimingMoreThanItsBytesCanHoldIsRefused) {
+    const Bytes p = Packed(data_);
+    const auto most = static_cast<uint32_t>(LzssLargestOutput(p.size()));
+    struct Case {
+        const char* name;
+        uint32_t claimed;
+        size_t maxBlock;
+        bool opens;
+    } cases[] = {
+        {"ASMUCHASITCAN.BIN", most, kQuvDefaultMaxBlock, true},
+        {"ONEBYTEMORE.BIN", most + 1, kQuvDefaultMaxBlock, false},
+        {"AGIGABYTE.BIN", 0x40000000u, kQuvDefaultMaxBlock, false},
+        {"MORETHANABLOCK.BIN", 100, 99, false},
+    };
+    RawArchive a;
+    for (const Case& c : cases) a.Add(c.name, p, kMethodPacked, c.claimed);
+    WriteFile("sizes.quv", a.Build());
+    ASSERT_EQ(OpenArchive("sizes.quv"), kFileOk);
+    for (const Case& c : cases) {
+        QuvSetMaxBlock(c.maxBlock);
+        size_t before = QuvLiveBlocks();
+        FilexHandle h;
+        EXPECT_EQ(FilexOpen(c.name, &h, kOpenReadOnly) == kFileOk, c.opens) << c.name;
+        EXPECT_EQ(Logged(std::string("member ") + c.name + " refused"), !c.opens) << c.name;
+        EXPECT_EQ(QuvLiveBlocks(), before) << c.name;
+        FilexClose(&h);
+    }
+    QuvSetMaxBlock(kQuvDefaultMaxBlock);
+}
+
+// One decode per open: later reads come from the decoded bytes, so a change to the archive file
+// under an open member shows only when it is opened again.
+TEST_F(FilexTest, PackedMemberIsDecodedOncePerOpen) {
+    MakeThreeKinds();
+    FilexHandle h;
+    ASSERT_EQ(FilexOpen("packed.bin", &h, kOpenReadOnly), kFileOk);
+    Bytes first(10), rest(90);
+    ASSERT_EQ(FilexRead(&h, first.data(), 10), 10);
+    {
+        int fd = ::open("kinds.quv", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        // The packed member starts behind the 100 stored bytes; its size field stays, its tokens go.
+        Bytes zeros(static_cast<size_t>(h.packedSize) - 4, 0);
+        EXPECT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 360 + 4), static_cast<ssize_t>(zeros.size()));
+        ::close(fd);
+    }
+    ASSERT_EQ(FilexRead(&h, rest.data(), 90), 90);
+    EXPECT_EQ(Bytes(data_.begin() + 10, data_.end()), rest);
+    FilexClose(&h);
+    EXPECT_EQ(h.plain, nullptr);
+
+    ASSERT_EQ(FilexOpen("packed.bin", &h, kOpenReadOnly), kFileOk);
+    Bytes again(100);
+    ASSERT_EQ(FilexRead(&h, again.data(), 100), 100);
+    EXPECT_NE(again, data_) << "a new open decodes the bytes as they are now";
     FilexClose(&h);
 }
 

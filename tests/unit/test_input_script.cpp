@@ -1,5 +1,9 @@
 // The headless host's input-script format.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/host/headless/input_script.h"
 
@@ -69,5 +73,87 @@ TEST(InputScript, UnreadableLinesAreSkippedAndNamed) {
         EXPECT_EQ(errors.size(), 1u) << line;
         ASSERT_EQ(events.size(), 1u) << line;
         EXPECT_EQ(events.begin()->first, 9u);
+    }
+}
+
+// Only a regular file of sane size is read: a device, a pipe or a folder is refused at once, so the
+// run neither grows without end nor waits for a writer.
+TEST(InputScript, OnlyRegularFilesOfSaneSizeAreRead) {
+    char made[] = "/tmp/velunor-input-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::filesystem::path dir = made;
+    struct Cleanup {
+        std::filesystem::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{dir};
+    std::ofstream(dir / "script.txt") << "at 3 key 1\n";
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    for (uint64_t size : {host::kMaxInputScriptBytes, host::kMaxInputScriptBytes + 1}) {
+        std::string name = "sized" + std::to_string(size);
+        std::ofstream(dir / name) << "at 3 key 1\n";
+        std::filesystem::resize_file(dir / name, size);  // sparse: costs no disc space
+    }
+    struct Case {
+        std::string path;
+        bool read;
+        const char* message;
+    } cases[] = {
+        {(dir / "script.txt").string(), true, nullptr},
+        {(dir / ("sized" + std::to_string(host::kMaxInputScriptBytes))).string(), true, nullptr},
+        {(dir / ("sized" + std::to_string(host::kMaxInputScriptBytes + 1))).string(), false,
+         "input: the input script (VELUNOR_INPUT) is larger than 16 MiB; running without it"},
+        {"/dev/zero", false,
+         "input: the input script (VELUNOR_INPUT) is not a regular file; running without it"},
+        {(dir / "fifo").string(), false,
+         "input: the input script (VELUNOR_INPUT) is not a regular file; running without it"},
+        {(dir / "folder").string(), false,
+         "input: the input script (VELUNOR_INPUT) is not a regular file; running without it"},
+        {(dir / "missing").string(), false,
+         "input: cannot open the input script (VELUNOR_INPUT); running without it"},
+    };
+    for (const Case& c : cases) {
+        std::multimap<uint64_t, InputEvent> events;
+        std::vector<std::string> errors;
+        EXPECT_EQ(host::LoadInputScript(c.path, &events, &errors), c.read) << c.path;
+        if (c.read) {
+            ASSERT_EQ(events.size(), 1u) << c.path;
+            EXPECT_EQ(events.begin()->first, 3u);
+        } else {
+            EXPECT_TRUE(events.empty()) << c.path;
+            ASSERT_EQ(errors.size(), 1u) << c.path;
+            EXPECT_EQ(errors[0], c.message);
+        }
+    }
+}
+
+TEST(FrameCount, OnlyPlainPositiveNumbersThatFit) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"1", true, 1},
+        {"15", true, 15},
+        {"18446744073709551615", true, 18446744073709551615ull},
+        {"0", false, 0},
+        {"-5", false, 0},
+        {"+5", false, 0},
+        {" 5", false, 0},
+        {"5 ", false, 0},
+        {"abc", false, 0},
+        {"5x", false, 0},
+        {"1e3", false, 0},
+        {"18446744073709551616", false, 0},
+        {"100000000000000000000000000", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint64_t v = 77;
+        EXPECT_EQ(host::ParseFrameCount(c.text, &v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 77u) << c.text;
     }
 }

@@ -232,6 +232,29 @@ TEST(LzssCodec, DecodeFailureIsApartFromTheLargestSize) {
     EXPECT_EQ(produced, -1);
 }
 
+// The largest output of n stream bytes, which bounds what an archive member may claim: a stream of
+// nothing but 7-byte matches reaches it, and no stream of n bytes goes past it.
+TEST(LzssCodec, LargestOutputIsReachedAndNeverPassed) {
+    for (size_t n : {4u, 5u, 6u, 13u, 14u, 40u, 101u}) {
+        Bytes stream(n, 0);
+        BitWriter w;
+        w.Reset(stream.data(), n);
+        w.BitWrite(32, 0xFFFFFFFFu);
+        // Offset 0, length 7, for as long as the bytes last; the end byte then ends the stream.
+        while (!w.Overflowed()) w.BitWrite(13, 0x1007);
+        const uint64_t most = LzssLargestOutput(n);
+        Bytes out = Decode(stream, static_cast<size_t>(most) + 7);
+        // Whole matches from the start copy the starting window, whose bytes count up; the last one may
+        // take its bits from the end byte.
+        const uint64_t whole = (n - 4) * 8 / 13 * kLzssMaxMatch;
+        for (uint64_t k = 0; k < whole; ++k)
+            ASSERT_EQ(out[k], (k % kLzssHistory) & 0xFF) << n << " bytes, byte " << k;
+        EXPECT_LT(most - whole, 2u * kLzssMaxMatch) << n << " bytes";
+        for (uint64_t k = most; k < out.size(); ++k) EXPECT_EQ(out[k], 0xFF) << n << " bytes, byte " << k;
+    }
+    EXPECT_EQ(LzssLargestOutput(3), 0u);
+}
+
 TEST(LzssCodec, DecoderNeverWritesPastItsBuffer) {
     Bytes in = Runs(5000, 8);
     Bytes stream = Encode(in);

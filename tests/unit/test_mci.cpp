@@ -7,6 +7,7 @@
 
 #include "platform/mci/mci.h"
 #include "support/disc_fixture.h"
+#include "support/track_files.h"
 
 namespace {
 
@@ -121,6 +122,40 @@ TEST_F(MciTest, JunkTrackFileGivesADebugLine) {
     MCIDEVICEID id = 0;
     ASSERT_EQ(Open(&id), 0u);
     EXPECT_EQ(host_->Matching("Track03.ogg cannot be read as music").size(), 1u);
+}
+
+// Damaged headers in the player's own folder: each file is refused before a decoder divides by its
+// channel count, and the disc plays on without it.
+TEST_F(MciTest, DamagedTrackHeadersAreSkippedNotDecoded) {
+    auto music = folder_.Music();
+    disctest::WriteTrack(music / "Track02.wav", 1);
+    trackfiles::WavSpec noChannels;
+    noChannels.channels = 0;
+    noChannels.blockAlign = 2;
+    trackfiles::WavSpec noChannels8 = noChannels;
+    noChannels8.bits = 8;
+    trackfiles::WavSpec noChannelsFloat = noChannels;
+    noChannelsFloat.tag = 3;
+    noChannelsFloat.bits = 32;
+    const std::pair<const char*, std::string> damaged[] = {
+        {"Track03.wav", trackfiles::Wav(noChannels)},
+        {"Track04.wav", trackfiles::Wav(noChannels8)},
+        {"Track05.wav", trackfiles::Wav(noChannelsFloat)},
+        {"Track06.ogg", trackfiles::Ogg(trackfiles::VorbisId(0, 44100), 1000)},
+        {"Track07.flac", trackfiles::FlacHead(0, 2, 16, 1000)},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        ASSERT_EQ(trackfiles::Wav(noChannels).size(), 52u);
+        ASSERT_TRUE(wavwrite::WriteFile((music / name).string(), bytes));
+    }
+    MCIDEVICEID id = OpenTmsf();
+    EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), 2u);
+    EXPECT_EQ(host_->Matching("Track03.wav cannot be read as music: bad channel count").size(), 1u);
+    EXPECT_EQ(host_->Matching("Track04.wav cannot be read as music: bad channel count").size(), 1u);
+    EXPECT_EQ(host_->Matching("Track05.wav cannot be read as music: bad channel count").size(), 1u);
+    EXPECT_EQ(host_->Matching("Track06.ogg cannot be read as music: bad channel count").size(), 1u);
+    EXPECT_EQ(host_->Matching("Track07.flac cannot be read as music: bad sample rate").size(), 1u);
+    EXPECT_EQ(Play(id, MCI_MAKE_TMSF(2, 0, 0, 0), MCI_MAKE_TMSF(3, 0, 0, 0)), 0u);
 }
 
 TEST_F(MciTest, PreferredFormatWinsWhenANumberHasTwoFiles) {

@@ -939,7 +939,8 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         return DDERR_INVALIDPARAMS;
     if (!fill && !src)
         return DDERR_INVALIDPARAMS;
-    Box dest = ToBox(destRect, width_, height_);
+    const Box whole = ToBox(destRect, width_, height_);  // before clipping: the source maps onto this
+    Box dest = whole;
     if (clipper_) {
         // The window covers the whole display here: clipping is to the surface.
         dest.left = std::max<int64_t>(dest.left, 0);
@@ -962,19 +963,28 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
     if (keyed && !src->hasSrcKey_)
         return DDERR_NOCOLORKEY;
     const DDCOLORKEY* key = keyed ? &src->srcKey_ : nullptr;
-    if (dest.width() == b.width() && dest.height() == b.height()) {
-        CopyBox(src, b, dest.left, dest.top, key, nullptr);
+    if (whole.width() == b.width() && whole.height() == b.height()) {
+        // What the clipper cut from the destination is cut from the source too.
+        const Box part{b.left + (dest.left - whole.left), b.top + (dest.top - whole.top),
+                       b.left + (dest.right - whole.left), b.top + (dest.bottom - whole.top)};
+        CopyBox(src, part, dest.left, dest.top, key, nullptr);
     } else {
-        // Scaled: each destination pixel takes the source pixel its position maps to.
+        // Scaled: each destination pixel takes the source pixel its place in the whole (unclipped)
+        // destination maps to. Both offsets are below 2^33 and the source below 2^31 wide.
         std::vector<uint8_t> from(static_cast<size_t>(b.width() * b.height()));
         for (int64_t r = 0; r < b.height(); ++r)
             std::memcpy(from.data() + r * b.width(), src->pixels_.data() + (b.top + r) * src->pitch_ + b.left,
                         static_cast<size_t>(b.width()));
+        auto map = [](int64_t at, int64_t start, int64_t length, int64_t srcLength) {
+            return static_cast<int64_t>(static_cast<uint64_t>(at - start) * static_cast<uint64_t>(srcLength) /
+                                        static_cast<uint64_t>(length));
+        };
         for (int64_t r = 0; r < dest.height(); ++r) {
-            const uint8_t* s = from.data() + (r * b.height() / dest.height()) * b.width();
+            const uint8_t* s =
+                from.data() + map(dest.top + r, whole.top, whole.height(), b.height()) * b.width();
             uint8_t* d = pixels_.data() + (dest.top + r) * pitch_ + dest.left;
             for (int64_t c = 0; c < dest.width(); ++c) {
-                uint8_t v = s[c * b.width() / dest.width()];
+                uint8_t v = s[map(dest.left + c, whole.left, whole.width(), b.width())];
                 if (!key || !InKeyRange(v, *key))
                     d[c] = v;
             }

@@ -53,6 +53,9 @@ class Host {
         return IDOK;
     }
     virtual void Log(std::string_view /*line*/) {}
+    // The debugger channel (OutputDebugString): nobody sees it unless asked for, as on the original
+    // platform without a debugger listening.
+    virtual void Debug(std::string_view line) { Log(line); }
 
     virtual void MainWindowCreated(HWND /*frame*/, std::string_view /*title*/, int /*width*/,
                                    int /*height*/) {}

@@ -14,6 +14,7 @@
 
 #include "platform/host/host.h"
 #include "platform/mci/mixer.h"
+#include "platform/mci/track_probe.h"
 #include "platform/win32/sched.h"
 
 namespace mci {
@@ -116,7 +117,19 @@ void DebugLine(const std::string& line) {
     host::Current().Log("mci: " + line);
 }
 
-// Reads the track files' lengths through the mixer. Unreadable files count as missing.
+// Where the headers do not give the length, the decoder is asked; the silent disc opens its mixer
+// only for that.
+double DecoderLength(State& s, const std::string& path) {
+    std::string why;
+    if (!s.mixer.IsOpen() && !s.mixer.Open(true, &why)) {
+        DebugLine("no decoder for " + path + ": " + why);
+        return -1.0;
+    }
+    return s.mixer.ProbeLength(path);
+}
+
+// Reads the track files' lengths, from their own headers after our checks. Files that fail count as
+// missing.
 void ScanTracks(State& s, const fs::path& folder) {
     std::map<int, std::vector<std::pair<int, std::string>>> found;
     std::error_code ec;
@@ -134,9 +147,13 @@ void ScanTracks(State& s, const fs::path& folder) {
     for (auto& [number, files] : found) {
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            double seconds = s.mixer.ProbeLength(file.second);
+            TrackInfo info;
+            std::string why = "its decoder refused it";
+            double seconds = -1.0;
+            if (ProbeTrackFile(file.second, &info, &why))
+                seconds = info.lengthKnown ? info.seconds : DecoderLength(s, file.second);
             if (seconds < 0.0 || !std::isfinite(seconds)) {
-                DebugLine(fmt::format("{} cannot be read as music", file.second));
+                DebugLine(fmt::format("{} cannot be read as music: {}", file.second, why));
                 continue;
             }
             // A TMSF minute is one byte.
@@ -263,13 +280,14 @@ MCIERROR Open(State& s, DWORD_PTR flags, MCI_OPEN_PARMS* p, std::string* what, s
             return MCIERR_DEVICE_NOT_READY;
         std::string why;
         s.audible = host::Current().AudioHeard();
-        if (!s.mixer.Open(!s.audible, &why)) {
+        // Only a disc that plays needs an audio device; the silent one reads the files' headers.
+        if (s.audible && !s.mixer.Open(false, &why)) {
             DebugLine("no audio device: " + why);
             return MCIERR_HARDWARE;
         }
         ScanTracks(s, folder);
         if (!s.audible)
-            s.mixer.Close();  // the silent disc needed the mixer only for the lengths
+            s.mixer.Close();  // opened at most for a length only a decoder knew
         if (s.count == 0) {
             s.mixer.Close();
             return MCIERR_DEVICE_NOT_READY;

@@ -686,6 +686,7 @@ void CWinApp::OnAppExit() {
 }
 
 int AfxWinMain(int argc, char** argv) {
+    win32::InstallStopSignals();
     if (!host::Installed())
         host::InstallFromEnvironment();
     CWinApp* app = AfxGetApp();

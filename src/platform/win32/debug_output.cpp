@@ -7,5 +7,5 @@
 void OutputDebugStringA(LPCSTR text) {
     if (!text)
         return;
-    host::Current().Log(codepage::Cp950ToUtf8(text));
+    host::Current().Debug(codepage::Cp950ToUtf8(text));
 }

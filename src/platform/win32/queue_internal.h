@@ -16,6 +16,12 @@ HWND MainWindow();
 HWND InputWindow();
 // The host records which virtual keys are down, for GetKeyState.
 void SetKeyDown(int vk, bool down);
+// SIGINT and SIGTERM from now on ask the program to end (once per process).
+void InstallStopSignals();
+bool StopRequested();
+// After a stop signal: closes the main window once, as its close button does. The message loop and
+// the headless host's frames call it.
+void CloseOnStopSignal();
 // Drops every window and message (tests that build more than one application in one process).
 void ResetWindowsForTest();
 

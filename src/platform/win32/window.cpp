@@ -279,7 +279,19 @@ short GetKeyState(int vk) {
     return g_keysDown[vk & 0xFF].load() ? static_cast<short>(0x8000) : 0;
 }
 
+void win32::CloseOnStopSignal() {
+    static std::atomic<bool> posted{false};
+    if (!StopRequested() || posted.load())
+        return;
+    HWND main = MainWindow();
+    if (!main || posted.exchange(true))
+        return;
+    host::Current().Log("signal: asked to stop, closing the window");
+    PostMessage(main, WM_CLOSE, 0, 0);
+}
+
 BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
+    win32::CloseOnStopSignal();
     {
         std::lock_guard<sched::Mutex> lock(QueueLock());
         if (TakeMessage(msg, (removeMsg & PM_REMOVE) != 0))
@@ -293,6 +305,7 @@ BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
 
 BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
     for (;;) {
+        win32::CloseOnStopSignal();
         {
             std::lock_guard<sched::Mutex> lock(QueueLock());
             if (TakeMessage(msg, true))

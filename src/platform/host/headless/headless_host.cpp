@@ -40,24 +40,20 @@ class HeadlessHost final : public Host {
         front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         palette_.assign(256 * 3, 0);
         std::string framesPath = Env("VELUNOR_FRAMES");
-        if (!framesPath.empty())
+        if (!framesPath.empty()) {
             frames_ = std::fopen(framesPath.c_str(), "wb");
+            if (!frames_)
+                startErrors_.push_back("headless: cannot write the frame record (VELUNOR_FRAMES)");
+        }
         pngDir_ = Env("VELUNOR_PNG");
         std::string max = Env("VELUNOR_MAX_FRAMES");
-        if (!max.empty()) {
-            char* end = nullptr;
-            unsigned long long n = std::strtoull(max.c_str(), &end, 10);
-            if (end && *end == '\0' && n > 0)
-                maxFrames_ = n;
-            else
-                startErrors_.push_back("headless: VELUNOR_MAX_FRAMES \"" + max +
-                                       "\" is not a frame count; using " + std::to_string(maxFrames_));
-        }
+        if (!max.empty() && !ParseFrameCount(max, &maxFrames_))
+            startErrors_.push_back("headless: VELUNOR_MAX_FRAMES \"" + max +
+                                   "\" is not a frame count; using " + std::to_string(maxFrames_));
         std::string input = Env("VELUNOR_INPUT");
         if (!input.empty()) {
             std::vector<std::string> errors;
-            if (!LoadInputScript(input, &script_, &errors))
-                errors.push_back("input: cannot read " + input);
+            LoadInputScript(input, &script_, &errors);
             for (const std::string& e : errors) Log(e);
         }
         for (const std::string& e : startErrors_) Log(e);
@@ -80,6 +76,8 @@ class HeadlessHost final : public Host {
     }
 
     void FrameBegin() override {
+        // The UI thread rests until a message comes, so a stop signal is looked at here.
+        win32::CloseOnStopSignal();
         uint64_t index = frameIndex_;
         if (maxFrames_ && index >= maxFrames_ && !maxReached_) {
             maxReached_ = true;
@@ -111,7 +109,7 @@ class HeadlessHost final : public Host {
                 if (!pngDir_.empty()) {
                     std::string path = pngDir_ + "/" + png->second + ".png";
                     if (!WritePng8(path, front_.data(), kWidth, kWidth, kHeight, palette_.data()))
-                        Log("headless: cannot write " + path);
+                        Log("headless: cannot write " + png->second + ".png (VELUNOR_PNG)");
                 }
                 pngAt_.erase(png);
             }
@@ -136,6 +134,7 @@ class HeadlessHost final : public Host {
     }
 
     void Log(std::string_view line) override { log_.Write(line); }
+    void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
         Log("window: created \"" + std::string(title) + "\" " + std::to_string(w) + "x" + std::to_string(h));

@@ -1,7 +1,11 @@
 #include "platform/host/headless/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 
 namespace host {
@@ -100,12 +104,57 @@ bool ParseInputScript(const std::string& text, std::multimap<uint64_t, InputEven
 
 bool LoadInputScript(const std::string& path, std::multimap<uint64_t, InputEvent>* out,
                      std::vector<std::string>* errors) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
+    // Without O_NONBLOCK a FIFO would hold the start until someone writes to it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        errors->push_back("input: cannot open the input script (VELUNOR_INPUT); running without it");
         return false;
-    std::ostringstream s;
-    s << f.rdbuf();
-    return ParseInputScript(s.str(), out, errors);
+    }
+    struct stat st {};
+    const char* refusal = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        refusal = "is not a regular file";
+    else if (static_cast<uint64_t>(st.st_size) > kMaxInputScriptBytes)
+        refusal = "is larger than 16 MiB";
+    std::string text;
+    if (!refusal) {
+        // Read one byte past the limit, so a file that grows meanwhile is still refused.
+        text.resize(static_cast<size_t>(kMaxInputScriptBytes) + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            ssize_t n = ::read(fd, &text[got], text.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        if (got > kMaxInputScriptBytes)
+            refusal = "is larger than 16 MiB";
+    }
+    ::close(fd);
+    if (refusal) {
+        errors->push_back(std::string("input: the input script (VELUNOR_INPUT) ") + refusal +
+                          "; running without it");
+        return false;
+    }
+    return ParseInputScript(text, out, errors);
+}
+
+bool ParseFrameCount(const std::string& text, uint64_t* out) {
+    if (text.empty())
+        return false;
+    uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || __builtin_mul_overflow(n, 10u, &n) ||
+            __builtin_add_overflow(n, static_cast<uint64_t>(c - '0'), &n))
+            return false;
+    }
+    if (n == 0)
+        return false;
+    *out = n;
+    return true;
 }
 
 }  // namespace host

@@ -18,11 +18,19 @@ struct InputEvent {
     std::string name;  // png
 };
 
+// The largest script read; anything bigger is not a hand-written script.
+constexpr uint64_t kMaxInputScriptBytes = 16u << 20;
+
 // Parses text into events by frame (in file order within a frame). Lines that cannot be read are
-// skipped and described in errors. Returns false only when the file cannot be opened.
+// skipped and described in errors.
 bool ParseInputScript(const std::string& text, std::multimap<uint64_t, InputEvent>* out,
                       std::vector<std::string>* errors);
+// Reads only a regular file of at most kMaxInputScriptBytes (never waits on a pipe or a device);
+// false, with the reason in errors, for anything else.
 bool LoadInputScript(const std::string& path, std::multimap<uint64_t, InputEvent>* out,
                      std::vector<std::string>* errors);
+
+// A frame count: decimal digits only, at least 1, no sign, no overflow. False leaves *out alone.
+bool ParseFrameCount(const std::string& text, uint64_t* out);
 
 }  // namespace host

@@ -223,6 +223,7 @@ class SdlHost final : public Host {
     }
 
     void Log(std::string_view line) override { log_.Write(line); }
+    void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
