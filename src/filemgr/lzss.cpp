@@ -110,7 +110,9 @@ struct EncoderWindow {
 
     // A position's pair stays put while it is history: the byte after it was read before it entered
     // and is overwritten only after it has left.
-    unsigned Bucket(unsigned pos) const { return ((unsigned{ring[pos]} << 4) ^ ring[pos + 1]) & (kBuckets - 1); }
+    unsigned Bucket(unsigned pos) const {
+        return ((unsigned{ring[pos]} << 4) ^ ring[pos + 1]) & (kBuckets - 1);
+    }
 
     void Append(unsigned pos) {
         unsigned b = Bucket(pos);
@@ -132,20 +134,10 @@ struct EncoderWindow {
             tail[b] = -1;
     }
 
-    // How many of the seven bytes at q equal those at c.
-    int MatchLength(unsigned q, unsigned c) const {
-        if constexpr (std::endian::native == std::endian::little) {
-            uint64_t a, b;
-            std::memcpy(&a, ring + q, 8);
-            std::memcpy(&b, ring + c, 8);
-            uint64_t diff = a ^ b;
-            int k = diff ? std::countr_zero(diff) / 8 : 8;
-            return std::min(k, kLzssMaxMatch);
-        } else {
-            int k = 0;
-            while (k < kLzssMaxMatch && ring[q + k] == ring[c + k]) ++k;
-            return k;
-        }
+    uint64_t Word(unsigned pos) const {
+        uint64_t v;
+        std::memcpy(&v, ring + pos, 8);
+        return v;
     }
 
     // The longest match of two or more bytes for the bytes at `coding`, the oldest among equal
@@ -153,10 +145,16 @@ struct EncoderWindow {
     LzssMatch FindMatch(unsigned p, unsigned coding) const {
         int best = 1;
         int bestQ = -1;
+        const uint64_t want = Word(coding);
         for (int q = head[Bucket(coding)]; q >= 0; q = next[q]) {
-            int k = MatchLength(static_cast<unsigned>(q), coding);
+            // How many of the seven bytes at q equal those being coded.
+            uint64_t diff = Word(static_cast<unsigned>(q)) ^ want;
+            int k = diff ? (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                       : std::countl_zero(diff)) /
+                               8
+                         : 8;
             if (k > best) {
-                best = k;
+                best = std::min(k, kLzssMaxMatch);
                 bestQ = q;
                 if (best == kLzssMaxMatch)
                     break;  // nothing younger can be strictly longer
@@ -244,7 +242,8 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
             length = 1;
         } else {
             length = std::min(length, count);
-            writer.Put(13, (1u << 12) | (static_cast<uint32_t>(m.offset) << 3) | static_cast<uint32_t>(length));
+            writer.Put(13,
+                       (1u << 12) | (static_cast<uint32_t>(m.offset) << 3) | static_cast<uint32_t>(length));
         }
         if (writer.Overflowed())
             return n;
