@@ -2,4 +2,5 @@
 find_package(benchmark REQUIRED)
 add_executable(bench_lzss ${CMAKE_CURRENT_LIST_DIR}/bench_lzss.cpp)
 target_link_libraries(bench_lzss PRIVATE velunor_game benchmark::benchmark ZLIB::ZLIB)
+target_compile_definitions(bench_lzss PRIVATE VELUNOR_DEMO_DIR="${VELUNOR_DEMO_DIR}")
 include(${CMAKE_CURRENT_LIST_DIR}/present.cmake)

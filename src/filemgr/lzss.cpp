@@ -147,19 +147,20 @@ struct EncoderWindow {
         int bestQ = -1;
         const uint64_t want = Word(coding);
         for (int q = head[Bucket(coding)]; q >= 0; q = next[q]) {
-            // How many of the seven bytes at q equal those being coded.
+            // How many of the bytes at q equal those being coded; a longer match replaces the best
+            // without a branch, as which candidate wins is hard to predict.
             uint64_t diff = Word(static_cast<unsigned>(q)) ^ want;
             int k = diff ? (std::endian::native == std::endian::little ? std::countr_zero(diff)
                                                                        : std::countl_zero(diff)) /
                                8
                          : 8;
-            if (k > best) {
-                best = std::min(k, kLzssMaxMatch);
-                bestQ = q;
-                if (best == kLzssMaxMatch)
-                    break;  // nothing younger can be strictly longer
-            }
+            bool longer = k > best;
+            best = longer ? k : best;
+            bestQ = longer ? q : bestQ;
+            if (best >= kLzssMaxMatch)
+                break;  // nothing younger can be strictly longer
         }
+        best = std::min(best, kLzssMaxMatch);
         if (bestQ < 0)
             return {0, 0};
         return {static_cast<int>((static_cast<unsigned>(bestQ) - p) & kMask), best};
@@ -261,10 +262,7 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
         p = (p + static_cast<unsigned>(length)) & kMask;
     }
     writer.Finish();
-    if (writer.Overflowed())
-        return n;
-    std::memset(out + writer.Length(), 0, n - writer.Length());
-    return writer.Length();
+    return writer.Overflowed() ? n : writer.Length();
 }
 
 // ---- decoder --------------------------------------------------------------------------------------

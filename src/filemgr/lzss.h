@@ -48,7 +48,8 @@ constexpr int kLzssHistory = 505;
 constexpr int kLzssMaxMatch = 7;
 
 // Packs n bytes into out (capacity n). Returns the stored length of the stream, or n when it does not
-// fit in fewer than n bytes (the caller then stores the bytes as they are).
+// fit in fewer than n bytes (the caller then stores the bytes as they are). Bytes of out past the
+// stored length are left as they were.
 size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n);
 
 // Unpacks a stream into out, writing at most outSize bytes. Returns the bytes produced, or -1 when the

@@ -1,5 +1,6 @@
 // LzssEncode of any bytes never reports more than its input, packs the same bytes as the bit-by-bit
 // encoder, and what it packs unpacks to the input.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n > size)
         std::abort();
     std::vector<uint8_t> reference(size);
-    if (ReferenceLzssEncode(in.data(), reference.data(), size) != n || reference != packed)
+    if (ReferenceLzssEncode(in.data(), reference.data(), size) != n ||
+        !std::equal(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(n), reference.begin()))
         std::abort();
     if (n == size)
         return 0;  // stored as it is
