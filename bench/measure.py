@@ -2,7 +2,9 @@
 """Whole-process figures of the game, for a person to run on a build folder:
 
   idle window   CPU share of one core and peak RSS while the game idles in its window (SDL host under
-                Xvfb), with its thread count
+                Xvfb), with its thread count; beside it the floor of this machine: what two threads
+                waking 60 times a second cost (idle_floor, built with the benchmarks), as the game's
+                60 Hz frame loop and its 16 ms tick must
   headless      virtual time / wall time over 3,000 frames, with and without a frame record
   start-up      wall time from the start of the process to its first presented frame (headless), with
                 the demo folder's Music tracks and without them
@@ -174,8 +176,15 @@ def main():
 
     if "idle" in only:
         xvfb, display = start_xvfb()
+        floor_exe = os.path.join(os.path.abspath(args.build), "idle_floor")
+        runs, floors = [], []
         try:
-            runs = [idle_window_once(exe, demo, args.cpus, args.idle_seconds, display) for _ in range(args.runs)]
+            for _ in range(args.runs):
+                runs.append(idle_window_once(exe, demo, args.cpus, args.idle_seconds, display))
+                if os.path.exists(floor_exe):
+                    out = subprocess.run(pinned(args.cpus, [floor_exe, str(args.idle_seconds)]),
+                                         capture_output=True, text=True, check=True)
+                    floors.append(float(out.stdout.strip()))
         finally:
             xvfb.terminate()
             xvfb.wait()
@@ -189,6 +198,11 @@ def main():
                 ("; " + runs[-1][3]) if runs[-1][3] else "",
             )
         )
+        if floors:
+            print(
+                "idle floor (two threads waking 60 times a second): CPU %.2f%% of a core (runs %s)"
+                % (median(floors), " ".join("%.2f" % f for f in floors))
+            )
 
     if "headless" in only:
         # The virtual time of a run is fixed by its frame count; one recorded run gives it.
