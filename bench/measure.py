@@ -118,9 +118,9 @@ def last_frame_micros(path):
     return int(lines[-1].split()[1])
 
 
-def headless_once(exe, folder, cpus, record):
+def headless_once(exe, folder, cpus, record, frames=HEADLESS_FRAMES):
     with tempfile.TemporaryDirectory() as tmp:
-        env = headless_env(tmp, HEADLESS_FRAMES, record)
+        env = headless_env(tmp, frames, record)
         t0 = time.monotonic()
         subprocess.run(pinned(cpus, [exe]), cwd=folder, env=env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -207,6 +207,8 @@ def main():
     if "headless" in only:
         # The virtual time of a run is fixed by its frame count; one recorded run gives it.
         virtual = headless_once(exe, demo, args.cpus, True)[1]
+        # A run of one frame: the process's start and end, which every run pays once.
+        short = [headless_once(exe, demo, args.cpus, False, 1)[0] for _ in range(args.runs)]
         for record in (False, True):
             walls = [headless_once(exe, demo, args.cpus, record)[0] for _ in range(args.runs)]
             w = median(walls)
@@ -221,6 +223,11 @@ def main():
                     " ".join("%.1f" % (virtual / x) for x in walls),
                 )
             )
+            if not record and w > median(short):
+                print(
+                    "headless, the frames alone (less a one-frame run of %.3f s): %.1fx"
+                    % (median(short), virtual / (w - median(short)))
+                )
 
     if "startup" in only:
         with tempfile.TemporaryDirectory() as silent:

@@ -64,6 +64,11 @@ class HeadlessHost final : public Host {
             for (const std::string& e : errors) Log(e);
         }
         for (const std::string& e : startErrors_) Log(e);
+        // Only the frame record and the script's pictures look at the presented frames.
+        keepFrames_ = frames_ != nullptr;
+        for (const auto& [at, e] : script_)
+            if (e.kind == InputEvent::Png)
+                keepFrames_ = true;
     }
 
     ~HeadlessHost() override {
@@ -76,7 +81,8 @@ class HeadlessHost final : public Host {
     void Present(const FrameData& f) override {
         {
             std::lock_guard<std::mutex> lock(frameLock_);
-            CopyFrame(f);
+            if (keepFrames_)
+                CopyFrame(f);
             presentedThisFrame_ = true;
         }
         sched::SleepMicros(kFrameMicros);
@@ -239,6 +245,7 @@ class HeadlessHost final : public Host {
     uint64_t frameIndex_ = 0;
     std::mutex frameLock_;
     bool presentedThisFrame_ = false;
+    bool keepFrames_ = false;
     std::vector<uint8_t> front_;
     std::vector<uint8_t> palette_;
     LPARAM pointer_ = 0;
