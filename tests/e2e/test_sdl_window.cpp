@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "support/process.h"
@@ -62,19 +63,20 @@ class XServer {
     std::string display_;
 };
 
-// Starts the game in a window; returns its pid once the window exists (or -1).
-pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo") {
-    pid_t pid = proc::Start(kBin + "/velunor", gameFolder,
-                            {{"DISPLAY", x.Display()},
-                             {"SDL_VIDEODRIVER", "x11"},
-                             // SDL's own software renderer: no GL driver threads in the sanitizer runs.
-                             {"SDL_RENDER_DRIVER", "software"},
-                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                             {"VELUNOR_HOST", "sdl"},
-                             {"VELUNOR_WINDOW", "1"},
-                             {"VELUNOR_BOXES", "log"},
-                             {"VELUNOR_LOG", dir + "/log.txt"},
-                             {"SDL_AUDIODRIVER", "dummy"}});
+// Starts the game in a window; returns its pid once the window exists (or -1). `ownRenderer`: the
+// game picks its renderer itself instead of being told SDL's software one.
+pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
+                bool ownRenderer = false) {
+    std::map<std::string, std::string> env = {{"DISPLAY", x.Display()},    {"SDL_VIDEODRIVER", "x11"},
+                                              {"VELUNOR_HOST", "sdl"},     {"VELUNOR_WINDOW", "1"},
+                                              {"VELUNOR_BOXES", "log"},    {"VELUNOR_LOG", dir + "/log.txt"},
+                                              {"SDL_AUDIODRIVER", "dummy"}};
+    if (!ownRenderer) {
+        // SDL's own software renderer: no GL driver threads in the sanitizer runs.
+        env["SDL_RENDER_DRIVER"] = "software";
+        env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+    }
+    pid_t pid = proc::Start(kBin + "/velunor", gameFolder, env);
     for (int i = 0; i < 200; ++i) {
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
             return pid;
@@ -139,4 +141,19 @@ TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
     EXPECT_EQ(PressEscUntilExit(x, pid), 0);
     std::string log = proc::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("box: CD-ROM ERROR"), std::string::npos) << log;
+}
+
+TEST(SdlWindow, UnderAVirtualXServerTheGamePicksSdlsSoftwareRendererAndSaysSo) {
+    XServer x;
+    std::string dir = proc::TempDir();
+    pid_t pid = StartGame(x, dir, kBin + "/demo", true);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    // Xvfb has no direct rendering: OpenGL there is only emulated.
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("window: renderer software (the X server has no direct rendering"), std::string::npos)
+        << log;
 }
