@@ -292,6 +292,8 @@ class FastBits {
     // Eight input bytes are left to read: the word holds at least 56 bits after this.
     bool CanRefillFast() const { return pos_ + 8 <= len_; }
     void RefillFast() {
+        if (bits_ > 56)
+            return;  // full enough already (the careful refill fills up to 64)
         uint64_t v;
         std::memcpy(&v, in_ + pos_, 8);
         if constexpr (std::endian::native == std::endian::little)

@@ -306,6 +306,8 @@ class SdlHost final : public Host {
             r = SDL_CreateRenderer(window_, -1, 0);
         } else if (GraphicsDriverPresent(window_, &why)) {
             r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (!r)
+                why += ", but no accelerated renderer could be made";
         }
         if (!r) {
             // The software renderer draws into the window's own pixels, not through another renderer.
