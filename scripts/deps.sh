@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang libclang-rt-14-dev clang-format
-  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libfmt-dev zlib1g-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libfmt-dev zlib1g-dev libxxhash-dev
   fonts-arphic-uming
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick python3 python3-pil

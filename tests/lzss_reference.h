@@ -1,8 +1,10 @@
-// The LZSS decoder exactly as the stream's rules state it, bit by bit over BitReader: the yardstick
-// for the file manager's faster decoder in the unit tests and the fuzzer.
+// The LZSS codec exactly as the stream's rules state it, bit by bit over BitReader and BitWriter: the
+// yardsticks for the file manager's faster decoder and encoder in the unit tests and the fuzzers.
 #pragma once
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -39,4 +41,120 @@ inline std::vector<uint8_t> ReferenceLzssDecode(const uint8_t* in, size_t inLen,
         p = static_cast<unsigned>(p + length) & 511;
     }
     return out;
+}
+
+// The encoder as the archives were first packed: per byte value, the chain of history positions holding
+// it, oldest first; the longest match wins and, among equal lengths, the oldest.
+namespace lzss_reference {
+
+struct Window {
+    uint8_t ring[512];
+    int16_t head[256];
+    int16_t tail[256];
+    int16_t next[512];
+    unsigned p;  // positions p .. p+504 are history, p+505 .. p+511 being coded
+};
+
+inline void ChainAppend(Window& w, unsigned pos) {
+    uint8_t v = w.ring[pos];
+    w.next[pos] = -1;
+    if (w.tail[v] < 0)
+        w.head[v] = static_cast<int16_t>(pos);
+    else
+        w.next[w.tail[v]] = static_cast<int16_t>(pos);
+    w.tail[v] = static_cast<int16_t>(pos);
+}
+
+inline void ChainDropOldest(Window& w, unsigned pos) {
+    uint8_t v = w.ring[pos];
+    if (w.head[v] != static_cast<int16_t>(pos))
+        return;
+    w.head[v] = w.next[pos];
+    if (w.head[v] < 0)
+        w.tail[v] = -1;
+    w.next[pos] = -1;
+}
+
+// {offset from the oldest history byte, length}
+inline std::pair<int, int> FindMatch(const Window& w) {
+    const unsigned coding = (w.p + 505) & 511;
+    int best = 0;
+    int bestQ = -1;
+    for (int q = w.head[w.ring[coding]]; q >= 0; q = w.next[q]) {
+        int k = 0;
+        while (k < 7 && w.ring[(static_cast<unsigned>(q) + k) & 511] == w.ring[(coding + k) & 511]) ++k;
+        if (k > best) {
+            best = k;
+            bestQ = q;
+            if (best == 7)
+                break;
+        }
+    }
+    if (bestQ < 0)
+        return {0, 0};
+    return {static_cast<int>((static_cast<unsigned>(bestQ) - w.p) & 511), best};
+}
+
+}  // namespace lzss_reference
+
+// Packs n bytes into out (capacity n), as LzssEncode does; returns the stored length or n.
+inline size_t ReferenceLzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
+    using namespace lzss_reference;
+    if (n == 0)
+        return 0;
+    BitReader reader;
+    reader.Reset(in, n);
+    BitWriter writer;
+    std::memset(out, 0, n);
+    writer.Reset(out, n);
+    writer.BitWrite(32, static_cast<uint32_t>(n));
+
+    Window w;
+    for (int i = 0; i < 505; ++i) w.ring[i] = static_cast<uint8_t>(i & 0xFF);
+    std::memset(w.ring + 505, 0, 7);
+    std::fill(std::begin(w.head), std::end(w.head), int16_t{-1});
+    std::fill(std::begin(w.tail), std::end(w.tail), int16_t{-1});
+    std::fill(std::begin(w.next), std::end(w.next), int16_t{-1});
+    for (unsigned i = 0; i < 505; ++i) ChainAppend(w, i);
+    w.p = 0;
+
+    int count = 0;
+    while (count < 7) {
+        int64_t b = reader.BitReadByte();
+        if (b < 0)
+            break;
+        w.ring[505 + count] = static_cast<uint8_t>(b);
+        ++count;
+    }
+
+    while (count > 0 && !writer.Overflowed()) {
+        auto [offset, length] = FindMatch(w);
+        const unsigned coding = (w.p + 505) & 511;
+        if (length < 2) {
+            writer.BitWrite(1, 0);
+            writer.BitWriteByte(w.ring[coding]);
+            length = 1;
+        } else {
+            writer.BitWrite(1, 1);
+            if (length > count)
+                length = count;
+            writer.BitWrite(9, static_cast<uint32_t>(offset));
+            writer.BitWrite(3, static_cast<uint32_t>(length));
+        }
+        count -= length;
+        for (int i = 0; i < length; ++i) {
+            unsigned leaving = (w.p + static_cast<unsigned>(i)) & 511;
+            ChainDropOldest(w, leaving);
+            ChainAppend(w, (coding + static_cast<unsigned>(i)) & 511);
+            int64_t b = reader.BitReadByte();
+            if (b >= 0) {
+                w.ring[leaving] = static_cast<uint8_t>(b);
+                ++count;
+            }
+        }
+        w.p = (w.p + static_cast<unsigned>(length)) & 511;
+    }
+    if (writer.Overflowed())
+        return n;
+    return writer.StoredLength();
 }

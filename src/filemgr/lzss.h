@@ -47,26 +47,9 @@ constexpr int kLzssRing = 512;
 constexpr int kLzssHistory = 505;
 constexpr int kLzssMaxMatch = 7;
 
-// The encoder's window: the ring and, per byte value, the chain of history positions holding it,
-// oldest first.
-struct LzssEncoderWindow {
-    uint8_t ring[kLzssRing];
-    int16_t head[256];
-    int16_t tail[256];
-    int16_t next[kLzssRing];
-    unsigned p;  // window position; positions p .. p+504 are history, p+505 .. p+511 being coded
-};
-
-struct LzssMatch {
-    int offset;  // from the oldest history byte
-    int length;  // 1 to 7
-};
-
-// The longest match for the bytes being coded; among equal lengths the oldest position wins.
-LzssMatch LzssFindMatch(const LzssEncoderWindow& w);
-
 // Packs n bytes into out (capacity n). Returns the stored length of the stream, or n when it does not
-// fit in fewer than n bytes (the caller then stores the bytes as they are).
+// fit in fewer than n bytes (the caller then stores the bytes as they are). Bytes of out past the
+// stored length are left as they were.
 size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n);
 
 // Unpacks a stream into out, writing at most outSize bytes. Returns the bytes produced, or -1 when the

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "support/process.h"
@@ -63,21 +64,23 @@ class XServer {
 };
 
 // Starts the game in a window; returns its pid once the window exists (or -1). Boxes go to the log
-// unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device.
+// unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device;
+// `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
 pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
-                bool realBoxes = false, const std::string& audioDriver = "dummy") {
+                bool realBoxes = false, const std::string& audioDriver = "dummy", bool ownRenderer = false) {
     std::map<std::string, std::string> env = {{"DISPLAY", x.Display()},
                                               {"SDL_VIDEODRIVER", "x11"},
-                                              // SDL's own software renderer: no GL driver threads in the
-                                              // sanitizer runs.
-                                              {"SDL_RENDER_DRIVER", "software"},
-                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                                               {"VELUNOR_HOST", "sdl"},
                                               {"VELUNOR_WINDOW", "1"},
                                               {"VELUNOR_LOG", dir + "/log.txt"},
                                               {"SDL_AUDIODRIVER", audioDriver}};
     if (!realBoxes)
         env["VELUNOR_BOXES"] = "log";
+    if (!ownRenderer) {
+        // SDL's own software renderer: no GL driver threads in the sanitizer runs.
+        env["SDL_RENDER_DRIVER"] = "software";
+        env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+    }
     pid_t pid = proc::Start(kBin + "/velunor", gameFolder, env);
     for (int i = 0; i < 200; ++i) {
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
@@ -207,4 +210,20 @@ TEST(SdlWindow, StopSignalEndsTheGameWhileTheDiscErrorBoxIsUp) {
     EXPECT_NE(log.find("signal: asked to stop, closing the window"), std::string::npos) << log;
     size_t first = log.find("box: CD-ROM ERROR");
     EXPECT_EQ(log.find("box: CD-ROM ERROR", first + 1), std::string::npos) << "one box a run\n" << log;
+}
+
+TEST(SdlWindow, UnderAVirtualXServerTheGamePicksSdlsSoftwareRendererAndSaysSo) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", true);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    // Xvfb has no direct rendering: OpenGL there is only emulated.
+    std::string log = proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("window: renderer software (the X server has no direct rendering"), std::string::npos)
+        << log;
 }

@@ -1,9 +1,12 @@
-// LzssEncode of any bytes never reports more than its input, and what it packs unpacks to the input.
+// LzssEncode of any bytes never reports more than its input, packs the same bytes as the bit-by-bit
+// encoder, and what it packs unpacks to the input.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "filemgr/lzss.h"
 #include "fuzz_common.h"
+#include "lzss_reference.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUp();
@@ -15,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> packed(size);
     size_t n = LzssEncode(in.data(), packed.data(), size);
     if (n > size)
+        std::abort();
+    std::vector<uint8_t> reference(size);
+    if (ReferenceLzssEncode(in.data(), reference.data(), size) != n ||
+        !std::equal(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(n), reference.begin()))
         std::abort();
     if (n == size)
         return 0;  // stored as it is

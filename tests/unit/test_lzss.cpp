@@ -146,6 +146,35 @@ TEST(LzssCodec, RoundTrips) {
     }
 }
 
+// The archives' bytes must not change: the encoder packs exactly what the bit-by-bit encoder packs
+// (a stream that does not fit is cut at the capacity alike).
+TEST(LzssCodec, EncoderPacksTheSameBytesAsTheBitByBitEncoder) {
+    std::vector<RoundTripCase> cases = RoundTripCases();
+    // Many positions share their first two bytes but few go further: long bucket walks.
+    Bytes pairs;
+    std::mt19937 rng(21);
+    while (pairs.size() < 100000) {
+        pairs.push_back(static_cast<uint8_t>(rng() % 4));
+        pairs.push_back(static_cast<uint8_t>(rng() % 3));
+    }
+    cases.push_back({"pairs", pairs});
+    // Matches that reach into the bytes being coded, and the ring's own starting bytes.
+    cases.push_back({"ringstart", Ramp(2000)});
+    Bytes tail = Runs(3000, 6);
+    for (size_t i = 0; i < 20; ++i) tail.push_back(static_cast<uint8_t>(i % 3));
+    cases.push_back({"shorttail", tail});
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes fast(c.data.size(), 0x55), reference(c.data.size(), 0xAA);
+        size_t n = LzssEncode(c.data.data(), fast.data(), c.data.size());
+        size_t want = ReferenceLzssEncode(c.data.data(), reference.data(), c.data.size());
+        ASSERT_EQ(n, want);
+        fast.resize(n);
+        reference.resize(n);
+        EXPECT_EQ(fast, reference);
+    }
+}
+
 TEST(LzssCodec, CompressibleInputShrinks) {
     Bytes zeros(4096, 0);
     EXPECT_LT(Encode(zeros).size(), 1000u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -274,11 +275,38 @@ std::unordered_set<class Surface*>& LiveSurfaces() {
     return *live;
 }
 
+// Pixel memory that starts as zeros. calloc hands out fresh pages from the system already zeroed, so a
+// surface costs no memory traffic until it is drawn on: touching new pages is dear on some machines,
+// and several surfaces are made at start-up that are drawn on only later, or in part.
+class ZeroedPixels {
+  public:
+    void Allocate(size_t n) {
+        p_.reset(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1)));
+        if (!p_)
+            throw std::bad_alloc();
+        n_ = n;
+    }
+    void Release() {
+        p_.reset();
+        n_ = 0;
+    }
+    uint8_t* data() { return p_.get(); }
+    const uint8_t* data() const { return p_.get(); }
+    size_t size() const { return n_; }
+
+  private:
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> p_;
+    size_t n_ = 0;
+};
+
 class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public Object {
   public:
     Surface(DirectDraw* owner, DWORD caps, int width, int height)
         : owner_(owner), caps_(caps), width_(width), height_(height), pitch_((width + 3) & ~3) {
-        pixels_.assign(static_cast<size_t>(pitch_) * height_, 0);
+        pixels_.Allocate(static_cast<size_t>(pitch_) * height_);
         LiveSurfaces().insert(this);
     }
 
@@ -564,7 +592,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         lost_ = false;
         // A surface still locked keeps its bytes: someone may be writing through the pointer.
         if (lockCount_ == 0)
-            std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+            std::memset(pixels_.data(), 0, pixels_.size());
     }
     void Destroy();
     // Copies src's box to (x, y) here, through a temporary when both are the same surface.
@@ -582,7 +610,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     bool lost_ = false;
     DWORD caps_;
     int width_, height_, pitch_;
-    std::vector<uint8_t> pixels_;
+    ZeroedPixels pixels_;
     bool hasSrcKey_ = false, hasDestKey_ = false;
     DDCOLORKEY srcKey_{}, destKey_{};
     Palette* palette_ = nullptr;
@@ -853,7 +881,7 @@ void Surface::Destroy() {
         clipper_->Release();
     palette_ = nullptr;
     clipper_ = nullptr;
-    std::vector<uint8_t>().swap(pixels_);
+    pixels_.Release();
     LiveSurfaces().erase(this);
     owner_->Forget(this);
     for (Surface* s : chain_) s->Destroy();

@@ -43,8 +43,13 @@ class Host {
     virtual void FrameEnd() {}
 
     // UI thread, when its message queue is empty: take in host events as window messages, waiting
-    // at most `waitMs` for one.
+    // at most `waitMs` for one (kWaitForever: until an input event, a new frame, a cursor change or a
+    // posted message arrives). A host with no events of its own returns at once.
+    static constexpr uint32_t kWaitForever = UINT32_MAX;
     virtual void PumpEvents(uint32_t /*waitMs*/) {}
+    // Any thread: a message was posted to the UI thread's queue; a host that waits for its own
+    // events in PumpEvents must end that wait.
+    virtual void MessagePosted() {}
 
     // Texts are UTF-8 here (the Win32 calls convert from CP950). A host that shows no boxes writes
     // them to its log and answers OK at once, so nothing ever waits for a click.

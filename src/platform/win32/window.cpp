@@ -297,8 +297,9 @@ BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
         if (TakeMessage(msg, (removeMsg & PM_REMOVE) != 0))
             return TRUE;
     }
-    // Nothing waits: let the host take in its events, waiting a little so an idle loop rests.
-    host::Current().PumpEvents(1);
+    // Nothing waits: the host takes in its events, sleeping until something arrives, so an idle
+    // loop costs nothing.
+    host::Current().PumpEvents(host::Host::kWaitForever);
     std::lock_guard<sched::Mutex> lock(QueueLock());
     return TakeMessage(msg, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
@@ -311,7 +312,7 @@ BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
             if (TakeMessage(msg, true))
                 return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        host::Current().PumpEvents(16);
+        host::Current().PumpEvents(host::Host::kWaitForever);
     }
 }
 
@@ -324,6 +325,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(sched::NowMicros() / 1000), {0, 0}});
     }
     QueueSignal().NotifyAll();
+    host::Current().MessagePosted();
     return TRUE;
 }
 
@@ -334,6 +336,7 @@ void PostQuitMessage(int exitCode) {
         g_quitCode = exitCode;
     }
     QueueSignal().NotifyAll();
+    host::Current().MessagePosted();
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -18,6 +18,9 @@
 #include "platform/host/scancodes.h"
 #include "platform/win32/queue_internal.h"
 #include "platform/win32/sched.h"
+// The state on the stack, not allocated per frame.
+#define XXH_STATIC_LINKING_ONLY
+#include "xxhash.h"
 
 namespace host {
 namespace {
@@ -57,6 +60,11 @@ class HeadlessHost final : public Host {
             for (const std::string& e : errors) Log(e);
         }
         for (const std::string& e : startErrors_) Log(e);
+        // Only the frame record and the script's pictures look at the presented frames.
+        keepFrames_ = frames_ != nullptr;
+        for (const auto& [at, e] : script_)
+            if (e.kind == InputEvent::Png)
+                keepFrames_ = true;
     }
 
     ~HeadlessHost() override {
@@ -69,7 +77,8 @@ class HeadlessHost final : public Host {
     void Present(const FrameData& f) override {
         {
             std::lock_guard<std::mutex> lock(frameLock_);
-            CopyFrame(f);
+            if (keepFrames_)
+                CopyFrame(f);
             presentedThisFrame_ = true;
         }
         sched::SleepMicros(kFrameMicros);
@@ -100,10 +109,12 @@ class HeadlessHost final : public Host {
         // A frame that showed nothing still takes its time, so waits end and later events arrive.
         if (!presented)
             sched::SleepMicros(kFrameMicros);
-        uint64_t hash;
+        uint64_t hash = 0;
         {
             std::lock_guard<std::mutex> lock(frameLock_);
-            hash = Hash();
+            // Only the frame record shows the hash; a run without one skips it.
+            if (frames_)
+                hash = Hash();
             auto png = pngAt_.find(frameIndex_);
             if (png != pngAt_.end()) {
                 if (!pngDir_.empty()) {
@@ -157,17 +168,14 @@ class HeadlessHost final : public Host {
             std::memcpy(palette_.data(), f.palette, 256 * 3);
     }
 
+    // The front buffer's indexes, then the palette's bytes.
     uint64_t Hash() const {
-        uint64_t h = 0xcbf29ce484222325ull;
-        auto mix = [&h](const std::vector<uint8_t>& bytes) {
-            for (uint8_t b : bytes) {
-                h ^= b;
-                h *= 0x100000001b3ull;
-            }
-        };
-        mix(front_);
-        mix(palette_);
-        return h;
+        XXH3_state_t state;
+        XXH3_INITSTATE(&state);
+        XXH3_64bits_reset(&state);
+        XXH3_64bits_update(&state, front_.data(), front_.size());
+        XXH3_64bits_update(&state, palette_.data(), palette_.size());
+        return XXH3_64bits_digest(&state);
     }
 
     void Deliver(const InputEvent& e, uint64_t index) {
@@ -236,6 +244,7 @@ class HeadlessHost final : public Host {
     uint64_t frameIndex_ = 0;
     std::mutex frameLock_;
     bool presentedThisFrame_ = false;
+    bool keepFrames_ = false;
     std::vector<uint8_t> front_;
     std::vector<uint8_t> palette_;
     LPARAM pointer_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/host/host.h"
 #include "platform/host/line_log.h"
 #include "platform/host/scancodes.h"
+#include "platform/host/sdl/gpu_probe.h"
 #include "platform/win32/queue_internal.h"
 #include "platform/win32/sched.h"
 
@@ -166,19 +167,15 @@ class SdlHost final : public Host {
     bool AudioHeard() const override { return true; }
 
     void Present(const FrameData& f) override {
+        bool changed;
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
-            int w = std::min(f.width, kWidth);
-            int h = std::min(f.height, kHeight);
-            if (f.pixels)
-                for (int y = 0; y < h; ++y)
-                    std::memcpy(&mailbox_.pixels[static_cast<size_t>(y) * kWidth],
-                                f.pixels + static_cast<ptrdiff_t>(y) * f.pitch,
-                                static_cast<size_t>(std::max(w, 0)));
-            if (f.palette)
-                std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
-            mailboxFresh_ = true;
+            changed = TakeIfChanged(f);
+            if (changed)
+                mailboxFresh_ = true;
         }
+        if (changed)
+            Wake();
         // The UI thread flips too (its background clears); only the game thread's flips are paced, so the
         // UI thread never sleeps here and the pacing clock has one owner.
         if (std::this_thread::get_id() == uiThread_)
@@ -197,19 +194,24 @@ class SdlHost final : public Host {
     }
 
     void PumpEvents(uint32_t waitMs) override {
+        const bool forever = waitMs == kWaitForever;
         if (!sdlUp_) {
-            win32::WaitForPostedMessage(sched::NowMicros() + waitMs * 1000ull);
+            win32::WaitForPostedMessage(forever ? sched::kForever : sched::NowMicros() + waitMs * 1000ull);
             return;
         }
         ApplyCursor();
         ShowNewestFrame();
+        // Sleeps until an input event or a wake-up (a new frame, a cursor change, a posted message).
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) {
+        if (SDL_WaitEventTimeout(&e, forever ? -1 : static_cast<int>(waitMs))) {
             Translate(e);
             while (SDL_PollEvent(&e)) Translate(e);
         }
+        ApplyCursor();
         ShowNewestFrame();
     }
+
+    void MessagePosted() override { Wake(); }
 
     int MessageBox(std::string_view text, std::string_view caption, unsigned type) override {
         std::string t(text), c(caption);
@@ -240,9 +242,7 @@ class SdlHost final : public Host {
             std::fprintf(stderr, "velunor: cannot open a window: %s\n", SDL_GetError());
             std::exit(1);
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = CreateRenderer();
         if (!renderer_) {
             std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", SDL_GetError());
             std::exit(1);
@@ -253,9 +253,12 @@ class SdlHost final : public Host {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
                                      kHeight);
         rgb_.assign(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
+        // Redraws before the first frame show black, not whatever the texture held.
+        SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderPresent(renderer_);
+        wakeEvent_ = SDL_RegisterEvents(1);
     }
 
     void MainWindowDestroyed() override {
@@ -263,7 +266,10 @@ class SdlHost final : public Host {
             SDL_HideWindow(window_);
     }
 
-    void SetSystemCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void SetSystemCursorVisible(bool visible) override {
+        cursorVisible_ = visible;
+        Wake();
+    }
 
   private:
     struct Mailbox {
@@ -290,16 +296,84 @@ class SdlHost final : public Host {
         }
     }
 
-    void ShowNewestFrame(bool force = false) {
+    // Accelerated where a graphics driver renders; where OpenGL is only emulated, SDL's own software
+    // renderer, which draws the same picture for a fraction of the processor time and memory. A
+    // renderer the player asked SDL for (SDL_RENDER_DRIVER) is left to SDL.
+    SDL_Renderer* CreateRenderer() {
+        SDL_Renderer* r = nullptr;
+        std::string why;
+        if (std::getenv("SDL_RENDER_DRIVER")) {
+            why = "chosen by SDL_RENDER_DRIVER";
+            r = SDL_CreateRenderer(window_, -1, 0);
+        } else if (GraphicsDriverPresent(window_, &why)) {
+            r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (!r)
+                why += ", but no accelerated renderer could be made";
+        }
+        if (!r) {
+            // The software renderer draws into the window's own pixels, not through another renderer.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        SDL_RendererInfo info;
+        if (r && SDL_GetRendererInfo(r, &info) == 0)
+            Log(std::string("window: renderer ") + info.name + " (" + why + ")");
+        return r;
+    }
+
+    // Mailbox lock held: keeps the frame when it differs from the newest one kept. An unchanged frame
+    // is not converted, uploaded or drawn again.
+    bool TakeIfChanged(const FrameData& f) {
+        bool changed = false;
+        int w = std::max(std::min(f.width, kWidth), 0);
+        int h = std::min(f.height, kHeight);
+        if (f.pixels)
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = &mailbox_.pixels[static_cast<size_t>(y) * kWidth];
+                const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+                if (std::memcmp(row, src, static_cast<size_t>(w)) != 0) {
+                    std::memcpy(row, src, static_cast<size_t>(w));
+                    changed = true;
+                }
+            }
+        if (f.palette && std::memcmp(mailbox_.palette.data(), f.palette, 256 * 3) != 0) {
+            std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
+            changed = true;
+        }
+        return changed;
+    }
+
+    // Ends the UI thread's wait in PumpEvents. One wake-up event at a time is enough: the UI thread
+    // looks at the mailbox, the cursor and the queue after each one.
+    void Wake() {
+        Uint32 type = wakeEvent_.load();
+        if (type == 0 || type == static_cast<Uint32>(-1) || std::this_thread::get_id() == uiThread_)
+            return;
+        if (wakeQueued_.exchange(true))
+            return;
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        if (SDL_PushEvent(&e) <= 0)
+            wakeQueued_ = false;
+    }
+
+    // UI thread. A new frame is converted and uploaded; `redraw` draws the last one again (expose,
+    // resize) without converting it.
+    void ShowNewestFrame(bool redraw = false) {
+        bool fresh;
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
-            if (!mailboxFresh_ && !force)
-                return;
+            fresh = mailboxFresh_;
             mailboxFresh_ = false;
-            ConvertIndexedToArgb(mailbox_.pixels.data(), kWidth, kWidth, kHeight, mailbox_.palette.data(),
-                                 rgb_.data(), kWidth);
+            if (fresh)
+                ConvertIndexedToArgb(mailbox_.pixels.data(), kWidth, kWidth, kHeight, mailbox_.palette.data(),
+                                     rgb_.data(), kWidth);
         }
-        SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        if (!fresh && !redraw)
+            return;
+        if (fresh)
+            SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -311,6 +385,11 @@ class SdlHost final : public Host {
     }
 
     void Translate(const SDL_Event& e) {
+        if (e.type == wakeEvent_.load()) {
+            // Cleared before the mailbox and the queue are looked at, so a later change wakes again.
+            wakeQueued_ = false;
+            return;
+        }
         HWND main = win32::MainWindow();
         switch (e.type) {
             case SDL_QUIT:
@@ -330,6 +409,9 @@ class SdlHost final : public Host {
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
                         SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
+                        ShowNewestFrame(true);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
                         ShowNewestFrame(true);
                         break;
                     default:
@@ -405,6 +487,8 @@ class SdlHost final : public Host {
     std::atomic<bool> presentedThisFrame_{false};
     uint64_t nextFlip_ = 0;  // game thread only
     std::atomic<bool> cursorVisible_{true};
+    std::atomic<Uint32> wakeEvent_{0};  // the wake-up event's type, once the window exists
+    std::atomic<bool> wakeQueued_{false};
     bool cursorShown_ = true;
 };
 
