@@ -9,7 +9,6 @@
 #include "graphics/graphics.h"
 #include "shell/play_state.h"
 
-
 constexpr MapCell kMapTileMask = 0x03FF;
 constexpr MapCell kMapEntrance = 0x4000;
 constexpr MapCell kMapPassable = 0x8000;

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 const std::string kExe = std::string(VELUNOR_BIN_DIR) + "/velunor";
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 

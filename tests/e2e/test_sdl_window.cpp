@@ -68,12 +68,9 @@ class XServer {
 // `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
 pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
                 bool realBoxes = false, const std::string& audioDriver = "dummy", bool ownRenderer = false) {
-    std::map<std::string, std::string> env = {{"DISPLAY", x.Display()},
-                                              {"SDL_VIDEODRIVER", "x11"},
-                                              {"VELUNOR_HOST", "sdl"},
-                                              {"VELUNOR_WINDOW", "1"},
-                                              {"VELUNOR_LOG", dir + "/log.txt"},
-                                              {"SDL_AUDIODRIVER", audioDriver}};
+    std::map<std::string, std::string> env = {
+        {"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
+        {"VELUNOR_WINDOW", "1"},  {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", audioDriver}};
     if (!realBoxes)
         env["VELUNOR_BOXES"] = "log";
     if (!ownRenderer) {

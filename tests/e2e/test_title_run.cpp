@@ -71,8 +71,7 @@ class TitleMenuRun : public ::testing::Test {
         const std::string archive = kDemo + "/qor1.quv";
         ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "GMF.BMP", &logo_));
         const char* buttons[4] = {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
-        for (int k = 0; k < 4; ++k)
-            ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, buttons[k], &buttons_[k]));
+        for (int k = 0; k < 4; ++k) ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, buttons[k], &buttons_[k]));
     }
     // The colour button k shows at (x, y) of its tile t (two tiles of 268 x 48 a row).
     uint32_t ButtonColour(int k, int t, int x, int y) const {

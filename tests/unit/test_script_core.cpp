@@ -234,7 +234,10 @@ TEST_F(ScriptCore, ScriptErrorsStopTheRunWithOneLineNamingTheOffset) {
          0,
          "script error at offset 1: story-flag word"},
         {"a label that is nowhere", {0x36, 0x44}, 0, "label 0x44 not found"},
-        {"a choice at the very end", {0x5F, 0x01, 0x00, 0x00, 0x00}, 0, "choice entry 0x0001 is not in the message file"},
+        {"a choice at the very end",
+         {0x5F, 0x01, 0x00, 0x00, 0x00},
+         0,
+         "choice entry 0x0001 is not in the message file"},
     };
     for (const Case& c : cases) {
         Lend(c.block);
