@@ -1,6 +1,6 @@
 # The demo's message, schedule and list files (demo/texts/), converted by demo_texts and packed.
 add_executable(demo_texts ${CMAKE_CURRENT_LIST_DIR}/demo_texts.cpp)
-target_link_libraries(demo_texts PRIVATE velunor_platform)
+target_link_libraries(demo_texts PRIVATE velunor_data)
 
 set(DEMO_TEXT_DIR ${CMAKE_SOURCE_DIR}/demo/texts)
 set(DEMO_TEXT_OUT ${CMAKE_BINARY_DIR}/demo_staging/texts)

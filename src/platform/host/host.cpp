@@ -1,14 +1,9 @@
 #include "platform/host/host.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 namespace host {
-
-std::unique_ptr<Host> MakeSdlHost();
-std::unique_ptr<Host> MakeHeadlessHost();
 
 namespace {
 
@@ -53,14 +48,6 @@ void Install(std::unique_ptr<Host> h) {
 void Uninstall() {
     delete g_host;
     g_host = nullptr;
-}
-
-void InstallFromEnvironment() {
-    const char* kind = std::getenv("VELUNOR_HOST");
-    if (kind && std::strcmp(kind, "headless") == 0)
-        Install(MakeHeadlessHost());
-    else
-        Install(MakeSdlHost());
 }
 
 }  // namespace host

@@ -1,0 +1,27 @@
+# cmake -DLDD=<ldd> -DBINARIES=<a;b;...> -P check_linkage.cmake
+# Fails when any binary loads SDL, FreeType or fontconfig, directly or through another library: the
+# tools must build and run where only the standard libraries are installed.
+if(NOT LDD OR NOT BINARIES)
+  message(FATAL_ERROR "check_linkage: LDD and BINARIES are required")
+endif()
+set(forbidden "libSDL2|libfreetype|libfontconfig")
+set(bad "")
+foreach(bin ${BINARIES})
+  if(NOT EXISTS ${bin})
+    message(FATAL_ERROR "check_linkage: ${bin} is missing")
+  endif()
+  execute_process(COMMAND ${LDD} ${bin} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # Every dynamic binary here loads the C library; without it the listing says nothing.
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "libc\\.so")
+    message(FATAL_ERROR "check_linkage: ldd could not list ${bin}: ${err}")
+  endif()
+  string(REGEX MATCHALL "(${forbidden})[^ \t\n]*" found "${out}")
+  if(found)
+    get_filename_component(name ${bin} NAME)
+    list(APPEND bad "${name}: ${found}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "check_linkage: forbidden libraries loaded: ${bad}")
+endif()
+message(STATUS "check_linkage: no SDL, FreeType or fontconfig in ${BINARIES}")
