@@ -5,6 +5,8 @@
 
 int32_t g_WalkSequenceState = 0;
 
+void WalkSequenceInit() {}
+
 void WalkSequenceTick() {
     g_WalkSequenceState = 0;
 }

@@ -367,3 +367,24 @@ void ResetMessageStateForTest() {
     g_IconPressHeld = false;
     g_ReportedMissing = 0;
 }
+
+char g_CaptionLine[kCaptionLineBytes + 1] = {};
+
+const char* FetchMessageLine(uint32_t n) {
+    g_CaptionLine[0] = 0;
+    g_TextNumber = n;
+    const bool found = FindMessage();
+    g_TextNumber = 0;
+    if (!found)
+        return g_CaptionLine;
+    uint32_t at = g_MessageOffset + 1;  // past the speaker digit
+    int len = 0;
+    for (; len < kCaptionLineBytes; ++len, ++at) {
+        const int c = ByteAt(at);
+        if (c < 0 || c == '\r')
+            break;
+        g_CaptionLine[len] = static_cast<char>(c);
+    }
+    g_CaptionLine[len] = 0;
+    return g_CaptionLine;
+}

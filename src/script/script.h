@@ -114,6 +114,9 @@ extern int32_t g_SlotHitCount;
 extern int32_t g_SlotMissCount;
 extern uint8_t g_CounterA;
 extern uint8_t g_CounterB;
+// The place tour of sub-op 0x1B: bit p = place p visited (21 bits), and the visits of place 17.
+extern uint32_t g_VisitedPlaces;
+extern int32_t g_VisitCount;
 // Bit 7: the Load/Save menu is open and the interpreter stands still.
 extern int32_t g_SaveMenuFlags;
 constexpr int32_t kSaveMenuOpen = 0x80;
@@ -201,6 +204,12 @@ void MessageTypeChar();
 bool SaveLoadIconClicked();
 void ClearMessageWindow();
 bool IsMessageIdle();
+// The one-line caption buffer: 53 bytes of text and the NUL.
+constexpr int kCaptionLineBytes = 53;
+extern char g_CaptionLine[kCaptionLineBytes + 1];
+// Message n's first line (its speaker digit skipped) up to its CR, cut at 53 bytes; "" when the loaded
+// file does not hold it. Returns g_CaptionLine.
+const char* FetchMessageLine(uint32_t n);
 // Op 0x4B: the mode byte whole, and the normal character delay.
 void SetMessageMode(uint8_t flags);
 // Tests: the typewriter at rest, as at program start.

@@ -19,5 +19,7 @@ int32_t g_SlotHitCount = 0;
 int32_t g_SlotMissCount = 0;
 uint8_t g_CounterA = 0;
 uint8_t g_CounterB = 0;
+uint32_t g_VisitedPlaces = 0;
+int32_t g_VisitCount = 0;
 int32_t g_SaveMenuFlags = 0;
 ScriptName g_LastPictureName;

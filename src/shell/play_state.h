@@ -111,6 +111,8 @@ extern uint8_t g_FieldMusic;
 void FieldTick();
 void SelectMapSet(int i);
 void ResetField();
+// The walk sequence over the joined maps: its set-up (op 0x6D) and its step.
+void WalkSequenceInit();
 void PlaceWalkerAndWalk(const uint8_t record[4]);
 void SetWalkTargetFromValue(uint32_t target);
 void SetWalkTargetFromRecord(const uint8_t record[2]);
