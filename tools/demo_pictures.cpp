@@ -437,8 +437,12 @@ void DrawOverview(const char* file, const char* title, const Spot* spots, int co
     Image im(640, 400, kOverviewKey);
     im.Fill(8, 0, 624, 392, Ramp(land, 6));
     Speckle sp{0x5EED0000u + static_cast<uint32_t>(count)};
-    for (int n = 0; n < 3000; ++n)
-        im.Set(8 + static_cast<int>(sp.Next() % 624), static_cast<int>(sp.Next() % 392), Ramp(land, 5));
+    for (int n = 0; n < 3000; ++n) {
+        // One number at a time: the order of a call's arguments differs between compilers.
+        const int x = 8 + static_cast<int>(sp.Next() % 624);
+        const int y = static_cast<int>(sp.Next() % 392);
+        im.Set(x, y, Ramp(land, 5));
+    }
     if (river) {
         im.Fill(8, 236, 624, 14, Ramp(kAzure, 5));
         im.Fill(136, 232, 20, 22, Ramp(kBrown, 5));
@@ -472,8 +476,11 @@ void DrawTile(Image& im, int tile, const SheetTones& t) {
     const int s = kTileSize;
     Speckle sp{static_cast<uint32_t>(tile) * 7919u + 17u};
     auto speckle = [&](uint8_t c, int n) {
-        for (int k = 0; k < n; ++k)
-            im.Set(x + static_cast<int>(sp.Next() % s), y + static_cast<int>(sp.Next() % s), c);
+        for (int k = 0; k < n; ++k) {
+            const int px = x + static_cast<int>(sp.Next() % s);
+            const int py = y + static_cast<int>(sp.Next() % s);
+            im.Set(px, py, c);
+        }
     };
     const uint8_t grass = Ramp(t.grass, 4);
     switch (tile) {
