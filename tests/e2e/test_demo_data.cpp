@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "field/field.h"
 #include "filemgr/filemgr.h"
+#include "qscript.h"
+#include "script/script.h"
 #include "script/event_mode.h"
 #include "unit/quv_test_util.h"
 
@@ -82,6 +85,7 @@ class DemoData : public ::testing::Test {
         for (const char* name : {"qor1_1.map", "qor1_2.map", "qor1_3.map"}) members_[name] = ReadMember(name);
         for (const char* name : kTitlePictures) members_[name] = ReadMember(name);
         members_["P_MAIN.MSG"] = ReadMember("P_MAIN.MSG");
+        members_["P_MAIN.DAT"] = ReadMember("P_MAIN.DAT");
         EXPECT_EQ(CloseArchive(kArchivePath.c_str()), kFileOk);
     }
     static void TearDownTestSuite() { members_.clear(); }
@@ -260,6 +264,29 @@ TEST_F(DemoData, TheChoiceEntriesFitTheMenuWindow) {
         EXPECT_EQ(at < m.size() ? m[at] : 0, '$') << "entry at " << i << " holds more lines than items";
     }
     EXPECT_GE(choices, 1);
+}
+
+// A text a script asks for that its message file lacks would be skipped in the game without a word.
+TEST_F(DemoData, EveryTextTheMainScriptShowsIsInItsMessageFile) {
+    const Bytes& script = members_["P_MAIN.DAT"];
+    const Bytes& messages = members_["P_MAIN.MSG"];
+    ASSERT_FALSE(script.empty());
+    ASSERT_FALSE(messages.empty());
+    std::set<uint32_t> wanted;
+    std::istringstream listing(qscript::Disassemble(script));
+    for (std::string line; std::getline(listing, line);)
+        if (line.rfind("OpShowText ", 0) == 0)
+            wanted.insert(static_cast<uint32_t>(std::stoul(line.substr(11), nullptr, 0)));
+    ASSERT_FALSE(wanted.empty());
+    g_MessageBuffer = messages.data();
+    g_MessageBufferSize = static_cast<uint32_t>(messages.size());
+    for (uint32_t n : wanted) {
+        g_TextNumber = n;
+        EXPECT_TRUE(FindMessage()) << std::hex << "text 0x" << n;
+    }
+    g_TextNumber = 0;
+    g_MessageBuffer = nullptr;
+    g_MessageBufferSize = 0;
 }
 
 TEST_F(DemoData, TheCursorFitsTheClampAndShowsItsTip) {
