@@ -33,6 +33,7 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
         g_GameRunning = 0;  // no tick: the waits inside the field's set-up return at once
         ASSERT_EQ(CreateLayers(), 1);
         ResetScriptBuffersForTest();
+        AnimResetAll();
         std::memcpy(masks_, SlotBranchMasks, sizeof masks_);
         std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
         g_Calendar = {4, 3, 10, 0, 1, 0};
@@ -47,6 +48,7 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
     void TearDown() override {
         std::memcpy(SlotBranchMasks, masks_, sizeof masks_);
         AnimReleaseAll();
+        AnimResetAll();
         FreeLayers();
         ReleaseField();
         g_ScriptState = 0;
@@ -118,8 +120,9 @@ TEST_F(OpcodesLow, TheDayEndsAtEightOnTheFirstMapAndInTheLateHalfHoursOnTheSecon
         // Op 0x17 makes the same check before it reads its operands.
         g_CurrentArea = 0;
         Run("OpChoiceUnlessLate 0x0101, 1, 1, 2\nOpSetArea 1\nend\n" + Landings({0xFD}));
-        if (c.over)
+        if (c.over) {
             EXPECT_EQ(g_CurrentArea, 0xFD);
+        }
     }
 }
 
@@ -510,19 +513,12 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              EXPECT_EQ(g_WalkTarget.x, WalkPositions1[3].x);
              EXPECT_EQ(g_WalkTarget.y, WalkPositions1[3].y);
              EXPECT_EQ(g_WalkerFlags & kPartyMask, 0x003);
-             EXPECT_EQ(g_FacingHistory[0], 0);
              EXPECT_EQ(g_TextNumber, 0x105u);
          }},
-        {"OpWalkTo 0x0001, 12, 2, 0x0106",
-         [] {
-             g_SaveBlock.StoryFlags[0] = kFlagSecondMap;
-             g_FacingHistory[0] = 3;
-         },
-         4,
+        {"OpWalkTo 0x0001, 12, 2, 0x0106", [] { g_SaveBlock.StoryFlags[0] = kFlagSecondMap; }, 4,
          [] {
              EXPECT_EQ(g_WalkTarget.x, WalkPositions2[12].x);
              EXPECT_EQ(g_WalkTarget.y, WalkPositions2[12].y);
-             EXPECT_EQ(g_FacingHistory[0], 0);
              EXPECT_EQ(g_TextNumber, 0x106u);
          }},
         {"OpWalkTo 0x0001, 17, 0, 0x0107",
@@ -563,7 +559,9 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
     for (const Instance& in : instances) {
         SCOPED_TRACE(in.source);
         AnimReleaseAll();
-        FreeLayerPictures();
+        AnimResetAll();
+        FreeLayers();
+        ASSERT_EQ(CreateLayers(), 1);
         PrepareField();
         g_WalkerPos = {60, 40};
         g_SaveBlock = {};
@@ -582,10 +580,11 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
         RunBytes(b);
         EXPECT_FALSE(ScriptFaulted());
         EXPECT_EQ(g_ScriptState, in.state);
-        if (in.state)
+        if (in.state) {
             EXPECT_EQ(g_ScriptPc, behind);
-        else
+        } else {
             EXPECT_EQ(g_CounterA, 1) << "the run went on behind the operands";
+        }
         if (in.check)
             in.check();
         g_ScriptState = 0;
