@@ -41,3 +41,11 @@ void SetWalkTargetFromRecord(const uint8_t record[2]) {
     g_WalkTarget = {record[0], record[1]};
     StartWalk();
 }
+
+bool WalkPositionValue(int i, uint32_t* out) {
+    MapPos p;
+    if (!WalkPositionFor(i, &p))
+        return false;
+    *out = p.x | static_cast<uint32_t>(p.y) << 8;
+    return true;
+}

@@ -116,3 +116,8 @@ void WalkSequenceInit();
 void PlaceWalkerAndWalk(const uint8_t record[4]);
 void SetWalkTargetFromValue(uint32_t target);
 void SetWalkTargetFromRecord(const uint8_t record[2]);
+// The player's pose and the companions' facings, kept by the walker's marker; byte 0 is the player's.
+extern uint8_t g_FacingHistory[6];
+// Entry i of the current map's walk-position table as x | y << 8 (half-tiles); false when the table has
+// no such entry.
+bool WalkPositionValue(int i, uint32_t* out);

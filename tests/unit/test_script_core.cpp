@@ -466,6 +466,16 @@ void RunShape(const Bytes& head, const Shape& s, const std::string& what) {
     b.insert(b.end(), static_cast<size_t>(s.bytes), 0x01);
     size_t after = b.size();
     b.insert(b.end(), {0x70, 0xFF});
+    // Where a built instruction would refuse operands of 1 or start a walk, operands it runs on at once:
+    // animation record 0 (record 1 is an empty row), and the walk's place where no walk is made.
+    g_CurrentArea = g_CurrentPlace = 0;
+    if (head[0] == 0x3A)
+        b[after - 2] = 0;
+    if (head[0] == 0x3F) {
+        b[after - 4] = 17;
+        g_CurrentArea = g_CurrentPlace = 17;
+    }
+    g_Calendar = {};  // the day-end checks do not jump
     ResetScriptBuffersForTest();
     LoadMain(b);
     g_CounterA = 0;
