@@ -41,3 +41,16 @@ void SetWalkTargetFromRecord(const uint8_t record[2]) {
     g_WalkTarget = {record[0], record[1]};
     StartWalk();
 }
+
+bool WalkPositionRecord(int i, uint8_t record[2]) {
+    MapPos p;
+    if (!WalkPositionFor(i, &p))
+        return false;
+    record[0] = p.x;
+    record[1] = p.y;
+    return true;
+}
+
+void NudgeViewOriginRight() {
+    g_ViewOrigin.x += 1;
+}
