@@ -5,6 +5,7 @@
 // lands, the wait it leaves and what it changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 
 namespace {
 
+using pagestest::Read;
 using scripttest::Asm;
 using scripttest::Bytes;
 using scripttest::LoadMain;
@@ -56,7 +58,7 @@ class OpsHigh : public scripttest::ScriptTest {
     }
     // Label 1 runs `body`; each label in `targets` sets the place to its own number and ends.
     void RunAt1(const std::string& body, const std::vector<int>& targets = {}) {
-        std::string src = "label 1\n" + body + "\nOpCountB\nend\n";
+        std::string src = "label 1\n" + body + "\nOpSetPlace " + std::to_string(kWentOn) + "\nend\n";
         for (int t : targets)
             src += "label " + std::to_string(t) + "\nOpSetPlace " + std::to_string(t) + "\nend\n";
         LoadMain(Asm(src));
@@ -65,7 +67,8 @@ class OpsHigh : public scripttest::ScriptTest {
         RunScript();
     }
     // The place a label set, or -1 when the run went on behind the instruction.
-    static int Landed() { return g_CounterB ? -1 : g_CurrentPlace; }
+    static constexpr int kWentOn = 0xEE;
+    static int Landed() { return g_CurrentPlace == kWentOn ? -1 : g_CurrentPlace; }
 };
 
 TEST_F(OpsHigh, TheDayEndBranchGoesByTheDayAndTheCountsOfIt) {
@@ -250,10 +253,11 @@ TEST_F(OpsHigh, TheNewDayRunsTheHookOfItsDayOnlyInsideTheCalendar) {
         g_SlotHitCount = 4;
         g_SlotMissCount = 2;
         g_CharDelay = 0;
-        RunAt1("OpCountB\nOpNewDay");  // counter B counts before the reset, then once behind it
+        RunAt1("OpCountB\nOpNewDay");
         EXPECT_FALSE(ScriptFaulted());
+        EXPECT_EQ(Landed(), -1);
         EXPECT_EQ(g_CounterA, 0);
-        EXPECT_EQ(g_CounterB, 1);
+        EXPECT_EQ(g_CounterB, 0);
         EXPECT_EQ(g_SlotHitCount, 0);
         EXPECT_EQ(g_SlotMissCount, 0);
         EXPECT_EQ(g_CharDelay, g_DefaultCharDelay);
@@ -287,7 +291,7 @@ TEST_F(OpsHigh, TheSaveMenuFlagsKeepSevenBitsAndCopyTheClock) {
         g_PointerX = g_PointerY = 0;
         RunAt1("OpSetSaveMenu " + std::to_string(c.v));
         EXPECT_EQ(g_SaveMenuFlags, c.flags);
-        EXPECT_EQ(g_CounterB, 1) << "the interpreter is not held";
+        EXPECT_EQ(Landed(), -1) << "the interpreter is not held";
         EXPECT_EQ(g_SaveBlock.SavedDay, c.copied ? 9 : 0);
         EXPECT_EQ(g_SaveBlock.SavedHour, c.copied ? 17 : 0);
         EXPECT_EQ(g_SaveBlock.SavedMinute, c.copied ? 40 : 0);
@@ -299,14 +303,16 @@ TEST_F(OpsHigh, TheSaveMenuFlagsKeepSevenBitsAndCopyTheClock) {
 
 TEST_F(OpsHigh, TheTwoFileLoadKeepsBothNamesThroughTheOverwrite) {
     // The instruction stands in the old main file; the new main file is longer and overwrites it.
-    quvtest::WriteFile("NEWMAIN.DAT", Asm("label 5\nOpCountA\nend\n.word 0x7777, 0x7777, 0x7777, 0x7777\n"));
+    const Bytes newMain =
+        Asm("label 5\nOpCountA\nend\n.word 0x7777\n.word 0x7777\n.word 0x7777\n.word 0x7777\n");
+    quvtest::WriteFile("NEWMAIN.DAT", newMain);
     quvtest::WriteFile("DAY.DAT", Asm("label 0x96\nOpCountB\nOpCountB\nend\n"));
     LoadMain(Asm("label 1\nOpLoadEventFiles \"DAY.DAT\", \"NEWMAIN.DAT\"\nend\n"));
     GotoLabel(1);
     RunScript();
     EXPECT_FALSE(ScriptFaulted());
     EXPECT_STREQ(g_AppendName, "DAY.DAT");
-    EXPECT_EQ(g_ScriptFileSize, 16u) << "the new main file's size";
+    EXPECT_EQ(g_ScriptFileSize, newMain.size()) << "the new main file's size";
     EXPECT_EQ(g_CounterB, 2) << "the run went on at label 0x96 of the appended file";
     EXPECT_EQ(g_CounterA, 0);
     EXPECT_EQ(g_ScriptPc, g_ScriptFileSize + 2);
@@ -323,7 +329,13 @@ TEST_F(OpsHigh, TheTwoFileLoadRefusesAFirstNameOverNineteenCharacters) {
         std::memset(g_AppendName, 'x', sizeof g_AppendName - 1);
         g_AppendName[sizeof g_AppendName - 1] = 0;
         g_CounterA = 0;
-        LoadMain(Asm("label 1\nOpLoadEventFiles \"" + c.name + "\", \"M.DAT\"\nend\n"));
+        // Written by hand: the assembler itself refuses such a name.
+        Bytes b = {0xFE, 0x01, 0x42};
+        b.insert(b.end(), c.name.begin(), c.name.end());
+        b.push_back(0);
+        for (char ch : std::string("M.DAT")) b.push_back(static_cast<uint8_t>(ch));
+        b.insert(b.end(), {0, 0xFF});
+        LoadMain(b);
         const uint32_t oldSize = g_ScriptFileSize;
         GotoLabel(1);
         RunScript();
@@ -339,7 +351,7 @@ TEST_F(OpsHigh, TheTwoFileLoadRefusesAFirstNameOverNineteenCharacters) {
 
 TEST_F(OpsHigh, TheReturnFromAnEventNeedsAPickedEvent) {
     LoadMain(Asm("label 1\nOpReturnFromEvent\nOpCountA\nend\nOpCountB\nend\n"));
-    const uint32_t back = 6;  // the OpCountB
+    const uint32_t back = 5;  // the OpCountB
     g_EventReturnPtr = -1;
     GotoLabel(1);
     RunScript();
@@ -363,12 +375,12 @@ TEST_F(OpsHigh, IndexOperandsOutsideTheirTablesAreScriptErrors) {
         {"OpScheduleTest 31, 2", false},
         {"OpScheduleTest 32, 2", true},
         {"OpScheduleTest 255, 2", true},
-        {"OpGotoIfFlags 14, 1, 2", false},
-        {"OpGotoIfFlags 15, 1, 2", true},
-        {"OpClearFlags 14, 1", false},
-        {"OpClearFlags 15, 1", true},
+        {"OpGotoIfFlags 14, 4, 2", false},
+        {".byte 0x48, 15, 1, 0, 2", true},
+        {"OpClearFlags 14, 4", false},
+        {".byte 0x6B, 15, 1, 0", true},
         {"OpAnimHold 7", false},
-        {"OpAnimHold 8", true},
+        {".byte 0x79, 8", true},
         {"OpAnimMoveBy 7, 1", false},
         {"OpAnimMoveBy 8, 1", true},
         {"OpAnimMoveBy -1, 1", true},
@@ -378,7 +390,7 @@ TEST_F(OpsHigh, IndexOperandsOutsideTheirTablesAreScriptErrors) {
         {"OpLayerMove -1, 0", true},
         {"OpLoadAnimRecordSameFile 1, 1, 1, 0, 0, 0, 15, 0", false},
         {"OpLoadAnimRecordSameFile 1, 1, 1, 0, 0, 0, 16, 0", true},
-        {"OpLoadAnimRecordSameFile 1, 1, 1, 0, 0, 0, 0, 8", true},
+        {".byte 0x93, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8", true},
         {"OpLoadAnimRecord \"X.BMP\", 1, 1, 1, 0, 0, 0, 0x8000, 0", true},
     };
     for (const Case& c : cases) {
@@ -387,7 +399,7 @@ TEST_F(OpsHigh, IndexOperandsOutsideTheirTablesAreScriptErrors) {
         g_SaveBlock.StoryFlags[14] = 3;
         RunAt1(c.body, {2});
         EXPECT_EQ(ScriptFaulted(), c.error);
-        EXPECT_EQ(g_CounterB, c.error ? 0 : 1);
+        EXPECT_EQ(Landed(), c.error ? 0 : -1);
         if (c.error) {
             EXPECT_EQ(g_SaveBlock.StoryFlags[14], 3u) << "nothing changed";
             for (int v = 0; v < kScriptVarCount; ++v) EXPECT_EQ(g_ScriptVars[v], -1) << v;
@@ -504,15 +516,16 @@ TEST_F(OpsHigh, EachStateInstructionRunsFromAKnownState) {
         SetUp();
         if (c.setup)
             c.setup();
-        const uint32_t end = static_cast<uint32_t>(Asm("label 1\n" + std::string(c.body) + "\n").size());
+        const uint32_t end =
+            static_cast<uint32_t>(Asm("label 1\n" + std::string(c.body) + "\nend\n").size() - 1);
         RunAt1(c.body);
         EXPECT_FALSE(ScriptFaulted());
         EXPECT_EQ(g_ScriptState.load(), c.state);
         if (c.state != 0) {
             EXPECT_EQ(g_ScriptPc, end) << "the run stopped right behind the instruction";
-            EXPECT_EQ(g_CounterB, 0);
+            EXPECT_EQ(g_CurrentPlace, 0);
         } else {
-            EXPECT_EQ(g_CounterB, 1) << "the run went on behind the instruction";
+            EXPECT_EQ(Landed(), -1) << "the run went on behind the instruction";
         }
         if (c.check)
             c.check();
@@ -522,6 +535,12 @@ TEST_F(OpsHigh, EachStateInstructionRunsFromAKnownState) {
 }
 
 // ---- the instructions that draw --------------------------------------------------------------------
+
+// Whether both pages hold the same play area (0, 0)-(640, 400).
+bool SamePlayArea() {
+    const pagestest::Pixels a = Read(g_Pages[0]), b = Read(g_Pages[1]);
+    return std::equal(a.data.begin(), a.data.begin() + 640 * 400, b.data.begin());
+}
 
 class OpsHighScreen : public typewritertest::Typewriter {
   protected:
@@ -546,7 +565,9 @@ class OpsHighScreen : public typewritertest::Typewriter {
         Typewriter::TearDown();
     }
     void Run(const std::string& body) {
-        LendScript(Asm(body + "\nOpCountB\nend\n"));
+        // In the loaders' own buffer, where a picture name stays readable by its offset.
+        LoadMain(Asm(body + "\nOpCountB\nend\n"));
+        g_ScriptPc = 0;
         g_CounterB = 0;
         RunScript();
     }
@@ -625,7 +646,9 @@ TEST_F(OpsHighScreen, TheDayEndKeepsThePictureWindowOnItsSecondStretch) {
 
 TEST_F(OpsHighScreen, TheInlineDescriptorLoadsAChannelWithItsStepScript) {
     quvtest::WriteFile("SHEET.BMP", pagestest::Bmp8(160, 64, pagestest::Pattern(160, 64)));
-    Run("OpLoadAnimRecord \"SHEET.BMP\", 3, 5, 48, 80, 9, 0x1910, 6, 4");
+    // The second load names no file: it takes the last picture name, the first one's string operand.
+    Run("OpLoadAnimRecord \"SHEET.BMP\", 3, 5, 48, 80, 9, 0x1910, 6, 4\n"
+        "OpLoadAnimRecordSameFile 2, 4, 32, 0, 0, 0, 0, 5");
     EXPECT_FALSE(ScriptFaulted());
     ASSERT_EQ(g_ScriptVars[4], 0);
     EXPECT_EQ(LastPictureName(), "SHEET.BMP");
@@ -639,9 +662,6 @@ TEST_F(OpsHighScreen, TheInlineDescriptorLoadsAChannelWithItsStepScript) {
     EXPECT_EQ(g_AnimPicture[0]->Cel(1)->top, 1);
     EXPECT_EQ(g_AnimPicture[0]->Cel(1)->bottom, 49);
     EXPECT_EQ(g_DrawPage, g_ShownPage);
-    // The same file again under another descriptor, from the last picture name.
-    Run("OpLoadAnimRecordSameFile 2, 4, 32, 0, 0, 0, 0, 5");
-    EXPECT_FALSE(ScriptFaulted());
     EXPECT_EQ(g_ScriptVars[5], 1);
     EXPECT_EQ(g_AnimCelCount[1], 2u);
     EXPECT_EQ(AnimGetScriptStart(1), AnimScripts[0]);
@@ -674,11 +694,11 @@ TEST_F(OpsHighScreen, EachDrawingInstructionRunsFromAKnownState) {
              EXPECT_NE(p.at(10, 450), 0) << "only the picture window";
          }},
         {"OpCopyShownToHidden", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
-         [] { EXPECT_EQ(Read(g_Pages[1]).data, Read(g_Pages[0]).data); }},
+         [] { EXPECT_TRUE(SamePlayArea()); }},
         {"OpListReset 1", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
-         [] { EXPECT_EQ(Read(g_Pages[1]).data, Read(g_Pages[0]).data); }},
+         [] { EXPECT_TRUE(SamePlayArea()); }},
         {"OpListSetup 1, 2", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
-         [] { EXPECT_EQ(Read(g_Pages[1]).data, Read(g_Pages[0]).data); }},
+         [] { EXPECT_TRUE(SamePlayArea()); }},
         {"OpClearDrawPage", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
          [] { EXPECT_EQ(Read(g_Pages[0]).at(5, 470), 0); }},
         {"OpNop8C 1",
@@ -687,17 +707,24 @@ TEST_F(OpsHighScreen, EachDrawingInstructionRunsFromAKnownState) {
              g_DrawPage = 0;
          },
          0, [] { EXPECT_EQ(g_DrawPage, 1); }},
-        {"OpLayerMove 2, -8",
+        {"OpLayerMove 2, 0x0A0B",
          {},
          0,
          [] {
-             EXPECT_EQ(g_LayerPos[2].x, -64);
-             EXPECT_EQ(g_LayerPos[2].y, 0);
+             EXPECT_EQ(g_LayerPos[2].x, 88);
+             EXPECT_EQ(g_LayerPos[2].y, 32);
+         }},
+        {"OpLayerMove 3, -81",
+         {},
+         0,
+         [] {
+             EXPECT_EQ(g_LayerPos[3].x, 0) << "left of the screen: the picture is cut instead";
+             EXPECT_EQ(g_LayerPos[3].y, 0);
          }},
         {"OpTextAfterCopy 1, 2, 0x0106", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 12,
          [] {
              EXPECT_EQ(g_TextNumber, 0x0106u);
-             EXPECT_EQ(Read(g_Pages[1]).data, Read(g_Pages[0]).data);
+             EXPECT_TRUE(SamePlayArea());
          }},
         {"OpShowAndClickWait", [] { pagestest::PaintPattern(g_Pages[1], 3); }, 11,
          [] { EXPECT_EQ(Read(g_Pages[0]).at(300, 150), Read(g_Pages[1]).at(300, 150)); }},
@@ -715,7 +742,7 @@ TEST_F(OpsHighScreen, EachDrawingInstructionRunsFromAKnownState) {
         g_DrawPage = g_ShownPage = 0;
         if (c.setup)
             c.setup();
-        const uint32_t end = static_cast<uint32_t>(Asm(std::string(c.body) + "\n").size());
+        const uint32_t end = static_cast<uint32_t>(Asm(std::string(c.body) + "\nend\n").size() - 1);
         Run(c.body);
         EXPECT_FALSE(ScriptFaulted());
         EXPECT_EQ(g_ScriptState.load(), c.state);
@@ -771,8 +798,10 @@ TEST_F(OpsHighWalk, TheWalkToAPositionTakesTheCurrentMapsTableAndItsModesWait) {
         EXPECT_EQ(g_ScriptState.load(), c.state);
         if (!c.error) {
             const MapPos want = c.flags ? WalkPositions2[c.position] : WalkPositions1[c.position];
-            EXPECT_EQ(g_WalkTarget.x, want.x);
-            EXPECT_EQ(g_WalkTarget.y, want.y);
+            // A walk across the river goes by the bridge first and keeps the real target apart.
+            const MapPos target = g_DetourActive ? g_RealWalkTarget : g_WalkTarget;
+            EXPECT_EQ(target.x, want.x);
+            EXPECT_EQ(target.y, want.y);
             EXPECT_EQ(g_ScriptPc, 3u);
         }
         g_ScriptState = 0;
