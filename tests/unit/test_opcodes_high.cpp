@@ -334,7 +334,8 @@ TEST_F(OpsHigh, TheTwoFileLoadRefusesAFirstNameOverNineteenCharacters) {
         b.insert(b.end(), c.name.begin(), c.name.end());
         b.push_back(0);
         for (char ch : std::string("M.DAT")) b.push_back(static_cast<uint8_t>(ch));
-        b.insert(b.end(), {0, 0xFF});
+        b.push_back(0);
+        b.push_back(0xFF);
         LoadMain(b);
         const uint32_t oldSize = g_ScriptFileSize;
         GotoLabel(1);
