@@ -911,6 +911,28 @@ void DrawTitleButton(const char* file, const char* caption, Hue hue) {
     Save(im, file);
 }
 
+// ---- FONT.BMP: the day-title card's glyph sheet -----------------------------------------------------
+
+// 640 x 400, shown whole and grabbed as the play area: 13 cells of 80 x 30 whose top-left corners are
+// the card's cell codes (x in 8-pixel columns): the digits 0-9, the two title glyphs and a blank.
+void DrawDayTitleFont() {
+    Image im(640, 400, Grey(1));
+    const int cells[13][2] = {{0, 0},   {10, 0},  {20, 0}, {0, 30},  {10, 30}, {20, 30}, {0, 60},
+                              {10, 60}, {20, 60}, {30, 0}, {30, 30}, {30, 60}, {40, 0}};
+    const char* glyphs[13] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "/", "DAY", ""};
+    for (int i = 0; i < 13; ++i) {
+        const int x = cells[i][0] * 8, y = cells[i][1];
+        im.Fill(x, y, 80, 30, Ramp(kNavy, 2));
+        im.Frame(x, y, 80, 30, 1, Ramp(kSteel, 3));
+        const int scale = i == 11 ? 2 : 3;
+        im.Text(x + 40 - demofont::TextWidth(glyphs[i], scale) / 2, y + 4, glyphs[i], Ramp(kYellow, 6), scale,
+                3);
+    }
+    im.Text(8, 120, "FONT.BMP", Ramp(kAmber, 6), 2, 2);
+    im.Text(8, 144, "DAY TITLE GLYPHS", Ramp(kSteel, 6), 1, 1);
+    Save(im, "FONT.BMP");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -938,5 +960,6 @@ int main(int argc, char** argv) {
     DrawTitleButton("MENUE3.BMP", "LOAD GAME", kEmerald);
     DrawTitleButton("MENUE4.BMP", "GALLERY", kPurple);
     DrawTitleButton("MENUE5.BMP", "MUSIC ROOM", kTeal);
+    DrawDayTitleFont();
     return g_Failed ? 1 : 0;
 }

@@ -43,9 +43,22 @@ void SetWalkTargetFromRecord(const uint8_t record[2]) {
 }
 
 bool WalkPositionValue(int i, uint32_t* out) {
+    uint8_t record[2];
+    if (!WalkPositionRecord(i, record))
+        return false;
+    *out = record[0] | static_cast<uint32_t>(record[1]) << 8;
+    return true;
+}
+
+bool WalkPositionRecord(int i, uint8_t record[2]) {
     MapPos p;
     if (!WalkPositionFor(i, &p))
         return false;
-    *out = p.x | static_cast<uint32_t>(p.y) << 8;
+    record[0] = p.x;
+    record[1] = p.y;
     return true;
+}
+
+void NudgeViewOriginRight() {
+    g_ViewOrigin.x += 1;
 }

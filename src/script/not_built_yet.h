@@ -1,5 +1,5 @@
-// What the field needs of an instruction that is not built yet: the costume bits. Declared here under
-// its own name; not_built_yet.cpp holds its least body, to be replaced by the real one.
+// What the field needs of the event scripts' costume instruction: the costume bits that op 0x69 sets
+// (opcodes_high.cpp).
 #pragma once
 
 #include <cstdint>

@@ -121,3 +121,14 @@ extern uint8_t g_FacingHistory[6];
 // Entry i of the current map's walk-position table as x | y << 8 (half-tiles); false when the table has
 // no such entry.
 bool WalkPositionValue(int i, uint32_t* out);
+
+// ---- the field's routines that the upper instructions call --------------------------------------------
+
+// Entry i of the current map's walk-position table as {x, y}; false when the table has no such entry.
+bool WalkPositionRecord(int i, uint8_t record[2]);
+// Both pages' drawn origins invalid, so the next render of each is a full one.
+void InvalidateDrawnOrigins();
+// The tile-map window of the map buffer read with the given row pitch (160 one map, 480 joined).
+void DrawMapView(int pitch);
+// The view origin one cell to the right: the joined map's first render then differs from any drawn.
+void NudgeViewOriginRight();

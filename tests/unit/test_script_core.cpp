@@ -457,13 +457,20 @@ const Shape kSubShapes[] = {
     {0x1E, 1, 0, 0}, {0x1F, 1, 0, 0}, {0x20, 1, 0, 15}, {0x21, 0, 0, 0}, {0x22, 0, 0, 16}, {0x23, 0, 0, 0},
 };
 
+// Instructions whose word operands index a table (a word 0x0101 lies outside it) or whose mode byte
+// chooses the wait: their operands are all 0 instead.
+bool ZeroOperands(const Bytes& head) {
+    return head.size() == 1 &&
+           (head[0] == 0x5E || head[0] == 0x72 || head[0] == 0x7D || head[0] == 0x7E || head[0] == 0x93);
+}
+
 // Runs one instruction whose operands are all 1 (strings "A"), followed by OpCountA and an end byte,
 // and tells whether the run landed right behind it.
 void RunShape(const Bytes& head, const Shape& s, const std::string& what) {
     Bytes b = {0xFE, 0x01};
     b.insert(b.end(), head.begin(), head.end());
     for (int i = 0; i < s.strings; ++i) b.insert(b.end(), {'A', 0});
-    b.insert(b.end(), static_cast<size_t>(s.bytes), 0x01);
+    b.insert(b.end(), static_cast<size_t>(s.bytes), ZeroOperands(head) ? 0x00 : 0x01);
     size_t after = b.size();
     b.insert(b.end(), {0x70, 0xFF});
     // Where a built instruction would refuse operands of 1 or start a walk, operands it runs on at once:
