@@ -330,12 +330,11 @@ TEST_F(OpsHigh, TheTwoFileLoadRefusesAFirstNameOverNineteenCharacters) {
         g_AppendName[sizeof g_AppendName - 1] = 0;
         g_CounterA = 0;
         // Written by hand: the assembler itself refuses such a name.
-        Bytes b = {0xFE, 0x01, 0x42};
-        b.insert(b.end(), c.name.begin(), c.name.end());
-        b.push_back(0);
-        for (char ch : std::string("M.DAT")) b.push_back(static_cast<uint8_t>(ch));
-        b.push_back(0);
-        b.push_back(0xFF);
+        const std::string raw =
+            "\xFE\x01\x42" + c.name + std::string(1, '\0') + "M.DAT" + std::string(1, '\0') + "\xFF";
+        Bytes b;
+        b.reserve(raw.size());
+        for (char ch : raw) b.push_back(static_cast<uint8_t>(ch));
         LoadMain(b);
         const uint32_t oldSize = g_ScriptFileSize;
         GotoLabel(1);
