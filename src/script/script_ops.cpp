@@ -11,6 +11,8 @@
 #include "display/debug.h"
 #include "platform/win32/codepage.h"
 #include "script/menu.h"
+#include "script/opcodes_high.h"
+#include "script/opcodes_low.h"
 #include "script/script.h"
 #include "script/script.h"
 
