@@ -11,6 +11,7 @@
 #include "display/debug.h"
 #include "platform/win32/codepage.h"
 #include "script/menu.h"
+#include "script/schedule.h"
 #include "script/script.h"
 #include "script/script.h"
 
@@ -362,7 +363,6 @@ SCRIPT_PLACEHOLDER(OpRestorePalette14, 0x14)
 SCRIPT_PLACEHOLDER(OpRestorePalette15, 0x15)
 SCRIPT_PLACEHOLDER(OpShowCursor, 0x18)
 SCRIPT_PLACEHOLDER(OpHideCursor, 0x19)
-SCRIPT_PLACEHOLDER(PickEvent, 0x1A)
 SCRIPT_PLACEHOLDER(OpEndOfDayCheck, 0x1B)
 SCRIPT_PLACEHOLDER(OpDrawOnHidden, 0x1F)
 SCRIPT_PLACEHOLDER(OpDrawOnShown, 0x20)
