@@ -135,6 +135,7 @@ struct HourCase {
     int hour;
     const char* schoolText;  // the school's event of that half hour
     const char* clock;       // the clock as the school is entered
+    const char* bridgeClock;
 };
 
 class DayEvents : public testing::TestWithParam<HourCase> {};
@@ -151,8 +152,9 @@ TEST_P(DayEvents, TheSchoolPicksItsEventOfTheHourAndTheBridgeHasNone) {
     ASSERT_GE(back, 0) << "the event did not return to the field";
     const int bridge = Find(r.states, "area 17", back);
     ASSERT_GE(bridge, 0);
-    const int line = Find(r.states, "area 17", back);
-    ASSERT_GE(Find(r.states, "text 0111 events 0 misses 1", line), 0) << "the bridge's own line was not said";
+    EXPECT_GE(
+        Find(r.states, "area 17 " + std::string(c.bridgeClock) + " text 0111 events 0 misses 1", bridge), 0)
+        << "the bridge's own line was not said";
     EXPECT_GE(Find(r.states, "mode 1", bridge), 0) << "the bridge did not return to the field";
     EXPECT_EQ(r.log.find("script error"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("no event"), std::string::npos) << r.log;
@@ -161,7 +163,8 @@ TEST_P(DayEvents, TheSchoolPicksItsEventOfTheHourAndTheBridgeHasNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hours, DayEvents,
-                         testing::Values(HourCase{10, "0406", "10:10"}, HourCase{14, "0407", "14:10"}));
+                         testing::Values(HourCase{10, "0406", "10:10", "10:20"},
+                                         HourCase{14, "0407", "14:10", "14:20"}));
 
 TEST(DayEventsRuns, TwoRunsPresentTheSameFrames) {
     const DayRun a = RunDay(10, kScript);

@@ -689,8 +689,9 @@ TEST_F(Picker, ATakeWhoseHandlerCancelsStillBooksThePick) {
         EXPECT_EQ(g_EventRun, 1);
         EXPECT_EQ(g_NoEventRun, 0);
         EXPECT_EQ(g_EventReturnPtr, kReturnAt);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(Logged(c.logged), 1u);
+        }
     }
 }
 
@@ -766,10 +767,11 @@ TEST_F(Picker, CancellingHandlersCancelOnlyWhileTheirFlagBitIsSet) {
         g_SaveBlock.StoryFlags[c.word] = c.bits;
         uint32_t pos = kReturnAt;
         RunEventHandler(c.handler, 1, pos);
-        if (c.label == kCancelled)
+        if (c.label == kCancelled) {
             EXPECT_EQ(pos, kPickAt + 1);
-        else
+        } else {
             EXPECT_EQ(g_ScriptBuffer[g_ScriptRunPos - 1], c.label);
+        }
     }
 }
 
@@ -826,8 +828,9 @@ TEST(EventHandlerTable, EveryHandlerHasItsLabelsInTheEventRange) {
         ++handlers;
         const bool byHour = h.variant == EventVariant::ByHour;
         EXPECT_EQ(byHour, n == 5 || n == 19 || n == 25 || n == 41);
-        if (!byHour)
+        if (!byHour) {
             EXPECT_EQ(h.labels[0], 0x00);
+        }
         EXPECT_GE(h.labelCount, 2);
         EXPECT_LE(h.labelCount, kEventLabelSlots);
         for (int i = byHour ? 0 : 1; i < h.labelCount; ++i) {
