@@ -42,8 +42,9 @@ constexpr EventHandler Cancelling(std::initializer_list<uint8_t> labels, uint8_t
 
 }  // namespace
 
+// Built at compile time, so a row with too many labels fails the build.
 // clang-format off
-const EventHandler EventHandlerTable[kEventHandlerCount] = {
+constexpr EventHandler EventHandlerTable[kEventHandlerCount] = {
     /*   0 */ Plain({0x97}),
     /*   1 */ Plain({0x9E}),
     /*   2 */ Plain({0xA2}),
