@@ -1,8 +1,11 @@
 ; The first town's main event file: one stretch per area, and the two story-flag entries.
-; Each enters the place, says a line, steps back out of the door and goes back to the field.
+; Each enters the place and asks the schedule for an event; with none, the place's line (the three-byte
+; no-event instruction behind PickEvent) is said. Then the party steps back out of the door and goes back
+; to the field; an event returns to that point.
 
 label 0x00
 OpEnterPlace
+PickEvent
 OpShowText 0x0100
 OpStepOutOfPlace
 OpResetField
@@ -10,6 +13,7 @@ end
 
 label 0x01
 OpEnterPlace
+PickEvent
 OpShowText 0x0101
 OpStepOutOfPlace
 OpResetField
@@ -17,6 +21,7 @@ end
 
 label 0x02
 OpEnterPlace
+PickEvent
 OpShowText 0x0102
 OpStepOutOfPlace
 OpResetField
@@ -24,6 +29,7 @@ end
 
 label 0x03
 OpEnterPlace
+PickEvent
 OpShowText 0x0103
 OpStepOutOfPlace
 OpResetField
@@ -31,6 +37,7 @@ end
 
 label 0x04
 OpEnterPlace
+PickEvent
 OpShowText 0x0104
 OpStepOutOfPlace
 OpResetField
@@ -38,6 +45,7 @@ end
 
 label 0x05
 OpEnterPlace
+PickEvent
 OpShowText 0x0105
 OpStepOutOfPlace
 OpResetField
@@ -45,6 +53,7 @@ end
 
 label 0x06
 OpEnterPlace
+PickEvent
 OpShowText 0x0106
 OpStepOutOfPlace
 OpResetField
@@ -52,6 +61,7 @@ end
 
 label 0x07
 OpEnterPlace
+PickEvent
 OpShowText 0x0107
 OpStepOutOfPlace
 OpResetField
@@ -59,6 +69,7 @@ end
 
 label 0x08
 OpEnterPlace
+PickEvent
 OpShowText 0x0108
 OpStepOutOfPlace
 OpResetField
@@ -66,6 +77,7 @@ end
 
 label 0x09
 OpEnterPlace
+PickEvent
 OpShowText 0x0109
 OpStepOutOfPlace
 OpResetField
@@ -73,6 +85,7 @@ end
 
 label 0x0A
 OpEnterPlace
+PickEvent
 OpShowText 0x010A
 OpStepOutOfPlace
 OpResetField
@@ -80,6 +93,7 @@ end
 
 label 0x0B
 OpEnterPlace
+PickEvent
 OpShowText 0x010B
 OpStepOutOfPlace
 OpResetField
@@ -87,6 +101,7 @@ end
 
 label 0x0C
 OpEnterPlace
+PickEvent
 OpShowText 0x010C
 OpStepOutOfPlace
 OpResetField
@@ -94,6 +109,7 @@ end
 
 label 0x0D
 OpEnterPlace
+PickEvent
 OpShowText 0x010D
 OpStepOutOfPlace
 OpResetField
@@ -101,6 +117,7 @@ end
 
 label 0x0E
 OpEnterPlace
+PickEvent
 OpShowText 0x010E
 OpStepOutOfPlace
 OpResetField
@@ -108,6 +125,7 @@ end
 
 label 0x0F
 OpEnterPlace
+PickEvent
 OpShowText 0x010F
 OpStepOutOfPlace
 OpResetField
@@ -115,6 +133,7 @@ end
 
 label 0x10
 OpEnterPlace
+PickEvent
 OpShowText 0x0110
 OpStepOutOfPlace
 OpResetField
@@ -122,6 +141,7 @@ end
 
 label 0x11
 OpEnterPlace
+PickEvent
 OpShowText 0x0111
 OpStepOutOfPlace
 OpResetField
@@ -129,6 +149,7 @@ end
 
 label 0x12
 OpEnterPlace
+PickEvent
 OpShowText 0x0112
 OpStepOutOfPlace
 OpResetField
@@ -136,6 +157,7 @@ end
 
 label 0x13
 OpEnterPlace
+PickEvent
 OpShowText 0x0113
 OpStepOutOfPlace
 OpResetField
@@ -143,6 +165,7 @@ end
 
 label 0x14
 OpEnterPlace
+PickEvent
 OpShowText 0x0114
 OpStepOutOfPlace
 OpResetField

@@ -13,7 +13,7 @@
 #include "script/menu.h"
 #include "script/opcodes_high.h"
 #include "script/opcodes_low.h"
-#include "script/script.h"
+#include "script/schedule.h"
 #include "script/script.h"
 
 namespace {
@@ -344,7 +344,6 @@ void Op16Nop23(uint32_t&) {}
         PlaceholderSub(subop, pos);         \
     }
 
-SCRIPT_PLACEHOLDER(PickEvent, 0x1A)
 
 SCRIPT_PLACEHOLDER_SUB(Op16ClearSlotsFromNow, 0x00)
 SCRIPT_PLACEHOLDER_SUB(Op16BumpCounts, 0x01)

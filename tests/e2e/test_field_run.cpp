@@ -3,41 +3,30 @@
 // with a lit name plate, a picked place whose event runs and returns to the field, and the clock ten
 // minutes on. Two runs present the same frames.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "field/field.h"
-#include "platform/mfc/afxwin.h"
 #include "script/event_mode.h"
 #include "script/script.h"
-#include "shell/app.h"
 #include "shell/shell.h"
-#include "shell/shell_calls.h"
-#include "support/process.h"
+#include "support/demo_run.h"
 
 namespace {
 
-const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+using demorun::Find;
 
-std::vector<std::string>& States() {
-    static std::vector<std::string> s;
-    return s;
-}
-
-// One line per change of what the field and the event mode show.
-void RecordState() {
+// What the field and the event mode show; the run keeps one line per change.
+std::string State() {
     char line[160];
     std::snprintf(line, sizeof line,
                   "mode %d field %d event %d at %d,%d origin %u,%u walking %d %02d:%02d day %d area %d",
                   g_GameMode.load(), g_FieldState, g_EventModeState, g_WalkerPos.x, g_WalkerPos.y,
                   g_ViewOrigin.x, static_cast<unsigned>(g_ViewOrigin.y), g_Walking != 0, g_Calendar.Hour,
                   g_Calendar.Minute, g_Calendar.Day, g_CurrentArea);
-    if (States().empty() || States().back() != line)
-        States().push_back(line);
+    return line;
 }
 
 // What the scene that starts a game leaves behind: the player alone at the start, day 2 at 10:00,
@@ -53,52 +42,8 @@ void EnterTheField() {
     g_GameMode = 1;
 }
 
-struct FieldRun {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames, states;
-};
-
-FieldRun RunField(const std::string& script) {
-    FieldRun r;
-    r.dir = r.folder.path();
-    proc::WriteFile(r.dir + "/input.txt", script);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(kDemo.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.SceneModeTick = EnterTheField;
-        g_ShellCalls.FieldModeTick = [] {
-            FieldModeTick();
-            RecordState();
-        };
-        g_ShellCalls.EventModeTick = [] {
-            EventModeTick();
-            RecordState();
-        };
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::string out;
-        for (const std::string& s : States()) out += s + "\n";
-        proc::WriteFile(r.dir + "/states.txt", out);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::WaitFor(pid, 120);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
-    r.states = proc::Lines(proc::ReadFile(r.dir + "/states.txt"));
-    return r;
+demorun::Run RunField(const std::string& script) {
+    return demorun::RunDemo(script, EnterTheField, State);
 }
 
 // The walk of the whole test, by presented frame.
@@ -118,15 +63,8 @@ const char* const kScript =
     "at 700 png back\n"
     "at 720 key 1\n";
 
-int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
-    for (int i = from; i < static_cast<int>(states.size()); ++i)
-        if (states[i].find(part) != std::string::npos)
-            return i;
-    return -1;
-}
-
 TEST(FieldRun, DragClickAndPickerWalksIntoAPlaceAndBackWithTheClockOn) {
-    const FieldRun r = RunField(kScript);
+    const demorun::Run r = RunField(kScript);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ASSERT_FALSE(r.states.empty());
     std::string all;
@@ -164,8 +102,8 @@ TEST(FieldRun, DragClickAndPickerWalksIntoAPlaceAndBackWithTheClockOn) {
 }
 
 TEST(FieldRun, TwoRunsPresentTheSameFrames) {
-    const FieldRun a = RunField(kScript);
-    const FieldRun b = RunField(kScript);
+    const demorun::Run a = RunField(kScript);
+    const demorun::Run b = RunField(kScript);
     ASSERT_EQ(a.exitCode, 0) << a.log;
     ASSERT_EQ(b.exitCode, 0) << b.log;
     ASSERT_GT(a.frames.size(), 700u);

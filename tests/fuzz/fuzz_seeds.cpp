@@ -189,5 +189,27 @@ int main(int argc, char** argv) {
         b.insert(b.end(), {0xFE, 0x02, 0x70, 0xFF});
         Write(out / "script" / ("seed" + std::to_string(n++)), b);
     }
+
+    // Picker: {area, hour, minute, variable 7, event run, miss run, latch, map flag, cancel flags}, then
+    // a schedule with a plain, a Priority, a Shared and a count-up entry and a fallback entry.
+    n = 0;
+    for (const Bytes& head : {Bytes{2, 10, 0, 1, 0, 0, 0, 0, 0}, Bytes{4, 18, 30, 0, 0, 2, 0, 0, 1},
+                              Bytes{2, 19, 10, 5, 2, 0, 0xFF, 2, 3}}) {
+        Bytes table(3136, 0);
+        const uint8_t entries[][9] = {
+            {2, 0, 0x10, 0x00, 0x00, 0x03, 0, 126, 0},   // plain, 10:00
+            {2, 3, 0xFF, 0xFF, 0xFF, 0x42, 3, 7, 0},     // Priority, locked
+            {7, 4, 0x10, 0x00, 0x00, 0x22, 0, 130, 0},   // Shared
+            {4, 5, 0xFF, 0xFF, 0xFF, 0x1F, 0, 19, 0},    // count-up at 15
+            {31, 0, 0x00, 0x00, 0xFC, 0x0F, 0, 188, 0},  // fallback, an empty handler
+        };
+        for (const auto& e : entries) {
+            const size_t at = 98u * e[0] + 7u * e[1];
+            std::memcpy(&table[at], e + 2, 7);
+        }
+        Bytes b = head;
+        b.insert(b.end(), table.begin(), table.end());
+        Write(out / "picker" / ("seed" + std::to_string(n++)), b);
+    }
     return 0;
 }

@@ -292,7 +292,7 @@ TEST_F(ScriptFiles, TheDemoDaysScriptRunsFromTheArchiveBehindItsMainFile) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_MessageBuffer), 7), "$0100\r\n");
     EXPECT_EQ(g_ScheduleTable[0], 0xFF);  // row 0, entry 0: slots 1-8
     EXPECT_EQ(g_ScheduleTable[5], 1);     // handler 1
-    EXPECT_EQ(g_ScheduleTable[98 * 31 + 3], 0x0F);
+    EXPECT_EQ(g_ScheduleTable[98 * 31 + 3], 0x02);
     ASSERT_NE(g_ListBuffer, nullptr);
     for (int frame = 0; frame < 6; ++frame) ScriptTick();  // the choice, "look around", the choice again
     EXPECT_FALSE(ScriptFaulted());

@@ -1,0 +1,2 @@
+target_link_libraries(${target} PRIVATE qscript_lib)
+add_dependencies(${target} test_scripts)
