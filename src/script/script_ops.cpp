@@ -66,10 +66,6 @@ void Placeholder(const Signature& s, uint32_t& pos) {
         g_ScriptState = s.wait;
 }
 
-void Placeholder(int opcode, uint32_t& pos) {
-    Placeholder(script::kOpcodes[opcode], pos);
-}
-
 void PlaceholderSub(int subop, uint32_t& pos) {
     Placeholder(script::kSubOps[subop], pos);
 }
@@ -335,10 +331,6 @@ void Op16Nop23(uint32_t&) {}
 
 // ---- not built yet ----------------------------------------------------------------------------------
 
-#define SCRIPT_PLACEHOLDER(name, opcode) \
-    void name(uint32_t& pos) {           \
-        Placeholder(opcode, pos);        \
-    }
 #define SCRIPT_PLACEHOLDER_SUB(name, subop) \
     void name(uint32_t& pos) {              \
         PlaceholderSub(subop, pos);         \
@@ -373,7 +365,6 @@ SCRIPT_PLACEHOLDER_SUB(Op16IdleClickWait, 0x20)
 SCRIPT_PLACEHOLDER_SUB(Op16ResetAnimStep, 0x21)
 SCRIPT_PLACEHOLDER_SUB(Op16AnimClickWait, 0x22)
 
-#undef SCRIPT_PLACEHOLDER
 #undef SCRIPT_PLACEHOLDER_SUB
 
 // clang-format off
