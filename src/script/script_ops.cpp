@@ -13,6 +13,7 @@
 #include "script/menu.h"
 #include "script/script.h"
 #include "script/script.h"
+#include "script/subops.h"
 
 namespace {
 
@@ -66,10 +67,6 @@ void Placeholder(const Signature& s, uint32_t& pos) {
 
 void Placeholder(int opcode, uint32_t& pos) {
     Placeholder(script::kOpcodes[opcode], pos);
-}
-
-void PlaceholderSub(int subop, uint32_t& pos) {
-    Placeholder(script::kSubOps[subop], pos);
 }
 
 // Moves the run to an offset that must lie inside the buffer.
@@ -337,10 +334,6 @@ void Op16Nop23(uint32_t&) {}
     void name(uint32_t& pos) {           \
         Placeholder(opcode, pos);        \
     }
-#define SCRIPT_PLACEHOLDER_SUB(name, subop) \
-    void name(uint32_t& pos) {              \
-        PlaceholderSub(subop, pos);         \
-    }
 
 SCRIPT_PLACEHOLDER(OpLoadLayer, 0x00)
 SCRIPT_PLACEHOLDER(OpLoadAnimSheet, 0x01)
@@ -442,36 +435,7 @@ SCRIPT_PLACEHOLDER(OpReplayBackToMenu, 0x94)
 SCRIPT_PLACEHOLDER(OpShowText96, 0x96)
 SCRIPT_PLACEHOLDER(OpClickWait, 0x97)
 
-SCRIPT_PLACEHOLDER_SUB(Op16ClearSlotsFromNow, 0x00)
-SCRIPT_PLACEHOLDER_SUB(Op16BumpCounts, 0x01)
-SCRIPT_PLACEHOLDER_SUB(Op16ResetCounts, 0x02)
-SCRIPT_PLACEHOLDER_SUB(Op16SetAnimScriptA, 0x03)
-SCRIPT_PLACEHOLDER_SUB(Op16WaitAnimEnd, 0x04)
-SCRIPT_PLACEHOLDER_SUB(Op16Nop05, 0x05)
-SCRIPT_PLACEHOLDER_SUB(Op16SetAnimScriptB, 0x06)
-SCRIPT_PLACEHOLDER_SUB(Op16TextAnimated, 0x07)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawCel, 0x08)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawOffset, 0x0C)
-SCRIPT_PLACEHOLDER_SUB(Op16Delay60, 0x0D)
-SCRIPT_PLACEHOLDER_SUB(Op16ShowAndDelay60, 0x0E)
-SCRIPT_PLACEHOLDER_SUB(Op16SwapLayers, 0x0F)
-SCRIPT_PLACEHOLDER_SUB(Op16GotoIfPlace, 0x10)
-SCRIPT_PLACEHOLDER_SUB(Op16EnterField, 0x11)
-SCRIPT_PLACEHOLDER_SUB(Op16TextBlink, 0x12)
-SCRIPT_PLACEHOLDER_SUB(Op16TextWait, 0x13)
-SCRIPT_PLACEHOLDER_SUB(Op16TextStroll, 0x16)
-SCRIPT_PLACEHOLDER_SUB(Op16ShowPlacePicture, 0x17)
-SCRIPT_PLACEHOLDER_SUB(Op16VisitSequence, 0x18)
-SCRIPT_PLACEHOLDER_SUB(Op16GotoIfEvening, 0x19)
-SCRIPT_PLACEHOLDER_SUB(Op16MarkVisited, 0x1B)
-SCRIPT_PLACEHOLDER_SUB(Op16GotoIfPlace10, 0x1E)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawCel1F, 0x1F)
-SCRIPT_PLACEHOLDER_SUB(Op16IdleClickWait, 0x20)
-SCRIPT_PLACEHOLDER_SUB(Op16ResetAnimStep, 0x21)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimClickWait, 0x22)
-
 #undef SCRIPT_PLACEHOLDER
-#undef SCRIPT_PLACEHOLDER_SUB
 
 // clang-format off
 const OpcodeHandler OpcodeTable[script::kOpcodeCount] = {
