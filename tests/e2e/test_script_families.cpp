@@ -6,6 +6,7 @@
 // placeholders, so the captures are where the pixel checks go once they draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -107,11 +108,11 @@ class ScriptFamilies : public ::testing::Test {
     static void SetUpTestSuite() {
         first_ = new FamilyRun;
         RunFamily(*first_, BaseInput());
-        // The second run captures each milestone a few frames after it came.
+        // The second run captures each family in its last frame, just before its milestone.
         std::string input = BaseInput();
         for (size_t i = 0; i < first_->records.size() && i < std::size(kMilestones); ++i)
-            input +=
-                "at " + std::to_string(first_->records[i].frame + 3) + " png " + kMilestones[i].name + "\n";
+            input += "at " + std::to_string(std::max(first_->records[i].frame - 1, 1)) + " png " +
+                     kMilestones[i].name + "\n";
         second_ = new FamilyRun;
         RunFamily(*second_, input);
     }
@@ -168,8 +169,6 @@ TEST_F(ScriptFamilies, TwoRunsPresentTheSameFramesAndTheMilestonesAreCaptured) {
     for (size_t i = 0; i < second_->records.size(); ++i)
         EXPECT_EQ(second_->records[i].frame, first_->records[i].frame);
     for (const Milestone& m : kMilestones) {
-        if (std::string(m.name) == "end")
-            continue;  // the game ends in the frame after its milestone
         demoimg::Image im;
         EXPECT_TRUE(demoimg::ReadPng(second_->run.dir + "/" + m.name + ".png", &im)) << m.name;
         EXPECT_EQ(im.width, 640) << m.name;
