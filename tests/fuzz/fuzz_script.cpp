@@ -4,8 +4,6 @@
 // behind it and a stale tail at the end of the buffer, or as a lent block of exactly its own size;
 // labels, the clock, the place, the buttons and the frames from the input. The interpreter must stay
 // inside its buffers and tables and end every frame.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,10 +76,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Circles end sooner; a circle of file loads would otherwise take seconds a frame here.
     g_InstructionBudget = 2000;
     RegisterShellResources();
-    // Files a script writes (the unlock byte, the saves) go to a folder of this run's own.
-    char dir[] = "/tmp/fuzz_script.XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0)
-        Fail("no scratch folder");
     if (OpenArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
         Fail("the demo archive does not open (build demo_data first)");
     // Frames are counted, not shown: presenting copies nothing, the timer still ticks between them.
