@@ -1,6 +1,6 @@
 // Any bytes as event scripts, run by every real handler from a valid game state: the display and the
 // pages up, the demo archive open, the message file, the schedule and the town map loaded, the field
-// set up, the tick running on the virtual clock. The scripts come as a main file, an appended file
+// set up, the virtual clock in place of the real one. The scripts come as a main file, an appended file
 // behind it and a stale tail at the end of the buffer, or as a lent block of exactly its own size;
 // labels, the clock, the place, the buttons and the frames from the input. The interpreter must stay
 // inside its buffers and tables and end every frame.
@@ -70,25 +70,34 @@ void ResetPlay(uint8_t hour, uint8_t minute, uint8_t place) {
 
 }  // namespace
 
+// The font library keeps what it matches in caches of its own on first use, which the leak checker
+// cannot see through.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sched::UseVirtualClock();
     fuzz::SetUp();
-    // Circles end sooner; a circle of file loads would otherwise take seconds a frame here.
-    g_InstructionBudget = 2000;
+    // Circles end sooner: a circle of file or picture loads would otherwise take most of a second a
+    // frame here, and no input this short needs more instructions between two waits.
+    g_InstructionBudget = 200;
     RegisterShellResources();
     if (OpenArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
         Fail("the demo archive does not open (build demo_data first)");
-    // Frames are counted, not shown: presenting copies nothing, the timer still ticks between them.
+    // Frames are not shown: presenting copies nothing and stands for one tick of the timer, so the
+    // waits inside instructions end without a timer thread to hand the clock to.
     g_ShellCalls = DefaultShellCalls();
-    g_ShellCalls.PresentShownPage = [] {};
+    g_ShellCalls.PresentShownPage = [] {
+        for (auto& c : g_CountdownTimers) DecrementIfNonzero(c);
+        for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
+    };
     g_ShellCalls.DrawCursorSprite = [](int, int) {};
     g_ShellCalls.DDFlip = [] { return 0; };
     if (SetUpDisplay(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)), 1, 1, 1, 0, 0) != 1 ||
         CreatePages() != 1 || CreateLayers() != 1 || CreateTextPlane() != 1 || LoadSharedImages() != 1)
         Fail("the game's screen cannot be set up");
     RestorePalette();
-    if (!StartTickTimer())
-        Fail("no tick");
     g_GameRunning = 1;
     g_WindowActive = 1;
     LoadScheduleFile("P_SCHED.DAT");
