@@ -8,7 +8,8 @@ set(DEMO_TEXT_OUT ${CMAKE_BINARY_DIR}/demo_staging/texts)
 set(DEMO_TEXTS
   P_MAIN.MSG msg P_MAIN.msg.txt
   TW_DEMO.MSG msg TW_DEMO.msg.txt
-  P_SCHED.DAT schedule P_SCHED.txt)
+  P_SCHED.DAT schedule P_SCHED.txt
+  FAMILY.MSG msg FAMILY.msg.txt)
 set(DEMO_TEXT_FILES "")
 list(LENGTH DEMO_TEXTS n)
 math(EXPR last "${n} - 1")

@@ -3,9 +3,8 @@
 //
 // Built here: the jumps and the other instructions that only move the run, the file, music and
 // unlock instructions over this folder's own loaders, the story-flag instructions, and the
-// instructions that do nothing. Every other entry is a placeholder under its own name, marked "not
-// built yet": it takes exactly its operands (from the signature table) and enters the wait its
-// instruction always enters, so runs stop and go on where the real instruction's would.
+// instructions that do nothing. The rest live by family: opcodes_low.cpp (0x00-0x3F),
+// opcodes_high.cpp (0x40-0x98), subops.cpp (op 0x16), picker.cpp (op 0x1A).
 #include <cstring>
 
 #include "display/debug.h"
@@ -15,6 +14,7 @@
 #include "script/opcodes_low.h"
 #include "script/schedule.h"
 #include "script/script.h"
+#include "script/subops.h"
 
 namespace {
 
@@ -57,17 +57,6 @@ void SkipLayout(const char* layout, uint32_t& pos) {
                 break;
         }
     }
-}
-
-// What every placeholder does: its operands, and the wait its instruction always enters.
-void Placeholder(const Signature& s, uint32_t& pos) {
-    SkipLayout(s.operands, pos);
-    if (!ScriptFaulted() && s.waitsAlways)
-        g_ScriptState = s.wait;
-}
-
-void PlaceholderSub(int subop, uint32_t& pos) {
-    Placeholder(script::kSubOps[subop], pos);
 }
 
 // Moves the run to an offset that must lie inside the buffer.
@@ -328,44 +317,6 @@ void Op16Nop1A(uint32_t&) {}
 void Op16Nop1C(uint32_t&) {}
 void Op16Nop1D(uint32_t&) {}
 void Op16Nop23(uint32_t&) {}
-
-// ---- not built yet ----------------------------------------------------------------------------------
-
-#define SCRIPT_PLACEHOLDER_SUB(name, subop) \
-    void name(uint32_t& pos) {              \
-        PlaceholderSub(subop, pos);         \
-    }
-
-
-SCRIPT_PLACEHOLDER_SUB(Op16ClearSlotsFromNow, 0x00)
-SCRIPT_PLACEHOLDER_SUB(Op16BumpCounts, 0x01)
-SCRIPT_PLACEHOLDER_SUB(Op16ResetCounts, 0x02)
-SCRIPT_PLACEHOLDER_SUB(Op16SetAnimScriptA, 0x03)
-SCRIPT_PLACEHOLDER_SUB(Op16WaitAnimEnd, 0x04)
-SCRIPT_PLACEHOLDER_SUB(Op16Nop05, 0x05)
-SCRIPT_PLACEHOLDER_SUB(Op16SetAnimScriptB, 0x06)
-SCRIPT_PLACEHOLDER_SUB(Op16TextAnimated, 0x07)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawCel, 0x08)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawOffset, 0x0C)
-SCRIPT_PLACEHOLDER_SUB(Op16Delay60, 0x0D)
-SCRIPT_PLACEHOLDER_SUB(Op16ShowAndDelay60, 0x0E)
-SCRIPT_PLACEHOLDER_SUB(Op16SwapLayers, 0x0F)
-SCRIPT_PLACEHOLDER_SUB(Op16GotoIfPlace, 0x10)
-SCRIPT_PLACEHOLDER_SUB(Op16EnterField, 0x11)
-SCRIPT_PLACEHOLDER_SUB(Op16TextBlink, 0x12)
-SCRIPT_PLACEHOLDER_SUB(Op16TextWait, 0x13)
-SCRIPT_PLACEHOLDER_SUB(Op16TextStroll, 0x16)
-SCRIPT_PLACEHOLDER_SUB(Op16ShowPlacePicture, 0x17)
-SCRIPT_PLACEHOLDER_SUB(Op16VisitSequence, 0x18)
-SCRIPT_PLACEHOLDER_SUB(Op16GotoIfEvening, 0x19)
-SCRIPT_PLACEHOLDER_SUB(Op16MarkVisited, 0x1B)
-SCRIPT_PLACEHOLDER_SUB(Op16GotoIfPlace10, 0x1E)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimDrawCel1F, 0x1F)
-SCRIPT_PLACEHOLDER_SUB(Op16IdleClickWait, 0x20)
-SCRIPT_PLACEHOLDER_SUB(Op16ResetAnimStep, 0x21)
-SCRIPT_PLACEHOLDER_SUB(Op16AnimClickWait, 0x22)
-
-#undef SCRIPT_PLACEHOLDER_SUB
 
 // clang-format off
 const OpcodeHandler OpcodeTable[script::kOpcodeCount] = {

@@ -16,7 +16,7 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
-#include "support/process.h"
+#include "support/headless_run.h"
 
 namespace {
 
@@ -32,43 +32,15 @@ void StartDemoScript() {
     g_GameMode = 2;
 }
 
-struct DemoRun {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames;
-};
+using DemoRun = headless::Run;
 
 // The whole program in a child process, in the demo game folder, with the input script.
 DemoRun RunDemo(const std::string& input) {
     DemoRun r;
-    r.dir = r.folder.path();
-    proc::WriteFile(r.dir + "/input.txt", input);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(kDemo.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        // A wait that never ends stops the run instead of the test.
-        setenv("VELUNOR_MAX_FRAMES", "3000", 1);
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
+    headless::RunInto(r, kDemo, input, 3000, [](const std::string&) {
         g_ShellCalls.SceneModeTick = StartDemoScript;
         g_ShellCalls.EventModeTick = ScriptTick;
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        int rc = AfxWinMain(1, argv);
-        std::fflush(nullptr);
-        _exit(rc);
-    }
-    r.exitCode = proc::WaitFor(pid, 120);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    });
     return r;
 }
 

@@ -1,13 +1,31 @@
-// Any bytes as event scripts: a main file, an appended file behind it and a stale tail at the end of
-// the buffer, or a lent block of exactly its own size; labels and frames from the input. The
-// interpreter must stay inside its buffers and end every frame.
+// Any bytes as event scripts, run by every real handler from a valid game state: the display and the
+// pages up, the demo archive open, the message file, the schedule and the town map loaded, the field
+// set up, the virtual clock in place of the real one. The scripts come as a main file, an appended file
+// behind it and a stale tail at the end of the buffer, or as a lent block of exactly its own size;
+// labels, the clock, the place, the buttons and the frames from the input. The interpreter must stay
+// inside its buffers and tables and end every frame.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "field/field.h"
+#include "filemgr/filemgr.h"
 #include "fuzz_common.h"
+#include "graphics/anim.h"
+#include "graphics/graphics.h"
+#include "platform/win32/sched.h"
+#include "script/schedule.h"
 #include "script/script.h"
+#include "shell/app.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
 
 namespace {
+
+uint8_t g_ScheduleAsLoaded[kScheduleBytes];
+bool g_Ready = false;
 
 uint32_t Take16(const uint8_t*& data, size_t& size) {
     if (size < 2)
@@ -18,29 +36,98 @@ uint32_t Take16(const uint8_t*& data, size_t& size) {
     return v;
 }
 
+void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_script: %s\n", what);
+    std::abort();
+}
+
+// The state a game is in when a place's event starts, every execution alike.
+void ResetPlay(uint8_t hour, uint8_t minute, uint8_t place) {
+    std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
+    std::memcpy(g_ScheduleTable, g_ScheduleAsLoaded, sizeof g_ScheduleTable);
+    std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
+    g_Calendar = {4, 2 + hour % 13, 7 + hour % 14, minute % 60, hour % 7, 0xFFFF};
+    g_CurrentPlace = place % 24;
+    g_CurrentArea = place / 24 % 10;
+    g_CounterA = g_CounterB = 0;
+    g_VisitedPlaces = 0;
+    g_VisitCount = 0;
+    g_TextNumber = 0;
+    g_ScriptState = 0;
+    g_AnimStep = 0;
+    g_WalkerFlags = 1;
+    g_WalkerPos = {114, 64};
+    g_Walking = 0;
+    g_WalkSequenceState = 0;
+    g_FieldState = 1;
+    g_GameMode = 2;
+    g_EventModeState = 1;
+    g_LeftButton = g_RightButton = 0;
+    for (auto& c : g_CountdownTimers) c = 0;
+    SetDrawPage(0);
+    SetShownPage(0);
+}
+
 }  // namespace
 
+// The font library keeps what it matches in caches of its own on first use, which the leak checker
+// cannot see through.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    sched::UseVirtualClock();
     fuzz::SetUp();
-    // Circles end sooner; a circle of file loads would otherwise take seconds a frame here.
-    g_InstructionBudget = 2000;
+    // Circles end sooner: a circle of file or picture loads would otherwise take most of a second a
+    // frame here, and no input this short needs more instructions between two waits.
+    g_InstructionBudget = 200;
+    RegisterShellResources();
+    if (OpenArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
+        Fail("the demo archive does not open (build demo_data first)");
+    // Frames are not shown: presenting copies nothing and stands for one tick of the timer, so the
+    // waits inside instructions end without a timer thread to hand the clock to.
+    g_ShellCalls = DefaultShellCalls();
+    g_ShellCalls.PresentShownPage = [] {
+        for (auto& c : g_CountdownTimers) DecrementIfNonzero(c);
+        for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
+    };
+    g_ShellCalls.DrawCursorSprite = [](int, int) {};
+    g_ShellCalls.DDFlip = [] { return 0; };
+    if (SetUpDisplay(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)), 1, 1, 1, 0, 0) != 1 ||
+        CreatePages() != 1 || CreateLayers() != 1 || CreateTextPlane() != 1 || LoadSharedImages() != 1)
+        Fail("the game's screen cannot be set up");
+    RestorePalette();
+    g_GameRunning = 1;
+    g_WindowActive = 1;
+    LoadScheduleFile("P_SCHED.DAT");
+    std::memcpy(g_ScheduleAsLoaded, g_ScheduleTable, sizeof g_ScheduleTable);
+    ResetPlay(10, 0, 0);
+    SetUpField();
+    g_Ready = true;
     return 0;
 }
 
+// Input: mode, two labels, hour, minute, place, the main and appended sizes and the return offset
+// (words), then the script bytes. Mode bit 0 lends the bytes as a menu's block, bit 1 holds the
+// interpreter as the open Load/Save menu does for the first frame, bits 2-3 add frames, bit 4 holds
+// the left button down from the second frame on, bit 5 the right one.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 8)
+    if (size < 11 || !g_Ready)
         return 0;
-    uint8_t mode = data[0];
-    uint8_t firstLabel = data[1];
-    uint8_t secondLabel = data[2];
-    data += 3;
-    size -= 3;
+    const uint8_t mode = data[0];
+    const uint8_t firstLabel = data[1];
+    const uint8_t secondLabel = data[2];
+    ResetPlay(data[3], data[4], data[5]);
+    data += 6;
+    size -= 6;
     uint32_t mainBytes = Take16(data, size);
     uint32_t appendedBytes = Take16(data, size);
     g_EventReturnPtr = static_cast<int32_t>(Take16(data, size)) - 1;
 
     ResetScriptBuffersForTest();
-    std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
+    ResetMessageStateForTest();
+    LoadMessageFile("P_MAIN.MSG");
     std::vector<uint8_t> lent;
     if (mode & 1) {
         // A menu's block: the interpreter sees exactly these bytes and nothing behind them.
@@ -67,17 +154,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_SaveMenuFlags = (mode & 2) ? 0x80 : 0;
     GotoLabel(firstLabel);
-    int frames = 1 + ((mode >> 2) & 1);
+    const int frames = 1 + ((mode >> 2) & 3);
     for (int f = 0; f < frames; ++f) {
+        // One frame of the loop: the channels, the typewriter, the interpreter's step.
+        AnimStep();
+        ClearStepFlag();
+        MessageTick();
         ScriptTick();
+        if (f == 0) {
+            g_LeftButton = (mode >> 4) & 1;
+            g_RightButton = (mode >> 5) & 1;
+        }
         if (f == 1) {
             g_SaveMenuFlags = 0;
             GotoLabel(secondLabel);
         }
-        if (g_ScriptState == 10)
+        if (g_ScriptState == kScriptStateEnd)
             break;
     }
     (void)LastPictureName();
+    g_LeftButton = g_RightButton = 0;
+    AnimReleaseAll();
     ResetScriptBuffersForTest();
     return 0;
 }

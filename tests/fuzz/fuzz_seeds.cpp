@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
     fs::current_path(old);
     fs::remove_all(work);
 
-    // Scripts: {mode, first label, second label, main size, appended size, return offset + 1}, then
-    // the main file, the appended file and a stale tail.
+    // Scripts: {mode, first label, second label, hour, minute, place, main size, appended size, return
+    // offset + 1}, then the main file, the appended file and a stale tail.
     const char* mainSource =
         "label 0\nOpCountA\nOpShowText 0x100\nOpChoice 0x101, 1, 2, 1, 2\n"
         "label 1\n@a:\nOpCountB\nOpJump @a\n"
@@ -179,14 +179,41 @@ int main(int argc, char** argv) {
     }
     n = 0;
     for (uint8_t mode : {0x00, 0x01, 0x1E, 0x0C}) {
-        Bytes b = {mode, 0x96,
-                   0x02, static_cast<uint8_t>(mainBytes.size()),
-                   0,    static_cast<uint8_t>(day.bytes.size()),
-                   0,    5,
+        Bytes b = {mode,
+                   0x96,
+                   0x02,
+                   17,
+                   40,
+                   17,
+                   static_cast<uint8_t>(mainBytes.size()),
+                   0,
+                   static_cast<uint8_t>(day.bytes.size()),
+                   0,
+                   5,
                    0};
         b.insert(b.end(), mainBytes.begin(), mainBytes.end());
         b.insert(b.end(), day.bytes.begin(), day.bytes.end());
         b.insert(b.end(), {0xFE, 0x02, 0x70, 0xFF});
+        Write(out / "script" / ("seed" + std::to_string(n++)), b);
+    }
+    // The sub-operations over the game's state: the schedule, the tour, a channel, a stroll.
+    qscript::Result subs = qscript::Assemble(
+        "label 0\nOp16ClearSlotsFromNow 0\nOp16BumpCounts 1\nOp16ResetCounts 2\nOp16MarkVisited 3\n"
+        "Op16GotoIfEvening 3\nOp16SetAnimScriptA 1\nOp16AnimDrawOffset 0, 0, 4\nOp16SwapLayers 1, 2\n"
+        "Op16ShowPlacePicture\nOp16TextAnimated 0x0101\nOp16TextStroll\nOp16VisitSequence\n"
+        "label 3\nOp16TextBlink \"\", \"\", 0x0102\nOp16AnimClickWait\nOp16EnterField\nend\n",
+        [] {
+            qscript::Options o;
+            o.checks = false;
+            return o;
+        }());
+    if (!subs.ok) {
+        std::fprintf(stderr, "fuzz_seeds: the sub-operation seed does not assemble\n");
+        return 1;
+    }
+    for (uint8_t mode : {0x00, 0x1C}) {
+        Bytes b = {mode, 0x00, 0x03, 10, 0, 17, static_cast<uint8_t>(subs.bytes.size()), 0, 0, 0, 0, 0};
+        b.insert(b.end(), subs.bytes.begin(), subs.bytes.end());
         Write(out / "script" / ("seed" + std::to_string(n++)), b);
     }
 

@@ -1,0 +1,60 @@
+// The whole program in a child process on the headless host, in the demo game folder, with an input
+// script and the recorders a test asks for: the frame record, the log and the PNG captures land in a
+// temporary folder that is removed with the result. `prepare` runs in the child after the
+// application object exists, to replace shell steps (g_ShellCalls) before the class library starts.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/afxwin.h"
+#include "shell/app.h"
+#include "shell/shell_calls.h"
+#include "support/process.h"
+
+namespace headless {
+
+struct Run {
+    int exitCode = -1;
+    proc::TempFolder folder;  // removed with the result, also after a failed assertion
+    std::string dir, log;
+    std::vector<std::string> frames;
+};
+
+inline void RunInto(Run& r, const std::string& gameDir, const std::string& input, int maxFrames,
+                    const std::function<void(const std::string& dir)>& prepare) {
+    r.dir = r.folder.path();
+    proc::WriteFile(r.dir + "/input.txt", input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(gameDir.c_str()) != 0)
+            _exit(127);
+        setenv("VELUNOR_HOST", "headless", 1);
+        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
+        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
+        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
+        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
+        // A wait that never ends stops the run instead of the test.
+        setenv("VELUNOR_MAX_FRAMES", std::to_string(maxFrames).c_str(), 1);
+        auto* app = new CTesvaneApp();  // the program's one application object
+        (void)app;
+        g_ShellCalls = DefaultShellCalls();
+        prepare(r.dir);
+        char name[] = "velunor";
+        char* argv[] = {name, nullptr};
+        const int rc = AfxWinMain(1, argv);
+        std::fflush(nullptr);
+        _exit(rc);
+    }
+    r.exitCode = proc::WaitFor(pid, 120);
+    r.log = proc::ReadFile(r.dir + "/log.txt");
+    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+}
+
+}  // namespace headless
