@@ -13,6 +13,7 @@
 #include "script/menu.h"
 #include "script/script.h"
 #include "script/script.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -160,6 +161,25 @@ void OpAppendEventFile(uint32_t& pos) {
     std::string name = FetchScriptString(pos);
     if (!ScriptFaulted())
         OpAppendEventFile(name.c_str());
+}
+
+void OpSetSaveMenu(uint32_t& pos) {
+    const uint32_t v = FetchScriptByte(pos);
+    if (ScriptFaulted())
+        return;
+    // Bit 7 is the menu's own "open" bit, which only the icon sets.
+    g_SaveMenuFlags = static_cast<int32_t>(v & 0x7F);
+    if (g_SaveMenuFlags == 0) {
+        HideCursorSprite();
+        return;
+    }
+    g_SaveBlock.SavedDay = g_Calendar.Day;
+    g_SaveBlock.SavedHour = g_Calendar.Hour;
+    g_SaveBlock.SavedMinute = g_Calendar.Minute;
+    g_SaveBlock.SavedWeekday = g_Calendar.Weekday;
+    g_PointerX = 312;
+    g_PointerY = 192;
+    ShowCursorSprite();
 }
 
 void OpSetFlags(uint32_t& pos) {
@@ -386,7 +406,6 @@ SCRIPT_PLACEHOLDER(OpRestorePalette3B, 0x3B)
 SCRIPT_PLACEHOLDER(OpRestorePalette3C, 0x3C)
 SCRIPT_PLACEHOLDER(OpWalkTo, 0x3F)
 SCRIPT_PLACEHOLDER(OpDayEnd, 0x40)
-SCRIPT_PLACEHOLDER(OpSetSaveMenu, 0x41)
 SCRIPT_PLACEHOLDER(OpLoadEventFiles, 0x42)
 SCRIPT_PLACEHOLDER(OpSetFieldButtonsOff, 0x43)
 SCRIPT_PLACEHOLDER(OpScheduleTest, 0x46)
