@@ -932,7 +932,8 @@ void DrawSlotCels(Image& im) {
 // 640 x 480: the card between the title menu and the game.
 void DrawTitleCard() {
     Image im(640, 480, Ramp(kNavy, 1));
-    for (int r = 0; r < 6; ++r) im.Frame(60 + 20 * r, 60 + 20 * r, 520 - 40 * r, 360 - 40 * r, 2, Ramp(kAmber, 1 + r));
+    for (int r = 0; r < 6; ++r)
+        im.Frame(60 + 20 * r, 60 + 20 * r, 520 - 40 * r, 360 - 40 * r, 2, Ramp(kAmber, 1 + r));
     im.Text(320 - demofont::TextWidth("THE STORY", 6) / 2, 190, "THE STORY", Ramp(kYellow, 6), 6, 6);
     im.Text(320 - demofont::TextWidth("BEGINS", 4) / 2, 260, "BEGINS", Ramp(kAmber, 6), 4, 4);
     im.Label(16, 432, "TITLE.BMP", Ramp(kYellow, 6), Ramp(kNavy, 2), 3);

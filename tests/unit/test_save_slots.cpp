@@ -23,7 +23,8 @@ using quvtest::Bytes;
 
 Bytes Hex(const char* hex) {
     Bytes b;
-    for (const char* p = hex; p[0] && p[1]; p += 2) b.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        b.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
     return b;
 }
 
@@ -146,7 +147,7 @@ TEST_F(SaveSlots, AGameResumesWithItsDaysScriptOrThePreviousDaysBefore6) {
         const char* script;  // nullptr: refused
         int label;
     } cases[] = {
-        {5, 2, "P_404.DAT", 0x98}, {10, 15, "P_410.DAT", 0x9F}, {14, 10, nullptr, 0},
+        {5, 2, "P_404.DAT", 0x98},  {10, 15, "P_410.DAT", 0x9F}, {14, 10, nullptr, 0},
         {14, 3, "P_413.DAT", 0xAA}, {2, 5, nullptr, 0},          {2, 6, "P_402.DAT", 0x9A},
     };
     for (const Case& c : cases) {
@@ -286,7 +287,7 @@ TEST_F(SaveSlots, TheMenuActsOnNewPressesAndTellsALoadFromACancel) {
 
     // The load side: a cancel and a right click close without a load, an empty slot does nothing.
     WriteDayScripts("P_402.DAT");
-    LoadMain(quvtest::ReadFile("P_MAIN.DAT"));
+    scripttest::LoadMain(quvtest::ReadFile("P_MAIN.DAT"));
     struct Case {
         const char* what;
         int slot;  // 5: the cancel spot
