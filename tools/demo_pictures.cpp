@@ -649,6 +649,8 @@ void DrawFrame() {
 
 // ---- moji.bmp -------------------------------------------------------------------------------------
 
+void DrawSlotCels(Image& im);
+
 // 640 x 112, unkeyed: the glyphs of the status panel at the places the glyph cels cut them from,
 // the menu window's frame pieces, and the sheet's name where no cel is drawn.
 void DrawGlyphSheet() {
@@ -677,9 +679,10 @@ void DrawGlyphSheet() {
     im.Fill(177, 76, 46, 3, edge);
     im.Fill(177, 33, 3, 46, edge);
     im.Fill(220, 33, 3, 46, edge);
-    im.Label(4, 84, "moji.bmp", fg, Ramp(kNavy, 1), 2);
+    im.Label(400, 84, "moji.bmp", fg, Ramp(kNavy, 1), 2);
     im.Text(356, 20, "GLYPH SHEET", Ramp(kSteel, 6), 1, 1);
     im.Text(356, 32, "57 CELS", Ramp(kSteel, 6), 1, 1);
+    DrawSlotCels(im);
     Save(im, "moji.bmp");
 }
 
@@ -933,6 +936,39 @@ void DrawDayTitleFont() {
     Save(im, "FONT.BMP");
 }
 
+// ---- the slot screens and the title card ---------------------------------------------------------
+
+// The slot screens' cels of moji.bmp, from (0, 80): the slot bar (192 x 32, shown at (224, 320) under
+// the five slots' spots and the cancel spot) and six slot markers of 32 x 32 at (192 + 32i, 80).
+void DrawSlotCels(Image& im) {
+    const uint8_t bar = Ramp(kSlate, 2), edge = Ramp(kSteel, 6), cell = Ramp(kNavy, 1);
+    im.Fill(0, 80, 192, 32, bar);
+    im.Frame(0, 80, 192, 32, 1, edge);
+    const char* numbers[6] = {"1", "2", "3", "4", "5", "X"};
+    for (int i = 0; i < 6; ++i) {
+        // Each spot's square, where the plates above it are lit by hovering.
+        im.Fill(32 * i + 8, 86, 17, 19, cell);
+        im.Frame(32 * i + 8, 86, 17, 19, 1, edge);
+        im.Text(32 * i + 13, 90, numbers[i], Ramp(kYellow, 6), 1, 1);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const int x = 192 + 32 * i;
+        im.Fill(x, 80, 32, 32, Ramp(kRose, 2 + i % 4));
+        im.Frame(x + 6, 84, 20, 24, 2, Ramp(kYellow, 6));
+    }
+}
+
+// 640 x 480: the card between the title menu and the game.
+void DrawTitleCard() {
+    Image im(640, 480, Ramp(kNavy, 1));
+    for (int r = 0; r < 6; ++r)
+        im.Frame(60 + 20 * r, 60 + 20 * r, 520 - 40 * r, 360 - 40 * r, 2, Ramp(kAmber, 1 + r));
+    im.Text(320 - demofont::TextWidth("THE STORY", 6) / 2, 190, "THE STORY", Ramp(kYellow, 6), 6, 6);
+    im.Text(320 - demofont::TextWidth("BEGINS", 4) / 2, 260, "BEGINS", Ramp(kAmber, 6), 4, 4);
+    im.Label(16, 432, "TITLE.BMP", Ramp(kYellow, 6), Ramp(kNavy, 2), 3);
+    Save(im, "TITLE.BMP");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -961,5 +997,6 @@ int main(int argc, char** argv) {
     DrawTitleButton("MENUE4.BMP", "GALLERY", kPurple);
     DrawTitleButton("MENUE5.BMP", "MUSIC ROOM", kTeal);
     DrawDayTitleFont();
+    DrawTitleCard();
     return g_Failed ? 1 : 0;
 }

@@ -33,3 +33,5 @@ endforeach()
 set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${DEMO_TEXT_DIR}/DEMO.LST DEMO.LST)
 add_custom_target(demo_texts_files DEPENDS ${DEMO_TEXT_FILES})
 set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_DEPENDS demo_texts_files)
+# The list sequence's file: loaded, never read.
+set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${DEMO_TEXT_DIR}/PL123.LST PL123.LST)

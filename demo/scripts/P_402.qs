@@ -5,6 +5,7 @@ OpLoadSchedule "P_SCHED.DAT"
 OpLoadListFile "DEMO.LST"
 OpSetCalendar 4, 2, 8, 0, 1
 OpPlayMusic 20
+OpSetSaveMenu 1
 OpShowText 0x0300
 @ask:
 OpChoice 0x0301, 226, 190, 0x90, 0x91
@@ -69,3 +70,11 @@ OpReturnFromEvent
 label 0xCF
 OpShowText 0x0409
 OpReturnFromEvent
+
+; A game saved on day 2 resumes here: the day's files again, the Load/Save icon on, the field.
+label 0x9A
+OpLoadMessageFile "P_MAIN.MSG"
+OpLoadSchedule "P_SCHED.DAT"
+OpSetSaveMenu 1
+OpResetField
+end

@@ -195,3 +195,6 @@ void HotspotPlateSaveUnder(const PlateRecord* record);
 // Pixels from a plate's corner to the end of its text.
 int HotspotPlateWidth(const PlateRecord* record);
 void FreePlateSaveUnder();
+// The slot screen's plate record i (0-5) as its own CP950 bytes, which the slot screens rewrite in
+// place (the length never changes); nullptr outside 0-5.
+char* SlotPlateText(int i);

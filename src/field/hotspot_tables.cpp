@@ -93,14 +93,26 @@ const HotspotTables& Hotspots() {
     return t;
 }
 
-const PlateRecord* PlateRecords(const PlateSources& table, int* count) {
+namespace {
+
+PlateTable& TableOf(const PlateSources& table) {
+    // Moving a table moves its vectors' buffers, not the texts, so the records' pointers stay good.
     static std::vector<std::pair<const PlateSource*, PlateTable>> made;
     for (auto& [src, t] : made)
-        if (src == table.entries) {
-            *count = table.count;
-            return t.records.data();
-        }
+        if (src == table.entries)
+            return t;
     made.emplace_back(table.entries, Convert(table.entries, table.count));
+    return made.back().second;
+}
+
+}  // namespace
+
+const PlateRecord* PlateRecords(const PlateSources& table, int* count) {
     *count = table.count;
-    return made.back().second.records.data();
+    return TableOf(table).records.data();
+}
+
+char* SlotPlateText(int i) {
+    PlateTable& t = TableOf(Hotspots().slotPlates);
+    return i >= 0 && i < static_cast<int>(t.texts.size()) ? t.texts[i].data() : nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "shell/play_state.h"
+
 constexpr int kSceneModeCount = 68;
 constexpr int kTitleItems = 4;
 
@@ -29,8 +31,52 @@ constexpr int kSaveSlots = 5;
 extern const char* const SaveSlotNames[kSaveSlots];
 // The saved day of each slot, 0 when its file is missing.
 extern int32_t g_SaveSlotDays[kSaveSlots];
-// Reads each slot's record into a scratch copy (never the running game's) for its day.
+// Reads each slot's record into a scratch copy (never the running game's) for its day; a slot whose
+// file is missing, short or holds no loadable game counts as empty (day 0).
 void ScanSaveSlots();
+
+// The day scripts and their resume labels, by day - 2 for days 2-13.
+constexpr int kDayScripts = 12;
+extern const char DayScriptNames[kDayScripts][10];
+extern const uint8_t DayResumeLabels[kDayScripts];
+// Where slot i's marker is drawn; entry 5 is the cancel spot's.
+extern const int32_t SlotMarkerPositions[6];
+// The index into DayScriptNames a record resumes with (a game saved before 6:00 resumes with the
+// previous day's script), or -1 when no day script covers it.
+int ResumeDayIndex(const SaveBlock& block);
+// A whole record's clock is a game's and a day script covers it.
+bool SaveRecordLoadable(const SaveBlock& block);
+
+// The first 12 bytes of slot i's plate: the empty-slot text, or the April text with the day.
+void BuildSlotLabels();
+// The slot screen's set-up, shared by the Load/Save menu and the start-of-game load screen.
+void PrepareSlotScreen();
+// One frame of slot picking for a load: true when it closed the screen or loaded a slot; *loaded (when
+// given) tells which.
+bool LoadSlotInput(bool* loaded = nullptr);
+void SaveLoadMenuTick();
+void SaveLoadMenuOpen();
+void SaveLoadMenuInput();
+void SaveSlotInput();
+using SaveLoadStep = void (*)();
+extern const SaveLoadStep SaveLoadStateTable[4];
+void MarkSlot(int i);
+void ResetSlotCursor();
+void SaveLoadMenuClose();
+// True when the record was written whole; the notice says which.
+bool SaveGameToSlot(int i);
+// True when the slot held a loadable game and the game now runs it; otherwise nothing changes.
+bool LoadGameFromSlot(int i);
+// The notice at (240, 360), then 60 ticks with it on screen.
+void ShowNoticeAndWait(const char* cp950);
+
+// ---- the new game -----------------------------------------------------------------------------------
+
+// A new game and a load from the title put their files into the loaders' own buffer, whatever an
+// earlier screen lent the interpreter.
+void UseOwnScriptBuffer();
+// The game frame on both pages, the walker at the start and the field's buttons on.
+void PrepareGameScreen();
 
 // ---- the modes of the later scenes ----------------------------------------------------------------
 

@@ -84,6 +84,9 @@ struct TextContext {
     uint32_t scriptSize;
     uint32_t scriptPc;
     int32_t scriptState;
+    // The slot screen keeps its two sprite channels in variables 5 and 6, which a waiting script may
+    // be using for its own.
+    int32_t var5, var6;
 };
 TextContext g_TextContextStack = {};
 
@@ -252,8 +255,9 @@ void OpResetRotation(uint32_t&) {
 // ---- built-in menus -----------------------------------------------------------------------------
 
 void PushTextContext() {
-    g_TextContextStack = {g_MessageBuffer,    g_MessageBufferSize, g_MessageOffset,     g_ScriptBuffer,
-                          g_ScriptBufferSize, g_ScriptPc,          g_ScriptState.load()};
+    g_TextContextStack = {g_MessageBuffer,      g_MessageBufferSize, g_MessageOffset,
+                          g_ScriptBuffer,       g_ScriptBufferSize,  g_ScriptPc,
+                          g_ScriptState.load(), g_ScriptVars[5],     g_ScriptVars[6]};
 }
 
 void PopTextContext() {
@@ -265,15 +269,21 @@ void PopTextContext() {
     g_ScriptBufferSize = c.scriptSize;
     g_ScriptPc = c.scriptPc;
     g_ScriptState = c.scriptState;
+    g_ScriptVars[5] = c.var5;
+    g_ScriptVars[6] = c.var6;
 }
 
 bool ChoiceOpenBuiltin(const BuiltinMenu& menu) {
+    PushTextContext();
+    return ChoiceShowBuiltin(menu);
+}
+
+bool ChoiceShowBuiltin(const BuiltinMenu& menu) {
     // Converted once and kept: the message buffer points at it while the menu is open.
     static std::map<const BuiltinMenu*, std::string> texts;
     std::string& text = texts[&menu];
     if (text.empty())
         text = codepage::Utf8ToCp950(menu.text);
-    PushTextContext();
     g_MessageBuffer = reinterpret_cast<const uint8_t*>(text.data());
     g_MessageBufferSize = static_cast<uint32_t>(text.size());
     g_MessageOffset = 0;

@@ -104,12 +104,15 @@ extern const BuiltinMenu WalkSpeedMenu;
 extern const BuiltinMenu LoadSaveMenu;
 extern const BuiltinMenu GalleryMenu;
 
-// One saved level of the message and script buffers with their offsets and the script state.
+// One saved level of the message and script buffers with their offsets, the script state and
+// variables 5 and 6.
 void PushTextContext();
 void PopTextContext();
 // Points the message and script buffers at the menu's text and block and draws it; g_ScriptPc is
 // left on the item values. False when the menu was refused.
 bool ChoiceOpenBuiltin(const BuiltinMenu& menu);
+// ChoiceOpenBuiltin for a caller that has pushed the text context itself.
+bool ChoiceShowBuiltin(const BuiltinMenu& menu);
 // Every built-in menu closes here: the background comes back and the buffers are given back.
 void ChoiceCloseBuiltin();
 

@@ -59,8 +59,7 @@ ShellCalls DefaultShellCalls() {
     c.SceneModeTick = SceneModeTick;
     c.FieldModeTick = FieldModeTick;
     c.EventModeTick = EventModeTick;
-    // Not built yet.
-    c.SaveLoadMenuTick = Nothing;
+    c.SaveLoadMenuTick = SaveLoadMenuTick;
     return c;
 }
 

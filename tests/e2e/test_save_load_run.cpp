@@ -1,0 +1,231 @@
+// Saving and loading on the headless host with the demo data, through the real frame loop: a new game
+// from the title (the load screen cancelled), the day's first text and choice, a walk into a place,
+// the Load/Save menu from the message window's icon, a save into slot 2 and the end of the run; then
+// a second run loads slot 2 from the title's load screen and the game goes on with the same story
+// flags, clock and town. The slot screens are captured, and two runs present the same frames.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "platform/mfc/afxwin.h"
+#include "scenes/scenes.h"
+#include "script/event_mode.h"
+#include "script/menu.h"
+#include "script/script.h"
+#include "shell/app.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
+#include "support/process.h"
+
+namespace {
+
+const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+
+std::vector<std::string>& States() {
+    static std::vector<std::string> s;
+    return s;
+}
+// The frame each state line was first seen at (kept apart, so the lines compare across runs).
+std::vector<int>& StateFrames() {
+    static std::vector<int> f;
+    return f;
+}
+int g_Presented = 0;
+
+// One line per change of what the game shows: the mode, the scene, the field, the clock, the story
+// flags, the Load/Save menu and the menu's hit box.
+void RecordState() {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "mode %d scene %d field %d event %d at %d,%d %02d:%02d day %d flags %x area %d menu %x/%d "
+                  "hit %d,%d msg %u",
+                  g_GameMode.load(), g_SceneMode, g_FieldState, g_EventModeState, g_WalkerPos.x,
+                  g_WalkerPos.y, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day,
+                  g_SaveBlock.StoryFlags[0], g_CurrentArea, g_SaveMenuFlags, g_SaveLoadState, g_MenuHitLeft,
+                  g_MenuHitTop, g_MessageBufferSize);
+    if (States().empty() || States().back() != line) {
+        States().push_back(line);
+        StateFrames().push_back(g_Presented);
+    }
+}
+
+struct SaveLoadRun {
+    int exitCode = -1;
+    std::string dir, log;
+    std::vector<std::string> frames, states;
+};
+
+// Runs the game in `game` (a folder holding the archive and what earlier runs saved there).
+SaveLoadRun RunGame(const std::string& game, const std::string& dir, const std::string& script) {
+    SaveLoadRun r;
+    r.dir = dir;
+    std::filesystem::create_directories(dir);
+    proc::WriteFile(dir + "/input.txt", script);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(game.c_str()) != 0)
+            _exit(127);
+        setenv("VELUNOR_HOST", "headless", 1);
+        setenv("VELUNOR_INPUT", (dir + "/input.txt").c_str(), 1);
+        setenv("VELUNOR_LOG", (dir + "/log.txt").c_str(), 1);
+        setenv("VELUNOR_FRAMES", (dir + "/frames.txt").c_str(), 1);
+        setenv("VELUNOR_PNG", dir.c_str(), 1);
+        setenv("VELUNOR_MAX_FRAMES", "4000", 1);
+        auto* app = new CTesvaneApp();  // the program's one application object
+        (void)app;
+        g_ShellCalls = DefaultShellCalls();
+        g_ShellCalls.PresentShownPage = [] {
+            ++g_Presented;
+            PresentShownPage();
+        };
+        g_ShellCalls.SceneModeTick = [] {
+            SceneModeTick();
+            RecordState();
+        };
+        g_ShellCalls.FieldModeTick = [] {
+            FieldModeTick();
+            RecordState();
+        };
+        g_ShellCalls.EventModeTick = [] {
+            EventModeTick();
+            RecordState();
+        };
+        g_ShellCalls.SaveLoadMenuTick = [] {
+            SaveLoadMenuTick();
+            RecordState();
+        };
+        char name[] = "velunor";
+        char* argv[] = {name, nullptr};
+        const int rc = AfxWinMain(1, argv);
+        std::string out;
+        std::string framed;
+        for (size_t i = 0; i < States().size(); ++i) {
+            out += States()[i] + "\n";
+            framed += std::to_string(StateFrames()[i]) + ": " + States()[i] + "\n";
+        }
+        proc::WriteFile(dir + "/states.txt", out);
+        proc::WriteFile(dir + "/framed.txt", framed);
+        std::fflush(nullptr);
+        _exit(rc == 0 ? 0 : 1);
+    }
+    r.exitCode = proc::WaitFor(pid, 120);
+    r.log = proc::ReadFile(dir + "/log.txt");
+    r.frames = proc::Lines(proc::ReadFile(dir + "/frames.txt"));
+    r.states = proc::Lines(proc::ReadFile(dir + "/states.txt"));
+    return r;
+}
+
+std::string Click(int f, int x, int y, const char* button = "left") {
+    return "at " + std::to_string(f - 2) + " move " + std::to_string(x) + " " + std::to_string(y) + "\nat " +
+           std::to_string(f) + " down " + button + "\nat " + std::to_string(f + 2) + " up " + button + "\n";
+}
+
+// A click on title item 1 (load), and the load screen's cancel by a right click: a new game.
+const std::string kFromTitle = Click(80, 430, 178);
+
+// The first run: a new game, the day's first text (two pages) and its choice "go out", the town-map
+// picker and a place, the Load/Save icon while the place's text waits, "save", slot 2, the end.
+const std::string kFirstRun = kFromTitle + "at 700 png loadscreen\n" + Click(720, 300, 200, "right") +
+                              Click(900, 300, 345) + Click(1000, 300, 345) + Click(1100, 80, 362) +
+                              Click(1200, 620, 340) + "at 1230 move 295 110\n" + Click(1260, 295, 110) +
+                              Click(1600, 16, 342) + "at 1620 png menu\n" + Click(1650, 80, 337) +
+                              "at 1670 png slots\nat 1690 move 272 335\nat 1700 png plate\n" +
+                              Click(1720, 272, 335) + "at 1740 png saved\nat 1850 key 1\n";
+
+// The second run: slot 2 on the title's load screen, then the resumed game for a while.
+const std::string kSecondRun = kFromTitle + "at 440 move 272 335\nat 450 png loadplate\n" +
+                               Click(470, 272, 335) + "at 900 png resumed\nat 1000 key 1\n";
+
+int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
+    for (int i = from; i < static_cast<int>(states.size()); ++i)
+        if (states[i].find(part) != std::string::npos)
+            return i;
+    return -1;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& s : lines) all += s + "\n";
+    return all;
+}
+
+// A game folder of its own: the demo archive and an unlock file that offers the load item.
+std::string NewGameFolder(const std::string& root) {
+    const std::string game = root + "/game";
+    std::filesystem::create_directories(game);
+    std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");
+    proc::WriteFile(game + "/FLAG0", std::string(1, '\0'));
+    return game;
+}
+
+}  // namespace
+
+TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
+    proc::TempFolder folder;
+    const std::string game = NewGameFolder(folder.path());
+    const SaveLoadRun one = RunGame(game, folder.path() + "/one", kFirstRun);
+    ASSERT_EQ(one.exitCode, 0) << one.log;
+    SCOPED_TRACE(Joined(one.states));
+    // The new game went out into the town (story bit 0) and into a place, ten minutes on.
+    const int place = Find(one.states, "10:10 day 2 flags 1 area 4");
+    ASSERT_GE(place, 0);
+    const int open = Find(one.states, "menu 81/1", place);
+    ASSERT_GE(open, 0) << "the icon did not open the Load/Save menu";
+    const int saving = Find(one.states, "menu 81/3", open);
+    ASSERT_GE(saving, 0);
+    const int closed = Find(one.states, "menu 1/3", saving);
+    ASSERT_GE(closed, 0) << "the menu did not close after the save";
+    EXPECT_NE(one.states[closed].find("mode 2"), std::string::npos)
+        << "the place's text is no longer waiting";
+    // The save file is the record's 76-byte layout: flag word 0 = 1, day 2, 10:10, weekday 1.
+    std::string want(76, '\0');
+    want[0] = 1;
+    want[60] = 2;
+    want[64] = 10;
+    want[68] = 10;
+    want[72] = 1;
+    EXPECT_EQ(proc::ReadFile(game + "/FLAG2"), want);
+    for (const char* png : {"loadscreen", "menu", "slots", "plate", "saved"})
+        EXPECT_FALSE(proc::ReadFile(one.dir + "/" + png + ".png").empty()) << png;
+    EXPECT_NE(proc::ReadFile(one.dir + "/slots.png"), proc::ReadFile(one.dir + "/plate.png"))
+        << "hovering over slot 2 lit no plate";
+    EXPECT_NE(proc::ReadFile(one.dir + "/plate.png"), proc::ReadFile(one.dir + "/saved.png"))
+        << "the notice was not shown";
+
+    const SaveLoadRun two = RunGame(game, folder.path() + "/two", kSecondRun);
+    ASSERT_EQ(two.exitCode, 0) << two.log;
+    SCOPED_TRACE(Joined(two.states));
+    const int screen = Find(two.states, "scene 64");
+    ASSERT_GE(screen, 0);
+    // Loaded, not a new game: the saved flags and clock, the first town, the field again.
+    const int resumed = Find(two.states, "mode 1 scene 64 field 1", screen);
+    ASSERT_GE(resumed, 0) << "the load did not go on in the field";
+    EXPECT_NE(two.states[resumed].find("10:10 day 2 flags 1"), std::string::npos);
+    EXPECT_EQ(Find(two.states, "scene 65"), -1) << "a new game was started";
+    EXPECT_NE(two.log.find("P_402.DAT"), std::string::npos);
+    EXPECT_NE(two.states.back().find("menu 1/"), std::string::npos) << "the resume label enables the icon";
+    EXPECT_NE(proc::ReadFile(two.dir + "/loadplate.png"), proc::ReadFile(two.dir + "/resumed.png"));
+    EXPECT_EQ(proc::ReadFile(game + "/FLAG2"), want) << "loading changed the save";
+}
+
+TEST(SaveLoadRun, TwoRunsOfEachPresentTheSameFrames) {
+    proc::TempFolder a, b;
+    const std::string gameA = NewGameFolder(a.path()), gameB = NewGameFolder(b.path());
+    const SaveLoadRun a1 = RunGame(gameA, a.path() + "/one", kFirstRun);
+    const SaveLoadRun b1 = RunGame(gameB, b.path() + "/one", kFirstRun);
+    const SaveLoadRun a2 = RunGame(gameA, a.path() + "/two", kSecondRun);
+    const SaveLoadRun b2 = RunGame(gameB, b.path() + "/two", kSecondRun);
+    for (const SaveLoadRun* r : {&a1, &b1, &a2, &b2}) ASSERT_EQ(r->exitCode, 0) << r->log;
+    ASSERT_GT(a1.frames.size(), 1800u);
+    EXPECT_EQ(a1.frames, b1.frames);
+    EXPECT_EQ(a1.states, b1.states);
+    EXPECT_EQ(a2.frames, b2.frames);
+    EXPECT_EQ(a2.states, b2.states);
+    EXPECT_EQ(a2.log, b2.log);
+}

@@ -1,0 +1,321 @@
+// labels: asan
+// The save slots: the plates' labels byte for byte, the slot scan (missing, short, invalid and valid
+// files), the resume rule, a save's file against the record's layout and a failed save's notice, a
+// hand-written save file that loads and runs at its resume label, the text context's variables, and
+// the Load/Save menu's clicks (new presses only; a load told from a cancel).
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "field/field.h"
+#include "scenes/scenes.h"
+#include "unit/script_test_util.h"
+#include "unit/test_menu_support.h"
+
+namespace {
+
+using menutest::Cp950;
+using menutest::MenuScreen;
+using menutest::Ticks;
+using quvtest::Bytes;
+
+Bytes Hex(const char* hex) {
+    Bytes b;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        b.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    return b;
+}
+
+// A record as its 76 bytes are laid out: fifteen flag words, then day, hour, minute, weekday, each
+// 32-bit little-endian; written here by hand, not by the game's encoder.
+Bytes Layout(const uint32_t flags[15], int32_t day, int32_t hour, int32_t minute, int32_t weekday) {
+    Bytes b;
+    auto word = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    for (int i = 0; i < 15; ++i) word(flags[i]);
+    for (int32_t v : {day, hour, minute, weekday}) word(static_cast<uint32_t>(v));
+    return b;
+}
+
+// A process may write files of at most `bytes` while this lives; a write beyond fails short.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+class SaveSlots : public MenuScreen {
+  protected:
+    void SetUp() override {
+        MenuScreen::SetUp();
+        g_SaveBlock = {};
+        g_Calendar = {4, 2, 10, 0, 1, 0};
+        g_SaveMenuFlags = 0;
+        g_SaveLoadState = 0;
+        g_GameMode = 0;
+        std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
+        for (int32_t& d : g_SaveSlotDays) d = 0;
+    }
+    void TearDown() override {
+        g_SaveBlock = {};
+        g_SaveMenuFlags = 0;
+        g_GameMode = 0;
+        g_IconPointerX = g_IconPointerY = 0;
+        MenuScreen::TearDown();
+    }
+    // Two day scripts whose labels each set a story bit of their own, behind a main file of one label.
+    static void WriteDayScripts(const char* name) {
+        const Bytes main = scripttest::Asm("label 0x10\nend\n");
+        quvtest::WriteFile("P_MAIN.DAT", main);
+        std::string day;
+        for (int label : {0x97, 0x98, 0x9A, 0x9F, 0xAA})
+            day += "label " + std::to_string(label) + "\nOpSetFlags 1, " + std::to_string(label) + "\nend\n";
+        quvtest::WriteFile(name, scripttest::Asm(day, &main));
+    }
+    static void WriteSlot(int i, const Bytes& b) {
+        quvtest::WriteFile(std::string("FLAG") + std::to_string(i + 1), b);
+    }
+    static Bytes Region(int x, int y, int w, int h) {
+        const pagestest::Pixels p = pagestest::Read(g_Pages[g_DrawPage]);
+        Bytes out;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) out.push_back(p.at(x + i, y + j));
+        return out;
+    }
+};
+
+TEST_F(SaveSlots, EachSlotsPlateShowsItsDayInFullWidthDigitsOrTheEmptyText) {
+    struct Case {
+        int32_t day;
+        const char* bytes;
+    } cases[] = {
+        {0, "a140a853a6b3b8eaaec6a140a140"},  {7, "a140a2b3a4eba140a2b6a4e9a140"},
+        {9, "a140a2b3a4eba140a2b8a4e9a140"},  {12, "a140a2b3a4eba2b0a2b1a4e9a140"},
+        {13, "a140a2b3a4eba2b0a2b2a4e9a140"},
+    };
+    // Twice, the second time with the days moved one slot on: a used slot becomes empty and back.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kSaveSlots; ++i) g_SaveSlotDays[(i + round) % kSaveSlots] = cases[i].day;
+        BuildSlotLabels();
+        for (int i = 0; i < kSaveSlots; ++i) {
+            const char* text = SlotPlateText((i + round) % kSaveSlots);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(Bytes(text, text + std::strlen(text)), Hex(cases[i].bytes)) << "day " << cases[i].day;
+        }
+    }
+    // The cancel spot's plate keeps its template.
+    EXPECT_EQ(std::string(SlotPlateText(5)), Cp950("　４月　　日　"));
+    EXPECT_EQ(SlotPlateText(6), nullptr);
+}
+
+TEST_F(SaveSlots, TheScanShowsOnlyWholeLoadableRecords) {
+    const uint32_t flags[15] = {0x1234};
+    WriteSlot(0, Layout(flags, 7, 10, 0, 3));
+    Bytes shortRecord = Layout(flags, 9, 10, 0, 3);
+    shortRecord.resize(70);
+    WriteSlot(1, shortRecord);
+    WriteSlot(2, Layout(flags, 14, 10, 0, 3));  // no day script covers day 14 by day
+    WriteSlot(3, Layout(flags, 5, 25, 0, 3));   // no game's clock
+    // FLAG5 is missing.
+    g_SaveBlock.StoryFlags[3] = 99;
+    ScanSaveSlots();
+    const int32_t want[kSaveSlots] = {7, 0, 0, 0, 0};
+    for (int i = 0; i < kSaveSlots; ++i) EXPECT_EQ(g_SaveSlotDays[i], want[i]) << "slot " << i + 1;
+    EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0u) << "the running game's record is not touched";
+    EXPECT_EQ(g_SaveBlock.StoryFlags[3], 99u);
+}
+
+TEST_F(SaveSlots, AGameResumesWithItsDaysScriptOrThePreviousDaysBefore6) {
+    struct Case {
+        int32_t day, hour;
+        const char* script;  // nullptr: refused
+        int label;
+    } cases[] = {
+        {5, 2, "P_404.DAT", 0x98},  {10, 15, "P_410.DAT", 0x9F}, {14, 10, nullptr, 0},
+        {14, 3, "P_413.DAT", 0xAA}, {2, 5, nullptr, 0},          {2, 6, "P_402.DAT", 0x9A},
+    };
+    for (const Case& c : cases) {
+        SaveBlock b{};
+        b.SavedDay = c.day;
+        b.SavedHour = c.hour;
+        const int d = ResumeDayIndex(b);
+        SCOPED_TRACE(std::to_string(c.day) + " at " + std::to_string(c.hour));
+        if (!c.script) {
+            EXPECT_EQ(d, -1);
+            EXPECT_FALSE(SaveRecordLoadable(b));
+            continue;
+        }
+        ASSERT_GE(d, 0);
+        EXPECT_STREQ(DayScriptNames[d], c.script);
+        EXPECT_EQ(DayResumeLabels[d], c.label);
+        EXPECT_TRUE(SaveRecordLoadable(b));
+    }
+}
+
+TEST_F(SaveSlots, AGameSavedAt230OnDay5ResumesAtDay4sLabelWithTheClockOfDay5) {
+    WriteDayScripts("P_404.DAT");
+    const uint32_t flags[15] = {0x0001, 0, 0, 0xABCD};
+    WriteSlot(3, Layout(flags, 5, 2, 30, 4));
+    // From the title's load screen: the main file is loaded first.
+    ASSERT_TRUE(LoadGameFromSlot(3));
+    EXPECT_EQ(g_SaveBlock.StoryFlags[3], 0xABCDu);
+    EXPECT_EQ(g_Calendar.Day, 5);
+    EXPECT_EQ(g_Calendar.Hour, 2);
+    EXPECT_EQ(g_Calendar.Minute, 30);
+    EXPECT_EQ(g_Calendar.Weekday, 4);
+    EXPECT_EQ(g_Calendar.Month, 4);
+    EXPECT_EQ(g_GameMode.load(), 2);
+    EXPECT_EQ(g_EventModeState, 1);
+    EXPECT_EQ(g_SaveMenuFlags, 0);
+    RunScript();
+    EXPECT_EQ(g_SaveBlock.StoryFlags[1], 0x98u) << "the run did not start at label 0x98 of P_404.DAT";
+}
+
+TEST_F(SaveSlots, AHandWrittenSaveFileLoadsAndASaveWritesTheLayoutByteForByte) {
+    WriteDayScripts("P_402.DAT");
+    const uint32_t flags[15] = {0x0001, 0, 0x00F0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8000};
+    const Bytes handWritten = Layout(flags, 2, 11, 40, 1);
+    WriteSlot(2, handWritten);
+    ScanSaveSlots();
+    EXPECT_EQ(g_SaveSlotDays[2], 2);
+    ASSERT_TRUE(LoadGameFromSlot(2));
+    RunScript();
+    EXPECT_EQ(g_SaveBlock.StoryFlags[1], 0x9Au);
+    // Saved again into another slot, the record is the same bytes but for what the run changed.
+    g_SaveBlock.StoryFlags[1] = 0;
+    ASSERT_TRUE(SaveGameToSlot(4));
+    EXPECT_EQ(quvtest::ReadFile("FLAG5"), handWritten);
+    EXPECT_EQ(Ticks().countdowns.front(), 60) << "the notice stays 60 ticks";
+}
+
+TEST_F(SaveSlots, AShortOrUnloadableSlotLeavesTheRunningGameAlone) {
+    const uint32_t flags[15] = {0x7777};
+    Bytes cut = Layout(flags, 3, 10, 0, 2);
+    cut.resize(75);
+    WriteSlot(0, cut);
+    WriteSlot(1, Layout(flags, 14, 12, 0, 2));
+    g_SaveBlock.StoryFlags[0] = 0x0101;
+    for (int i : {0, 1, 4}) {
+        EXPECT_FALSE(LoadGameFromSlot(i)) << i;
+        EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0x0101u) << i;
+        EXPECT_EQ(g_Calendar.Day, 2) << i;
+        EXPECT_EQ(g_GameMode.load(), 0) << i;
+    }
+}
+
+TEST_F(SaveSlots, AFailedSaveKeepsTheOldFileAndSaysSoInPlaceOfTheSavedNotice) {
+    const uint32_t flags[15] = {0x55};
+    const Bytes old = Layout(flags, 3, 9, 0, 2);
+    WriteSlot(1, old);
+    g_Calendar = {4, 6, 14, 20, 4, 0};
+    ClearPage(g_DrawPage);
+    bool saved = true;
+    {
+        FileSizeLimit limit(40);
+        saved = SaveGameToSlot(1);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(quvtest::ReadFile("FLAG2"), old);
+    const Bytes failedNotice = Region(240, 360, 160, 18);
+    ClearPage(g_DrawPage);
+    DrawTextAt(Cp950("檔案建立失敗").c_str(), 0x709E, 255, 0);
+    EXPECT_EQ(Region(240, 360, 160, 18), failedNotice);
+    ClearPage(g_DrawPage);
+    ASSERT_TRUE(SaveGameToSlot(1));
+    EXPECT_NE(Region(240, 360, 160, 18), failedNotice);
+    const Bytes written = quvtest::ReadFile("FLAG2");
+    ASSERT_EQ(written.size(), kSaveBlockBytes);
+    EXPECT_EQ(written[60], 6);
+    EXPECT_EQ(written[64], 14);
+    EXPECT_EQ(written[68], 20);
+}
+
+TEST_F(SaveSlots, TheSlotScreenGivesBackVariables5And6WithTheTextContext) {
+    g_ScriptVars[5] = 3;
+    g_ScriptVars[6] = 4;
+    const uint8_t script[4] = {1, 2, 3, 4};
+    LendScript(Bytes(script, script + 4));
+    g_ScriptPc = 2;
+    g_SaveMenuFlags = 0x81;
+    PrepareSlotScreen();
+    g_ScriptVars[5] = 1;  // the slot screen's channels
+    g_ScriptVars[6] = 2;
+    g_ScriptPc = 0;
+    SaveLoadMenuClose();
+    EXPECT_EQ(g_ScriptVars[5], 3);
+    EXPECT_EQ(g_ScriptVars[6], 4);
+    EXPECT_EQ(g_ScriptPc, 2u);
+    EXPECT_EQ(g_SaveMenuFlags, 1) << "the icon stays enabled";
+}
+
+TEST_F(SaveSlots, TheMenuActsOnNewPressesAndTellsALoadFromACancel) {
+    const auto slotPoint = [](int i) { return std::pair<int, int>{240 + 32 * i, 335}; };
+    // The icon opens the menu at state 0; the first step draws the two items.
+    g_SaveMenuFlags = 0x81;
+    g_SaveLoadState = 0;
+    SaveLoadMenuTick();
+    ASSERT_EQ(g_SaveLoadState, 1);
+    // "Save" chosen; the held button then stays on slot 2 without saving.
+    Point(g_MenuHitLeft + 4, g_MenuHitTop + 25, true);
+    SaveLoadMenuTick();
+    ASSERT_EQ(g_SaveLoadState, 3);
+    Point(slotPoint(1).first, slotPoint(1).second, true);
+    SaveLoadMenuTick();
+    EXPECT_TRUE(quvtest::ReadFile("FLAG2").empty()) << "a held button saved";
+    Point(slotPoint(1).first, slotPoint(1).second, false);
+    SaveLoadMenuTick();
+    Point(slotPoint(1).first, slotPoint(1).second, true);
+    SaveLoadMenuTick();
+    EXPECT_EQ(quvtest::ReadFile("FLAG2").size(), kSaveBlockBytes);
+    EXPECT_EQ(g_SaveMenuFlags, 1) << "closed after the save";
+
+    // The load side: a cancel and a right click close without a load, an empty slot does nothing.
+    WriteDayScripts("P_402.DAT");
+    scripttest::LoadMain(quvtest::ReadFile("P_MAIN.DAT"));
+    struct Case {
+        const char* what;
+        int slot;  // 5: the cancel spot
+        bool right;
+        bool result, loaded;
+    } cases[] = {
+        {"cancel spot", 5, false, true, false},
+        {"right button", 0, true, true, false},
+        {"empty slot", 3, false, false, false},
+        {"used slot", 1, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_SaveMenuFlags = 0x81;
+        PrepareSlotScreen();
+        Point(slotPoint(c.slot).first, slotPoint(c.slot).second, false);
+        bool loaded = true;
+        EXPECT_FALSE(LoadSlotInput(&loaded));  // the release after the press that opened the screen
+        Point(slotPoint(c.slot).first, slotPoint(c.slot).second, !c.right);
+        g_RightButton = c.right ? 1 : 0;
+        EXPECT_EQ(LoadSlotInput(&loaded), c.result);
+        EXPECT_EQ(loaded, c.loaded);
+        g_RightButton = 0;
+        if (!c.result)
+            SaveLoadMenuClose();
+    }
+    EXPECT_EQ(g_GameMode.load(), 2);
+    EXPECT_EQ(g_SaveMenuFlags, 0);
+}
+
+}  // namespace
