@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/mfc/afxwin.h"
+#include "graphics/graphics.h"
 #include "scenes/scenes.h"
 #include "shell/app.h"
 #include "shell/shell.h"
@@ -50,7 +51,7 @@ struct PrologueRun {
     }
     // The last capture taken before `frame` and no sooner than `notBefore`.
     bool ShotBefore(int frame, int notBefore, Image* out) const {
-        for (int f = (frame - 1) / kPngEvery * kPngEvery; f >= notBefore; f -= kPngEvery)
+        for (int f = frame - 1; f >= notBefore; --f)
             if (demoimg::ReadPng(dir + "/f" + std::to_string(f) + ".png", out))
                 return true;
         return false;
@@ -63,8 +64,10 @@ std::string Script() {
     std::string s = "at 75 move 430 130\nat 80 down left\nat 82 up left\nat 90 move 630 470\n";
     for (int f = 200; f < 9000; f += 40)
         s += "at " + std::to_string(f) + " down left\nat " + std::to_string(f + 2) + " up left\n";
-    for (int f = 0; f < 9000; f += kPngEvery)
-        s += "at " + std::to_string(f) + " png f" + std::to_string(f) + "\n";
+    // Every frame where the captions stand for a frame or two, every tenth elsewhere.
+    for (int f = 0; f < 9000; ++f)
+        if (f % kPngEvery == 0 || (f >= 2600 && f < 3000))
+            s += "at " + std::to_string(f) + " png f" + std::to_string(f) + "\n";
     return s;
 }
 
@@ -168,7 +171,7 @@ TEST_F(PrologueRunTest, TheCentredLinesThenTheProloguePictureWholeOnTheScreen) {
     // A centred line: lit pixels on the row at y 190, as many left of x 320 as right of it (the line
     // holds whole double-byte characters).
     Image line;
-    ASSERT_TRUE(r.ShotBefore(start + 80, start, &line));
+    ASSERT_TRUE(r.ShotBefore(start + 60, start + 40, &line));
     int left = 0, right = 0, outside = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -214,12 +217,15 @@ TEST_F(PrologueRunTest, CutScenesShowTheirPicturesInTheWindowAndTheCaptionsBelow
                 ASSERT_EQ(shot.At(x, y), pic.At(x, y)) << x << "," << y;
             }
     }
-    // Mode 43's caption in white on the message row, on the shown page.
-    Image caption;
-    ASSERT_TRUE(r.ShotBefore(r.FrameOf(45), r.FrameOf(44), &caption));
+    // Mode 43's caption in white on the message row, on a frame before mode 45 clears it.
     int lit = 0;
-    for (int y = 324; y < 342; ++y)
-        for (int x = 112; x < 560; ++x) lit += caption.Rgb(x, y) == 0xFFFFFF;
+    for (int f = r.FrameOf(43); f <= r.FrameOf(45) && lit == 0; ++f) {
+        Image caption;
+        if (!demoimg::ReadPng(r.dir + "/f" + std::to_string(f) + ".png", &caption))
+            continue;
+        for (int y = 324; y < 342; ++y)
+            for (int x = 112; x < 560; ++x) lit += caption.Rgb(x, y) == 0xFFFFFF;
+    }
     EXPECT_GT(lit, 50);
     // The end: both pages cleared, the screen black but for the cursor.
     Image last;
