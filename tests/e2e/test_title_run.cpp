@@ -53,10 +53,13 @@ std::string ClickItem(int i, int f) {
            " down left\nat " + std::to_string(f + 2) + " up left\n";
 }
 
-// The modes the log says were reached, in order.
+// The modes the log says were reached, in order: those not built yet say so, and the prologue's first
+// step loads its start lines.
 std::vector<int> ModesReached(const std::string& log) {
     std::vector<int> modes;
     for (const std::string& line : proc::Lines(log)) {
+        if (line.find("START.MSG") != std::string::npos)
+            modes.push_back(4);
         int mode = 0;
         if (std::sscanf(line.c_str(), "scene mode %d (", &mode) == 1 &&
             line.find("not built yet") != std::string::npos)
@@ -97,15 +100,15 @@ class TitleMenuRun : public ::testing::Test {
 const std::string kAllUnlocked = std::string(1, '\x01');
 
 std::string EveryItemScript() {
-    return "at 20 png logo\nat 70 move 300 60\nat 75 png title\n" + ClickItem(0, 80) + "at 84 png blink1\n" +
-           "at 100 png blink2\n" + ClickItem(1, 260) + ClickItem(2, 440) + ClickItem(3, 620) +
-           "at 800 key 1\n";
+    // Item 0 last: the prologue it starts does not come back to the title.
+    return "at 20 png logo\nat 70 move 300 60\nat 75 png title\n" + ClickItem(1, 80) + ClickItem(2, 260) +
+           ClickItem(3, 440) + ClickItem(0, 620) + "at 624 png blink1\nat 640 png blink2\nat 800 key 1\n";
 }
 
 TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
     TitleRun r = RunTitle(EveryItemScript(), &kAllUnlocked);
     ASSERT_EQ(r.exitCode, 0) << r.log;
-    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{4, 50, 66, 67})) << r.log;
+    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{50, 66, 67, 4})) << r.log;
     // The logo fills the screen (the cursor stands at the origin).
     Image logo = Shot(r, "logo");
     ASSERT_EQ(logo.width, 640);
@@ -120,7 +123,7 @@ TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
     ExpectButton(Shot(r, "blink1"), 0, 0, 1);
     ExpectButton(Shot(r, "blink2"), 0, 0, 2);
     std::set<std::string> blink;
-    for (size_t f = 82; f < 200 && f < r.frames.size(); ++f)
+    for (size_t f = 622; f < 740 && f < r.frames.size(); ++f)
         blink.insert(r.frames[f].substr(r.frames[f].rfind(' ')));
     EXPECT_GE(blink.size(), 8u);
 }
@@ -145,7 +148,7 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
     const std::string locked(1, '\x00');
     const Case cases[] = {
         {"no unlock file", nullptr, {4}, 1},
-        {"bit 0 clear", &locked, {4, 50}, 2},
+        {"bit 0 clear", &locked, {50, 4}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +156,7 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
         std::string script = "at 70 move 300 60\nat 75 png title\n";
         for (int i = 3; i >= c.buttons; --i) script += ClickItem(i, 80 + 20 * (3 - i));
         script += "at 150 move 300 130\nat 152 down right\nat 154 up right\n";
-        for (int i = 0; i < c.buttons; ++i) script += ClickItem(i, 200 + 180 * i);
+        for (int i = c.buttons - 1; i >= 0; --i) script += ClickItem(i, 200 + 180 * (c.buttons - 1 - i));
         script += "at 600 key 1\n";
         TitleRun r = RunTitle(script, c.unlock);
         ASSERT_EQ(r.exitCode, 0) << r.log;
