@@ -969,6 +969,70 @@ void DrawTitleCard() {
     Save(im, "TITLE.BMP");
 }
 
+// ---- the prologue and the walk sequence -----------------------------------------------------------
+
+const char* const kProloguePictures[] = {
+    "PRO.BMP",   "T01A.BMP", "OP01.BMP", "OP01D.BMP", "OP01C.BMP", "OP02.BMP",
+    "OP02A.BMP", "OP05.BMP", "OP03.BMP", "OP03A.BMP", "OP07.BMP",  "OP07A.BMP",
+    "OP07B.BMP", "OP09.BMP", "OP10.BMP", "OP10A.BMP", "OP11A.BMP", "OP300.BMP",
+};
+const SceneLayer kPrologueLayers[] = {{"OP01A.BMP", 106}, {"OP01B.BMP", 106}, {"FLASH_.BMP", 0}};
+
+// A row of sprite cels of one size side by side from (x, y).
+struct CelRow {
+    int x, y, w, h, cels;
+};
+struct PrologueSheet {
+    const char* file;
+    int key;  // -1: unkeyed
+    int w, h;
+    CelRow rows[2];
+};
+// The sheets as the prologue's descriptors cut them (key 162, the animation loader's).
+const PrologueSheet kPrologueSheets[] = {
+    {"OP01D_AN.BMP", 162, 160, 64, {{0, 0, 80, 64, 2}, {}}},
+    {"OP01C_AN.BMP", 162, 352, 112, {{0, 0, 176, 112, 2}, {}}},
+    {"OP02_AN.BMP", 162, 240, 128, {{0, 0, 80, 128, 3}, {}}},
+    {"OP02A_AN.BMP", 162, 576, 96, {{0, 0, 192, 96, 3}, {}}},
+    {"OP03_AN.BMP", 162, 96, 48, {{0, 0, 32, 48, 3}, {}}},
+    {"OP03A_AN.BMP", 162, 256, 48, {{0, 0, 64, 48, 2}, {128, 0, 64, 32, 2}}},
+    {"OP07_AN.BMP", 162, 480, 64, {{0, 0, 160, 64, 3}, {}}},
+    {"OP07A_AN.BMP", 162, 336, 64, {{0, 0, 112, 64, 3}, {}}},
+    {"OP09_AN.BMP", 162, 336, 96, {{0, 0, 112, 96, 3}, {}}},
+    {"OP10_AN.BMP", 162, 384, 112, {{0, 0, 128, 112, 3}, {}}},
+    {"OP10A_AN.BMP", 162, 480, 144, {{0, 0, 160, 144, 3}, {}}},
+    {"OP300_AN.BMP", 162, 480, 288, {{0, 0, 160, 144, 3}, {0, 144, 160, 144, 3}}},
+    {"OP300_A2.BMP", 162, 352, 272, {{192, 128, 160, 144, 1}, {}}},
+    // The OP05 animation: four unkeyed strips of the picture window's height, the last one wide.
+    {"OP05_AN1.BMP", -1, 640, 304, {{0, 0, 128, 304, 3}, {384, 0, 256, 304, 1}}},
+    {"OP05_AN2.BMP", -1, 256, 304, {{0, 0, 256, 304, 1}, {}}},
+    // The walk sequence's walker: poses 0-3 in 64 x 80 tiles on index 63.
+    {"SK1.BMP", 63, 256, 80, {{0, 0, 64, 80, 4}, {}}},
+};
+
+void DrawPrologueSheet(const PrologueSheet& s) {
+    const int key = s.key < 0 ? 1 : s.key;
+    Image im(s.w, s.h, s.key < 0 ? Ramp(NameHue(s.file), 1) : static_cast<uint8_t>(s.key));
+    int row = 0;
+    for (const CelRow& r : s.rows) {
+        for (int c = 0; c < r.cels; ++c) {
+            if (s.key < 0)
+                im.Frame(r.x + c * r.w, r.y, r.w, r.h, 2, Ramp(NameHue(s.file), 5));
+            DrawSpriteCel(im, r.x + c * r.w, r.y, r.w, r.h, row, c, s.file, key);
+        }
+        ++row;
+    }
+    Save(im, s.file);
+}
+
+void DrawProloguePictures() {
+    int n = 0;
+    for (const char* file : kProloguePictures) DrawScenePicture(file, n++);
+    n = 0;
+    for (const SceneLayer& l : kPrologueLayers) DrawSceneLayer(l, n++);
+    for (const PrologueSheet& s : kPrologueSheets) DrawPrologueSheet(s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -998,5 +1062,6 @@ int main(int argc, char** argv) {
     DrawTitleButton("MENUE5.BMP", "MUSIC ROOM", kTeal);
     DrawDayTitleFont();
     DrawTitleCard();
+    DrawProloguePictures();
     return g_Failed ? 1 : 0;
 }

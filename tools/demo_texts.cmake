@@ -10,6 +10,8 @@ set(DEMO_TEXTS
   TW_DEMO.MSG msg TW_DEMO.msg.txt
   P_SCHED.DAT schedule P_SCHED.txt
   FAMILY.MSG msg FAMILY.msg.txt)
+# The prologue's texts.
+list(APPEND DEMO_TEXTS START.MSG msg START.msg.txt OP01.MSG msg OP01.msg.txt OP11.MSG msg OP11.msg.txt)
 set(DEMO_TEXT_FILES "")
 list(LENGTH DEMO_TEXTS n)
 math(EXPR last "${n} - 1")
@@ -35,3 +37,5 @@ add_custom_target(demo_texts_files DEPENDS ${DEMO_TEXT_FILES})
 set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_DEPENDS demo_texts_files)
 # The list sequence's file: loaded, never read.
 set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${DEMO_TEXT_DIR}/PL123.LST PL123.LST)
+# The prologue's list, loaded and never read like the other.
+set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${DEMO_TEXT_DIR}/PL5_3.LST PL5_3.LST)

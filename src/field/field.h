@@ -198,3 +198,29 @@ void FreePlateSaveUnder();
 // The slot screen's plate record i (0-5) as its own CP950 bytes, which the slot screens rewrite in
 // place (the length never changes); nullptr outside 0-5.
 char* SlotPlateText(int i);
+
+// ---- the walk sequence over the joined maps -----------------------------------------------------------
+
+// The walker of the sequence: its pose (tile 0-3 of the picture) and its screen position in pixels.
+struct WalkSequenceSprite {
+    uint8_t pose, x, y;
+};
+// What one page holds of the walker: its own save-under, and where and how the walker was drawn on
+// it; grabbed is false until the save-under holds that page's block.
+struct WalkSequencePage {
+    CWorkSurface* saveUnder;
+    uint8_t x, y, pose;
+    bool grabbed;
+};
+extern WalkSequenceSprite g_WalkSequenceSprite;
+// "SK1.BMP", 64 x 80 tiles, transparent index 63: made on the first run, kept until exit.
+extern CPicture* g_WalkSequencePicture;
+extern WalkSequencePage g_WalkSequencePages[2];
+
+// WalkSequenceInit (in play_state.h) leaves state 1 when it set the sequence up, and state 0 when a
+// picture is still missing (reported); op 0x6D tells the two apart by that, or by this.
+bool WalkSequenceImagesReady();
+void DrawWalkSequenceSprite();
+void EraseWalkSequenceSprite();
+// At exit; safe to call twice.
+void FreeWalkSequenceImages();

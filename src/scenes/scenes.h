@@ -136,3 +136,38 @@ void SceneStartLoadInput();
 void StartNewGame();
 void GalleryTick();
 void MusicRoomTick();
+
+// ---- the prologue -----------------------------------------------------------------------------------
+
+struct AnimDesc;
+struct AnimScriptEntry;
+struct LayerDesc;
+
+// The prologue's animations A1-A15 (index 0 is A1).
+constexpr int kPrologueAnimCount = 15;
+extern const AnimDesc PrologueAnims[kPrologueAnimCount];
+// The step script of A13-A15: three cels, then three more six times, then a long hold, and the loop.
+constexpr int kOp300ScriptLength = 22;
+extern const AnimScriptEntry Op300Script[kOp300ScriptLength + 1];
+extern const LayerDesc PrologueLayers[3];  // OP01A (mode 6), OP01B (mode 14), FLASH_ (mode 37)
+// The page-flip delays of mode 38; 0xFF restarts the list. Mode 38 keeps its place as an index in
+// variable 0.
+constexpr int kFlipDelayCount = 13;
+extern const uint8_t FlipDelays[kFlipDelayCount];
+// The strip positions LayoutOpeningFrame gives (PackedPos).
+constexpr int kOpeningStripCount = 5;
+extern const int32_t OpeningStripPositions[kOpeningStripCount];
+// The captions of modes 23, 43 and 44, CP950: "孔！鏘！", "啊！我的頭…………誰可以………", "哇哇！！".
+const char* PrologueCaption(int mode);
+
+// Types entry `entry` of the loaded message file as one line centred on x 320 (2 w half-width
+// columns), a character every 8 ticks, holds it 60 ticks and clears the shown page. An entry that is
+// not there types nothing; a page break, a timed end or the end of the data ends the line.
+void TypeCenteredLine(uint32_t entry, int w);
+void LayoutOpeningFrame(const LayerDesc* record);
+void ShowOp03Scene();
+void DrawCaptionBothPages(const char* text);
+void LoadOp05Animation();
+void PlayOp05Animation();
+// The opening script's step, which the prologue's last step sets to 0.
+extern int32_t g_OpeningScriptState;

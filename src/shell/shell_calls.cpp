@@ -40,7 +40,7 @@ ShellCalls DefaultShellCalls() {
     c.CreateTextPlane = CreateTextPlane;
     c.LoadSharedImages = LoadSharedImages;
     c.AnimReleaseAll = AnimReleaseAll;
-    c.FreeWalkSequenceImages = Nothing;
+    c.FreeWalkSequenceImages = FreeWalkSequenceImages;
     c.FreeLayerPictures = FreeLayerPictures;
     c.FreeMessageBuffers = FreeMessageBuffers;
     c.FreeSharedImages = FreeSharedImages;  // stops the tick first

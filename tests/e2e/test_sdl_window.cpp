@@ -157,8 +157,8 @@ TEST(SdlWindow, TheTitleMenuAnswersAClick) {
         proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     // The logo reads no input for its 1.6 seconds, so the click is repeated until the first item's mode
-    // says it was reached (its blink alone takes about 4 seconds).
-    const std::string reached = "scene mode 4 (SceneOpeningStart)";
+    // shows it was reached (its blink alone takes about 4 seconds).
+    const std::string reached = "START.MSG";  // the prologue's first step loads its start lines
     bool answered = false;
     for (int attempt = 0; attempt < 40 && !answered; ++attempt) {
         x.Sh(

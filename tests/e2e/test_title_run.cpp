@@ -53,10 +53,13 @@ std::string ClickItem(int i, int f) {
            " down left\nat " + std::to_string(f + 2) + " up left\n";
 }
 
-// The modes the log says were reached, in order.
+// The modes the log says were reached, in order: those not built yet say so, and the prologue's first
+// step loads its start lines.
 std::vector<int> ModesReached(const std::string& log) {
     std::vector<int> modes;
     for (const std::string& line : proc::Lines(log)) {
+        if (line.find("START.MSG") != std::string::npos)
+            modes.push_back(4);
         int mode = 0;
         if (std::sscanf(line.c_str(), "scene mode %d (", &mode) == 1 &&
             line.find("not built yet") != std::string::npos)
@@ -121,7 +124,7 @@ TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
     ExpectButton(Shot(r, "blink1"), 0, 0, 1);
     ExpectButton(Shot(r, "blink2"), 0, 0, 2);
     std::set<std::string> blink;
-    for (size_t f = 82; f < 200 && f < r.frames.size(); ++f)
+    for (size_t f = 622; f < 740 && f < r.frames.size(); ++f)
         blink.insert(r.frames[f].substr(r.frames[f].rfind(' ')));
     EXPECT_GE(blink.size(), 8u);
 }
@@ -154,7 +157,7 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
         std::string script = "at 70 move 300 60\nat 75 png title\n";
         for (int i = 3; i >= c.buttons; --i) script += ClickItem(i, 80 + 20 * (3 - i));
         script += "at 150 move 300 130\nat 152 down right\nat 154 up right\n";
-        for (int i = 0; i < c.buttons; ++i) script += ClickItem(i, 200 + 180 * i);
+        for (int i = c.buttons - 1; i >= 0; --i) script += ClickItem(i, 200 + 180 * (c.buttons - 1 - i));
         script += "at 600 key 1\n";
         TitleRun r = RunTitle(script, c.unlock);
         ASSERT_EQ(r.exitCode, 0) << r.log;

@@ -298,10 +298,7 @@ TEST_F(TitleMenu, TheMachineHasSixtyEightRowsAndTheRowsNotBuiltYetReturnToTheTit
         road.push_back(g_SceneMode);
     }
     EXPECT_EQ(road, (std::vector<int>{52, 53, 54, 55, 61}));
-    std::vector<int> later = {4, 49, 66, 67};
-    for (int m = 5; m < 49; ++m)
-        if (m < 40 || m > 42)
-            later.push_back(m);
+    const std::vector<int> later = {49, 66, 67};
     for (int m : later) {
         capture->lines.clear();
         g_SceneMode = m;
