@@ -1,5 +1,4 @@
-// The shell's calls into the other subsystems. Entries marked "not built yet" are the least body that
-// keeps the start-up, frame loop and shut-down runnable until their subsystem lands.
+// The shell's calls into the other subsystems.
 #include "shell/shell_calls.h"
 
 #include "cdaudio/cdaudio.h"
@@ -13,12 +12,6 @@
 #include "scenes/scenes.h"
 #include "script/script.h"
 #include "shell/shell.h"
-
-namespace {
-
-void Nothing() {}
-
-}  // namespace
 
 ShellCalls DefaultShellCalls() {
     ShellCalls c{};
