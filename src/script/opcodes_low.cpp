@@ -29,7 +29,6 @@ const uint8_t SlotMissLabels[3] = {0x85, 0x86, 0x87};
 
 namespace {
 
-constexpr uint8_t kDayOverLabel = 0xFD;
 constexpr int kFirstMaskDay = 2;
 constexpr int kLastMaskDay = 7;
 constexpr int kSlotsPerDay = 24;
