@@ -1,8 +1,6 @@
-// Not built yet: the gallery's and the Load/Save menu's step variables, which the event script's click
-// waits and the typewriter's Load/Save icon set.
+// Not built yet: the Load/Save menu's step variable, which the typewriter's Load/Save icon sets.
 #include "shell/play_state.h"
 
-int32_t g_GalleryState = 0;
 int32_t g_SaveLoadState = 0;
 // The scene modes of the prologue, the opening script, the list sequence, the new game, the slot
 // screens, the gallery and the music room: not built yet. Each says so on the debug output once and
@@ -146,9 +144,6 @@ void ScenePrologue47() {
 void ScenePrologue48() {
     NotBuiltYet(48);
 }
-void OpeningScriptTick() {
-    NotBuiltYet(49);
-}
 void SceneListIntro() {
     NotBuiltYet(50);
 }
@@ -181,10 +176,4 @@ void SceneStartLoadInput() {
 }
 void StartNewGame() {
     NotBuiltYet(65);
-}
-void GalleryTick() {
-    NotBuiltYet(66);
-}
-void MusicRoomTick() {
-    NotBuiltYet(67);
 }
