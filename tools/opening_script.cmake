@@ -1,12 +1,12 @@
 # The opening script's assembler (opasm, over the opening's opcode table alone) and the demo opening:
-# demo/scripts/OPEN_SUB.ops -> <build>/scripts/OPEN_SUB.DAT, packed as OPEN_SUB.DAT.
+# demo/scripts/OPEN_SUB.ops -> <build>/opening/OPEN_SUB.DAT (apart from the event scripts), packed as OPEN_SUB.DAT.
 add_executable(opasm ${CMAKE_CURRENT_LIST_DIR}/opasm.cpp)
 target_link_libraries(opasm PRIVATE velunor_script_data)
-set(opening_out ${CMAKE_BINARY_DIR}/scripts/OPEN_SUB.DAT)
+set(opening_out ${CMAKE_BINARY_DIR}/opening/OPEN_SUB.DAT)
 set(opening_src ${CMAKE_SOURCE_DIR}/demo/scripts/OPEN_SUB.ops)
 add_custom_command(
   OUTPUT ${opening_out}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/scripts
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/opening
   COMMAND opasm ${opening_src} ${opening_out}
   DEPENDS opasm ${opening_src}
   COMMENT "Assembling OPEN_SUB.DAT"

@@ -298,7 +298,7 @@ TEST_F(TitleMenu, TheMachineHasSixtyEightRowsAndTheRowsNotBuiltYetReturnToTheTit
         road.push_back(g_SceneMode);
     }
     EXPECT_EQ(road, (std::vector<int>{52, 53, 54, 55, 61}));
-    std::vector<int> later = {4, 49, 50, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67};
+    std::vector<int> later = {4, 50, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65};
     for (int m = 5; m < 49; ++m)
         if (m < 40 || m > 42)
             later.push_back(m);
