@@ -167,6 +167,10 @@ uint32_t FetchScriptFlagIndex(uint32_t& pos);
 void ScriptError(uint32_t offset, const char* what);
 // Whether the current run has met a script error.
 bool ScriptFaulted();
+// Another interpreter over the same buffer (the opening's) runs under the same error rules: a run
+// starts with no error and writes at most one error line.
+void BeginScriptRun();
+void EndScriptRun();
 
 // ---- the message typewriter -------------------------------------------------------------------------
 

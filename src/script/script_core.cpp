@@ -231,3 +231,12 @@ std::string LastPictureName() {
         return {};
     return std::string(reinterpret_cast<const char*>(storage + at));
 }
+
+void BeginScriptRun() {
+    g_Faulted = false;
+    g_Running = true;
+}
+
+void EndScriptRun() {
+    g_Running = false;
+}

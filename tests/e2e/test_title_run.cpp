@@ -101,15 +101,17 @@ const std::string kAllUnlocked = std::string(1, '\x01');
 
 std::string EveryItemScript() {
     return "at 20 png logo\nat 70 move 300 60\nat 75 png title\n" + ClickItem(0, 80) + "at 84 png blink1\n" +
-           "at 100 png blink2\n" + ClickItem(2, 260) + ClickItem(3, 440) + ClickItem(1, 620) +
-           "at 800 key 1\n";
+           "at 100 png blink2\n" + ClickItem(1, 260) + ClickItem(2, 440) +
+           // The gallery's menu is left by a right click, back to the title.
+           "at 600 move 600 400\nat 605 down right\nat 607 up right\n" + ClickItem(3, 800) +
+           "at 1000 key 1\n";
 }
 
 TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
     TitleRun r = RunTitle(EveryItemScript(), &kAllUnlocked);
     ASSERT_EQ(r.exitCode, 0) << r.log;
-    // Item 1 leads into the list sequence and the game, which never come back here: it is last.
-    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{4, 66, 67})) << r.log;
+    // The gallery and the music room are built: only the first two items' modes say they are not.
+    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{4, 50})) << r.log;
     // The logo fills the screen (the cursor stands at the origin).
     Image logo = Shot(r, "logo");
     ASSERT_EQ(logo.width, 640);
@@ -134,7 +136,7 @@ TEST_F(TitleMenuRun, TwoRunsPresentTheSameFramesAndLog) {
     TitleRun b = RunTitle(EveryItemScript(), &kAllUnlocked);
     ASSERT_EQ(a.exitCode, 0) << a.log;
     ASSERT_EQ(b.exitCode, 0) << b.log;
-    ASSERT_GT(a.frames.size(), 800u);
+    ASSERT_GT(a.frames.size(), 1000u);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.log, b.log);
 }

@@ -298,15 +298,6 @@ TEST_F(TitleMenu, TheMachineHasSixtyEightRowsAndTheRowsNotBuiltYetReturnToTheTit
         road.push_back(g_SceneMode);
     }
     EXPECT_EQ(road, (std::vector<int>{52, 53, 54, 55, 61}));
-    const std::vector<int> later = {49, 66, 67};
-    for (int m : later) {
-        capture->lines.clear();
-        g_SceneMode = m;
-        SceneModeTick();
-        EXPECT_EQ(g_SceneMode, 1) << m;
-        EXPECT_TRUE(Logged("scene mode " + std::to_string(m) + " (" + SceneModeNames[m] + "): not built yet"))
-            << m;
-    }
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+// The opening, the gallery and the music room on the headless host with the demo data. The opening
+// starts straight at its scene mode (the prologue before it is a scene of its own) and ends on the
+// title menu with the unlock file written; the gallery and the music room are reached from the title
+// menu with the unlock file's bit 0 set. Each run is captured as PNG, and two runs present the same
+// frames.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/afxwin.h"
+#include "scenes/opening.h"
+#include "scenes/scenes.h"
+#include "shell/app.h"
+#include "shell/shell_calls.h"
+#include "support/demo_images.h"
+#include "support/process.h"
+
+namespace {
+
+using demoimg::Image;
+
+const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+
+struct GameRun {
+    int exitCode = -1;
+    proc::TempFolder folder;  // removed with the result, also after a failed assertion
+    std::string dir, game, log;
+    std::vector<std::string> frames;
+};
+
+bool g_StartAtOpening = false;
+
+// The scene machine as it is, but title item 0 leads straight to the opening: the prologue before
+// it is a scene with tests of its own.
+void SceneStep() {
+    if (g_StartAtOpening && g_SceneMode == 4) {
+        g_SceneMode = 49;
+        g_OpeningScriptState = 0;
+    }
+    SceneModeTick();
+}
+
+GameRun RunGame(const std::string& script, bool atOpening, const std::string* unlock) {
+    GameRun r;
+    r.dir = r.folder.path();
+    r.game = r.dir + "/game";
+    std::filesystem::create_directories(r.game);
+    std::filesystem::copy_file(kDemo + "/qor1.quv", r.game + "/qor1.quv");
+    if (unlock)
+        proc::WriteFile(r.game + "/FLAG0", *unlock);
+    proc::WriteFile(r.dir + "/input.txt", script);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(r.game.c_str()) != 0)
+            _exit(127);
+        setenv("VELUNOR_HOST", "headless", 1);
+        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
+        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
+        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
+        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
+        setenv("VELUNOR_MAX_FRAMES", "4000", 1);
+        g_StartAtOpening = atOpening;
+        auto* app = new CTesvaneApp();  // the program's one static application object
+        (void)app;
+        g_ShellCalls = DefaultShellCalls();
+        g_ShellCalls.SceneModeTick = SceneStep;
+        char name[] = "velunor";
+        char* argv[] = {name, nullptr};
+        const int rc = AfxWinMain(1, argv);
+        std::fflush(nullptr);
+        _exit(rc == 0 ? 0 : 1);
+    }
+    r.exitCode = proc::Wait(pid);
+    r.log = proc::ReadFile(r.dir + "/log.txt");
+    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    return r;
+}
+
+Image Shot(const GameRun& r, const char* name) {
+    Image im;
+    EXPECT_TRUE(demoimg::ReadPng(r.dir + "/" + name + ".png", &im)) << name;
+    return im;
+}
+
+std::string Hash(const std::string& frameLine) {
+    return frameLine.substr(frameLine.rfind(' ') + 1);
+}
+
+// A click on title item i at frame f, held two frames.
+std::string ClickItem(int i, int f) {
+    const int y = 130 + 48 * i;
+    return "at " + std::to_string(f - 5) + " move 430 " + std::to_string(y) + "\nat " + std::to_string(f) +
+           " down left\nat " + std::to_string(f + 2) + " up left\n";
+}
+
+// The screen's pixels in a block, as palette indexes (the palette is the same on every frame).
+std::vector<uint8_t> Block(const Image& im, int x0, int y0, int w, int h) {
+    std::vector<uint8_t> out;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) out.push_back(im.At(x, y));
+    return out;
+}
+
+// How many pixels of a block are not black: text or a frame drawn there.
+int Inked(const Image& im, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) n += im.Rgb(x, y) != 0 ? 1 : 0;
+    return n;
+}
+
+size_t Count(const std::string& log, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The title menu's buttons as the title test reads them: tile 0 of button k at title position i.
+void ExpectButton(const Image& shot, int i, const Image& button) {
+    for (int y = 4; y < 44; y += 6)
+        for (int x = 30; x < 260; x += 23)
+            ASSERT_EQ(shot.Rgb(176 + x, 104 + 48 * i + y), button.Rgb(x, y)) << "button at " << i;
+}
+
+const std::string kUnlocked(1, '\x01');
+
+// Title item 0, the opening's two texts (each closes by itself), the title menu again.
+const std::string kOpeningScript = "at 70 move 300 60\n" + ClickItem(0, 80) +
+                                   "at 100 move 620 460\n"
+                                   "at 280 png text1\nat 340 png layer\nat 440 png text2\nat 540 png title\n"
+                                   "at 600 key 1\n";
+
+TEST(OpeningRun, TheOpeningPlaysToItsEndWritesTheUnlockFileAndTheTitleOffersItem1) {
+    GameRun r = RunGame(kOpeningScript, true, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;
+    EXPECT_EQ(Count(r.log, "失敗"), 0u) << r.log;
+    EXPECT_EQ(Count(r.log, "載入事件檔 OPEN_SUB.DAT"), 1u) << r.log;
+    EXPECT_EQ(Count(r.log, "scene mode 50"), 1u) << "the opening hands on to the list sequence";
+    // The end byte wrote the unlock byte, 0 in a fresh game folder.
+    EXPECT_EQ(proc::ReadFile(r.game + "/FLAG0"), std::string(1, '\0'));
+
+    const std::string archive = kDemo + "/qor1.quv";
+    Image h01, h14, mc08, item0, item1;
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "H01.BMP", &h01));
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "H14.BMP", &h14));
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "MC08.BMP", &mc08));
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "MENUE2.BMP", &item0));
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "MENUE3.BMP", &item1));
+    // The first picture with its typed line; the second picture with the status panel at 15:00.
+    const Image text1 = Shot(r, "text1"), layer = Shot(r, "layer"), text2 = Shot(r, "text2");
+    for (int y = 10; y < 300; y += 29)
+        for (int x = 330; x < 600; x += 31) ASSERT_EQ(text1.Rgb(x, y), h01.Rgb(x, y)) << x << "," << y;
+    EXPECT_GT(Inked(text1, 104, 324, 256, 18), 200) << "the line is typed";
+    for (int y = 10; y < 300; y += 29)
+        for (int x = 330; x < 560; x += 31) ASSERT_EQ(text2.Rgb(x, y), h14.Rgb(x, y)) << x << "," << y;
+    EXPECT_NE(Block(text2, 0, 344, 90, 46), Block(text1, 0, 344, 90, 46)) << "the panel shows the clock";
+    // The layer covers part of the picture, which shows again where the layer is keyed out.
+    EXPECT_NE(Block(layer, 0, 0, 320, 200), Block(text1, 0, 0, 320, 200));
+    EXPECT_EQ(Block(layer, 400, 0, 240, 200), Block(text1, 400, 0, 240, 200));
+    // Back at the title: two items now, the second the one the unlock file brings.
+    const Image title = Shot(r, "title");
+    ExpectButton(title, 0, item0);
+    ExpectButton(title, 1, item1);
+    EXPECT_EQ(title.Rgb(300, 104 + 48 * 3 + 10), 0u) << "no third item";
+}
+
+// Title item 2 (the gallery); its first item; portrait 2; back to the menu by a right click; the
+// endings; back to the portraits, the menu and the title by right clicks. Each click is held two
+// frames, so the screen after it opens with the button still down.
+const std::string kGalleryScript =
+    "at 70 move 300 60\n" + ClickItem(2, 80) +
+    "at 212 png menu\n"
+    "at 215 move 320 152\nat 220 down left\nat 222 up left\n"
+    "at 240 move 70 200\nat 250 png portraits\n"
+    "at 260 down left\nat 262 up left\n"
+    "at 330 png replay\n"
+    "at 410 move 600 300\nat 420 down right\nat 422 up right\n"
+    "at 445 png menu2\n"
+    "at 450 move 320 172\nat 455 down left\nat 457 up left\n"
+    "at 520 png ending\n"
+    "at 630 move 600 300\nat 640 down right\nat 642 up right\nat 660 png menu3\n"
+    "at 680 down right\nat 682 up right\nat 760 png title\n"
+    "at 800 key 1\n";
+
+TEST(OpeningRun, TheGalleryReplaysAPortraitsScenesAndTheEndingsAndReturnsToTheTitle) {
+    GameRun r = RunGame(kGalleryScript, false, &kUnlocked);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;
+    // Portrait 2's file, started at label 2; the held click that opened the portraits over portrait
+    // 4 started nothing.
+    EXPECT_EQ(Count(r.log, "載入事件檔 GR_QOR.DAT"), 1u) << r.log;
+    EXPECT_EQ(Count(r.log, "GR_MAKI.DAT"), 0u) << r.log;
+    EXPECT_EQ(Count(r.log, "載入事件檔 P_414.DAT"), 1u) << r.log;
+    EXPECT_EQ(Count(r.log, "載入 GR.MSG"), 2u) << r.log;
+
+    const Image menu = Shot(r, "menu"), portraits = Shot(r, "portraits"), replay = Shot(r, "replay");
+    const Image menu2 = Shot(r, "menu2"), ending = Shot(r, "ending"), menu3 = Shot(r, "menu3");
+    EXPECT_GT(Inked(menu, 250, 138, 156, 56), 300) << "the two-item menu";
+    EXPECT_EQ(Inked(portraits, 250, 138, 156, 56), 0) << "the menu's page came back when it closed";
+    EXPECT_GT(Inked(portraits, 16, 117, 144, 24), 100) << "portrait 2's name plate is lit";
+    EXPECT_GT(Inked(replay, 104, 324, 256, 18), 200) << "the replay's text";
+    EXPECT_GT(Inked(ending, 104, 324, 256, 18), 200) << "the ending's text";
+    EXPECT_NE(Block(replay, 104, 324, 300, 18), Block(ending, 104, 324, 300, 18));
+    // The menu comes back the same each time: a right click held into it did not leave at once.
+    EXPECT_EQ(Block(menu2, 240, 130, 180, 70), Block(menu, 240, 130, 180, 70));
+    EXPECT_EQ(Block(menu3, 240, 130, 180, 70), Block(menu, 240, 130, 180, 70));
+    const Image title = Shot(r, "title");
+    Image item3;
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(kDemo + "/qor1.quv", "MENUE5.BMP", &item3));
+    ExpectButton(title, 3, item3);
+}
+
+// Title item 3 (the music room); next held past track 12, then again; previous held past track 1;
+// a play; a right click back to the title.
+const std::string kMusicScript = "at 70 move 300 60\n" + ClickItem(3, 80) +
+                                 "at 230 png first\n"
+                                 "at 235 move 500 258\nat 240 down left\nat 400 up left\nat 420 png last\n"
+                                 "at 425 down left\nat 470 up left\nat 480 png last2\n"
+                                 "at 485 move 500 158\nat 490 down left\nat 492 up left\nat 505 png eleven\n"
+                                 "at 570 down left\nat 700 up left\nat 710 png first2\n"
+                                 "at 715 move 500 208\nat 720 down left\nat 722 up left\n"
+                                 "at 800 move 300 400\nat 805 down right\nat 807 up right\nat 900 png title\n"
+                                 "at 950 key 1\n";
+
+TEST(OpeningRun, TheMusicRoomStepsFromTheFirstToTheLastNumberOnAHeldButtonAndStops) {
+    GameRun r = RunGame(kMusicScript, false, &kUnlocked);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    const Image first = Shot(r, "first"), last = Shot(r, "last"), last2 = Shot(r, "last2");
+    const Image eleven = Shot(r, "eleven"), first2 = Shot(r, "first2");
+    // "Music Number = N" at (320, 200); the caption and the three button labels beside it.
+    auto number = [](const Image& im) { return Block(im, 320, 200, 160, 18); };
+    EXPECT_GT(Inked(first, 320, 200, 160, 18), 100);
+    EXPECT_GT(Inked(first, 80, 200, 40, 18), 30) << "the caption";
+    for (int y : {142, 192, 242}) EXPECT_GT(Inked(first, 480, y, 64, 20), 30) << "button label at " << y;
+    EXPECT_NE(number(last), number(first)) << "a held button repeats";
+    EXPECT_EQ(number(last2), number(last)) << "next at the last track does nothing";
+    EXPECT_NE(number(eleven), number(last));
+    EXPECT_NE(number(eleven), number(first));
+    EXPECT_EQ(number(first2), number(first)) << "previous at the first track does nothing";
+    Image item3;
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(kDemo + "/qor1.quv", "MENUE5.BMP", &item3));
+    ExpectButton(Shot(r, "title"), 3, item3);
+}
+
+TEST(OpeningRun, TwoRunsPresentTheSameFrames) {
+    struct Case {
+        const char* name;
+        const std::string* script;
+        bool atOpening;
+        const std::string* unlock;
+    };
+    const Case cases[] = {
+        {"opening", &kOpeningScript, true, nullptr},
+        {"gallery", &kGalleryScript, false, &kUnlocked},
+        {"music room", &kMusicScript, false, &kUnlocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun a = RunGame(*c.script, c.atOpening, c.unlock);
+        GameRun b = RunGame(*c.script, c.atOpening, c.unlock);
+        ASSERT_EQ(a.exitCode, 0) << a.log;
+        ASSERT_EQ(b.exitCode, 0) << b.log;
+        ASSERT_GT(a.frames.size(), 500u);
+        EXPECT_EQ(a.frames, b.frames);
+        std::set<std::string> hashes;
+        for (const std::string& f : a.frames) hashes.insert(Hash(f));
+        EXPECT_GT(hashes.size(), 20u) << "the run shows more than a still screen";
+    }
+}
+
+}  // namespace
