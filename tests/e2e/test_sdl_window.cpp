@@ -224,3 +224,99 @@ TEST(SdlWindow, UnderAVirtualXServerTheGamePicksSdlsSoftwareRendererAndSaysSo) {
     EXPECT_NE(log.find("window: renderer software (the X server has no direct rendering"), std::string::npos)
         << log;
 }
+
+// The menu bar by the keyboard, with boxes to the log: Alt+H then A shows the About box, Alt+F then X
+// ends the game as closing the window does.
+TEST(SdlWindow, AltHThenAShowsTheAboutBoxAndAltFThenXEndsTheGame) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    pid_t pid = StartGame(x, dir);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    const std::string about = "box: 關於Velunor: Velunor [確定]";
+    bool shown = false;
+    for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' key --window %1 alt+h sleep 0.2 key --window %1 a "
+            ">/dev/null 2>&1");
+        for (int wait = 0; wait < 5 && !shown; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            shown = proc::ReadFile(dir + "/log.txt").find(about) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(shown) << proc::ReadFile(dir + "/log.txt");
+    int rc = -2;
+    for (int attempt = 0; attempt < 20 && rc == -2; ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' key --window %1 alt+f sleep 0.2 key --window %1 x "
+            ">/dev/null 2>&1");
+        rc = proc::WaitFor(pid, 2, false);
+    }
+    if (rc == -2)
+        rc = proc::WaitFor(pid, 0);
+    EXPECT_EQ(rc, 0) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(proc::ReadFile(dir + "/log.txt").find("menu: Exit"), std::string::npos);
+}
+
+TEST(SdlWindow, TheWindowCarriesTheProgramsOwnIcon) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    pid_t pid = StartGame(x, dir);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    std::string out = dir + "/icon.txt";
+    x.Sh("xprop -name Velunor _NET_WM_ICON > " + out + " 2>&1");
+    std::string icon = proc::ReadFile(out);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 400);
+    ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+}
+
+// Without a Music folder the disc's error box is raised on the game thread. The UI thread shows it
+// (SDL draws it from a child process of the game) while the game thread runs on.
+TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheGame) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    std::string folder = dir + "/game";
+    ASSERT_EQ(
+        std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder + "/").c_str()), 0);
+    pid_t pid = StartGame(x, dir, folder, true);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0)
+                proc::WaitFor(pid, 0);
+        }
+    } reaper{pid};
+    bool boxUp = false;
+    size_t boxAt = std::string::npos;
+    for (int i = 0; i < 200 && !boxUp; ++i) {
+        std::string log = proc::ReadFile(dir + "/log.txt");
+        boxAt = log.find("box: CD-ROM ERROR");
+        boxUp = boxAt != std::string::npos && !proc::Children(pid).empty();
+        if (!boxUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(boxUp) << proc::ReadFile(dir + "/log.txt");
+    // The game's frame loop goes on past the box: the title's scene mode follows the logo's.
+    const std::string later = "scene mode 2 ";
+    bool ranOn = false;
+    for (int i = 0; i < 100 && !ranOn; ++i) {
+        std::string log = proc::ReadFile(dir + "/log.txt");
+        ranOn = log.find(later, boxAt) != std::string::npos && !proc::Children(pid).empty();
+        if (!ranOn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(ranOn) << proc::ReadFile(dir + "/log.txt");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    reaper.pid = -1;
+}
