@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "support/process.h"
@@ -276,15 +280,27 @@ TEST(SdlWindow, TheWindowCarriesTheProgramsOwnIcon) {
     EXPECT_EQ(proc::WaitFor(pid, 60), 0);
 }
 
-// Without a Music folder the disc's error box is raised on the game thread. The UI thread shows it
-// (SDL draws it from a child process of the game) while the game thread runs on.
+// The threads of a process, by id.
+std::set<std::string> Threads(pid_t pid) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
+// The disc's error box raised on the game thread: its track file went missing after the disc was
+// read, so the teardown's music cannot be played. The UI thread shows the box (SDL draws it from a
+// child process of the game) while the game thread runs its teardown on to the end.
 TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheGame) {
     XServer x;
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     std::string folder = dir + "/game";
-    ASSERT_EQ(
-        std::system(("mkdir -p " + folder + " && cp " + kBin + "/demo/qor1.quv " + folder + "/").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + folder + "/Music && cp " + kBin + "/demo/qor1.quv " + folder +
+                           "/ && cp " + kBin + "/demo/Music/Track02.wav " + folder + "/Music/")
+                              .c_str()),
+              0);
     pid_t pid = StartGame(x, dir, folder, true);
     if (pid <= 0)
         proc::WaitFor(-pid, 0);
@@ -296,26 +312,39 @@ TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheG
                 proc::WaitFor(pid, 0);
         }
     } reaper{pid};
+    // The disc has read its tracks once the display is set up.
+    for (int i = 0; i < 100 && proc::ReadFile(dir + "/log.txt").find("SetDisplayMode") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(std::remove((folder + "/Music/Track02.wav").c_str()), 0);
+    // Esc (held again and again: the logo reads no keys) starts the teardown, whose music fails.
     bool boxUp = false;
-    size_t boxAt = std::string::npos;
-    for (int i = 0; i < 200 && !boxUp; ++i) {
-        std::string log = proc::ReadFile(dir + "/log.txt");
-        boxAt = log.find("box: CD-ROM ERROR");
-        boxUp = boxAt != std::string::npos && !proc::Children(pid).empty();
-        if (!boxUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::set<std::string> threadsWithBox;
+    for (int attempt = 0; attempt < 40 && !boxUp; ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape "
+            ">/dev/null 2>&1");
+        for (int i = 0; i < 5 && !boxUp; ++i) {
+            boxUp = proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR") != std::string::npos &&
+                    !proc::Children(pid).empty();
+            if (boxUp)
+                threadsWithBox = Threads(pid);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     ASSERT_TRUE(boxUp) << proc::ReadFile(dir + "/log.txt");
-    // The game's frame loop goes on past the box: the title's scene mode follows the logo's.
-    const std::string later = "scene mode 2 ";
-    bool ranOn = false;
-    for (int i = 0; i < 100 && !ranOn; ++i) {
-        std::string log = proc::ReadFile(dir + "/log.txt");
-        ranOn = log.find(later, boxAt) != std::string::npos && !proc::Children(pid).empty();
-        if (!ranOn)
+    // With the box still up, the game thread finishes its teardown and ends (the tick's thread with it).
+    bool threadEnded = false;
+    for (int i = 0; i < 100 && !threadEnded; ++i) {
+        std::set<std::string> now = Threads(pid);
+        threadEnded = !proc::Children(pid).empty() &&
+                      std::any_of(threadsWithBox.begin(), threadsWithBox.end(),
+                                  [&](const std::string& t) { return now.count(t) == 0; });
+        if (!threadEnded)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(ranOn) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_TRUE(threadEnded) << proc::ReadFile(dir + "/log.txt");
     kill(pid, SIGTERM);
     EXPECT_EQ(proc::WaitFor(pid, 60), 0);
     reaper.pid = -1;
