@@ -317,34 +317,33 @@ TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheG
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(std::remove((folder + "/Music/Track02.wav").c_str()), 0);
-    // Esc (held again and again: the logo reads no keys) starts the teardown, whose music fails.
-    bool boxUp = false;
-    std::set<std::string> threadsWithBox;
-    for (int attempt = 0; attempt < 40 && !boxUp; ++attempt) {
+    // Esc (held again and again: the logo reads no keys) starts the teardown, whose music fails. The
+    // threads are taken as the box is raised, while the game thread is still in its teardown.
+    std::set<std::string> threadsAtRaise;
+    for (int attempt = 0; attempt < 40 && threadsAtRaise.empty(); ++attempt) {
         x.Sh(
             "xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape "
             ">/dev/null 2>&1");
-        for (int i = 0; i < 5 && !boxUp; ++i) {
-            boxUp = proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR") != std::string::npos &&
-                    !proc::Children(pid).empty();
-            if (boxUp)
-                threadsWithBox = Threads(pid);
+        for (int i = 0; i < 10 && threadsAtRaise.empty(); ++i) {
+            if (proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR") != std::string::npos)
+                threadsAtRaise = Threads(pid);
             else
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ASSERT_TRUE(boxUp) << proc::ReadFile(dir + "/log.txt");
-    // With the box still up, the game thread finishes its teardown and ends (the tick's thread with it).
-    bool threadEnded = false;
-    for (int i = 0; i < 100 && !threadEnded; ++i) {
+    ASSERT_FALSE(threadsAtRaise.empty()) << proc::ReadFile(dir + "/log.txt");
+    // The box comes up, and with it still up the game thread finishes its teardown and ends.
+    bool boxUp = false, threadEnded = false;
+    for (int i = 0; i < 300 && !(boxUp && threadEnded); ++i) {
         std::set<std::string> now = Threads(pid);
-        threadEnded = !proc::Children(pid).empty() &&
-                      std::any_of(threadsWithBox.begin(), threadsWithBox.end(),
+        boxUp = !proc::Children(pid).empty();
+        threadEnded = std::any_of(threadsAtRaise.begin(), threadsAtRaise.end(),
                                   [&](const std::string& t) { return now.count(t) == 0; });
-        if (!threadEnded)
+        if (!(boxUp && threadEnded))
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(threadEnded) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_TRUE(boxUp) << "no box shown\n" << proc::ReadFile(dir + "/log.txt");
+    EXPECT_TRUE(threadEnded) << "the game thread did not end\n" << proc::ReadFile(dir + "/log.txt");
     kill(pid, SIGTERM);
     EXPECT_EQ(proc::WaitFor(pid, 60), 0);
     reaper.pid = -1;
