@@ -2,7 +2,7 @@
 """Whole-process figures of the game, for a person to run on a build folder:
 
   idle window   CPU share of one core and peak RSS while the game idles in its window (SDL host under
-                Xvfb), with its thread count; beside it the floor of this machine: what two threads
+                Xvfb), with its thread count and what wakes it, thread by thread; beside it the floor of this machine: what two threads
                 waking 60 times a second cost (idle_floor, built with the benchmarks), as the game's
                 60 Hz frame loop and its 16 ms tick must
   headless      virtual time / wall time over 3,000 frames, with and without a frame record
@@ -51,6 +51,39 @@ def status_field(pid, key):
     return None
 
 
+def thread_samples(pid):
+    """Each thread's name, wake-ups (context switches) and CPU ticks so far, by thread id."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            base = f"/proc/{pid}/task/{tid}"
+            with open(base + "/comm") as f:
+                name = f.read().strip()
+            switches = 0
+            with open(base + "/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+            with open(base + "/stat") as f:
+                stat = f.read()
+            fields = stat[stat.rindex(")") + 2 :].split()
+            out[tid] = (name, switches, int(fields[11]) + int(fields[12]))
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # the thread ended
+    return out
+
+
+def wakes_by_thread(before, after, seconds, hz):
+    """'name wake-ups/s cpu%' for each thread that lived through the measure, busiest first."""
+    rows = []
+    for tid, (name, s1, c1) in after.items():
+        if tid in before:
+            _, s0, c0 = before[tid]
+            rows.append((name, (s1 - s0) / seconds, 100.0 * (c1 - c0) / hz / seconds))
+    rows.sort(key=lambda r: (-r[1], r[0]))
+    return ", ".join("%s %.0f/s %.2f%%" % r for r in rows if r[1] >= 0.5)
+
+
 def start_xvfb():
     r, w = os.pipe()
     xvfb = subprocess.Popen(
@@ -81,8 +114,10 @@ def idle_window_once(exe, folder, cpus, seconds, display):
                 sys.exit(f"measure: the game ended early with status {game.returncode}")
             hz = os.sysconf("SC_CLK_TCK")
             t0, c0 = time.monotonic(), cpu_ticks(game.pid)
+            before = thread_samples(game.pid)
             time.sleep(seconds)
             t1, c1 = time.monotonic(), cpu_ticks(game.pid)
+            wakes = wakes_by_thread(before, thread_samples(game.pid), t1 - t0, hz)
             threads = int(status_field(game.pid, "Threads"))
             peak_kb = int(status_field(game.pid, "VmHWM"))
             renderer = ""
@@ -98,7 +133,7 @@ def idle_window_once(exe, folder, cpus, seconds, display):
                 game.kill()
                 game.wait()
     share = 100.0 * (c1 - c0) / hz / (t1 - t0)
-    return share, peak_kb / 1024.0, threads, renderer
+    return share, peak_kb / 1024.0, threads, renderer, wakes
 
 
 def headless_env(tmp, frames, record):
@@ -198,6 +233,9 @@ def main():
                 ("; " + runs[-1][3]) if runs[-1][3] else "",
             )
         )
+        # What still wakes: the run of the median CPU share, thread by thread.
+        middle = sorted(runs, key=lambda r: r[0])[len(runs) // 2]
+        print("idle window, wake-ups by thread (median run): " + (middle[4] or "none"))
         if floors:
             print(
                 "idle floor (two threads waking 60 times a second): CPU %.2f%% of a core (runs %s)"

@@ -61,7 +61,7 @@ velunor_add_test_dir(unit unit)
 velunor_add_test_dir(e2e e2e)
 
 # The data tools link velunor_data alone: no SDL, FreeType or fontconfig may reach them. The game
-# itself loads SDL, so the same check on it must fail (the check can see what it looks for).
+# itself loads FreeType and fontconfig, so the same check on it must fail (the check can see what it looks for).
 find_program(LDD_PROGRAM ldd REQUIRED)
 set(linkage_check ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/check_linkage.cmake)
 add_test(NAME tools_linkage
@@ -70,5 +70,10 @@ add_test(NAME tools_linkage
 add_test(NAME tools_linkage_sees_sdl
   COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM} -DBINARIES=$<TARGET_FILE:velunor> -P ${linkage_check})
 set_tests_properties(tools_linkage_sees_sdl PROPERTIES
-  PASS_REGULAR_EXPRESSION "forbidden libraries loaded:[ \n]+velunor:[ \n]+libSDL2")
+  PASS_REGULAR_EXPRESSION "forbidden libraries loaded:[ \n]+velunor:[ \n]+lib(fontconfig|freetype)")
 set_tests_properties(tools_linkage tools_linkage_sees_sdl PROPERTIES LABELS "unit-asan")
+# The game links no SDL: the window host and the audible disc load it when they first need it.
+add_test(NAME game_links_no_sdl
+  COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM} -DBINARIES=$<TARGET_FILE:velunor> -DFORBIDDEN=libSDL2
+  -P ${linkage_check})
+set_tests_properties(game_links_no_sdl PROPERTIES LABELS "unit-asan")

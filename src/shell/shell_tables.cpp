@@ -21,6 +21,8 @@ const StringResource kShellStrings[] = {
 
 void RegisterShellResources() {
     RegisterStringResources(kShellStrings, sizeof kShellStrings / sizeof kShellStrings[0]);
-    AfxRegisterDialogResource(DialogResource{100, "關於Velunor", {"Velunor"}});
+    AfxRegisterDialogResource(DialogResource{100, "關於Velunor", {"Velunor"}, "確定"});
+    AfxRegisterMenu(MenuResource{
+        128, {{"&File", {{"E&xit", ID_APP_EXIT}}}, {"&Help", {{"&About Tesvane...", ID_APP_ABOUT}}}}});
     AfxRegisterAccelerator(AcceleratorResource{'S', true, ID_FILE_SAVE});
 }

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "support/process.h"
@@ -223,4 +227,124 @@ TEST(SdlWindow, UnderAVirtualXServerTheGamePicksSdlsSoftwareRendererAndSaysSo) {
     std::string log = proc::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("window: renderer software (the X server has no direct rendering"), std::string::npos)
         << log;
+}
+
+// The menu bar by the keyboard, with boxes to the log: Alt+H then A shows the About box, Alt+F then X
+// ends the game as closing the window does.
+TEST(SdlWindow, AltHThenAShowsTheAboutBoxAndAltFThenXEndsTheGame) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    pid_t pid = StartGame(x, dir);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    const std::string about = "box: 關於Velunor: Velunor [確定]";
+    bool shown = false;
+    for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' key --window %1 alt+h sleep 0.2 key --window %1 a "
+            ">/dev/null 2>&1");
+        for (int wait = 0; wait < 5 && !shown; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            shown = proc::ReadFile(dir + "/log.txt").find(about) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(shown) << proc::ReadFile(dir + "/log.txt");
+    int rc = -2;
+    for (int attempt = 0; attempt < 20 && rc == -2; ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' key --window %1 alt+f sleep 0.2 key --window %1 x "
+            ">/dev/null 2>&1");
+        rc = proc::WaitFor(pid, 2, false);
+    }
+    if (rc == -2)
+        rc = proc::WaitFor(pid, 0);
+    EXPECT_EQ(rc, 0) << proc::ReadFile(dir + "/log.txt");
+    EXPECT_NE(proc::ReadFile(dir + "/log.txt").find("menu: Exit"), std::string::npos);
+}
+
+TEST(SdlWindow, TheWindowCarriesTheProgramsOwnIcon) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    pid_t pid = StartGame(x, dir);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    std::string out = dir + "/icon.txt";
+    x.Sh("xprop -name Velunor _NET_WM_ICON > " + out + " 2>&1");
+    std::string icon = proc::ReadFile(out);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 400);
+    ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+}
+
+// The threads of a process, by id.
+std::set<std::string> Threads(pid_t pid) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
+// The disc's error box raised on the game thread: its track file went missing after the disc was
+// read, so the teardown's music cannot be played. The UI thread shows the box (SDL draws it from a
+// child process of the game) while the game thread runs its teardown on to the end.
+TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheGame) {
+    XServer x;
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    std::string folder = dir + "/game";
+    ASSERT_EQ(std::system(("mkdir -p " + folder + "/Music && cp " + kBin + "/demo/qor1.quv " + folder +
+                           "/ && cp " + kBin + "/demo/Music/Track02.wav " + folder + "/Music/")
+                              .c_str()),
+              0);
+    pid_t pid = StartGame(x, dir, folder, true);
+    if (pid <= 0)
+        proc::WaitFor(-pid, 0);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0)
+                proc::WaitFor(pid, 0);
+        }
+    } reaper{pid};
+    // The disc has read its tracks once the display is set up.
+    for (int i = 0; i < 100 && proc::ReadFile(dir + "/log.txt").find("SetDisplayMode") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(std::remove((folder + "/Music/Track02.wav").c_str()), 0);
+    // Esc (held again and again: the logo reads no keys) starts the teardown, whose music fails. The
+    // threads are taken as the box is raised, while the game thread is still in its teardown.
+    std::set<std::string> threadsAtRaise;
+    for (int attempt = 0; attempt < 40 && threadsAtRaise.empty(); ++attempt) {
+        x.Sh(
+            "xdotool search --name '^Velunor$' keydown --window %1 Escape sleep 0.3 keyup --window %1 Escape "
+            ">/dev/null 2>&1");
+        for (int i = 0; i < 10 && threadsAtRaise.empty(); ++i) {
+            if (proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR") != std::string::npos)
+                threadsAtRaise = Threads(pid);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_FALSE(threadsAtRaise.empty()) << proc::ReadFile(dir + "/log.txt");
+    // The box comes up, and with it still up the game thread finishes its teardown and ends.
+    bool boxUp = false, threadEnded = false;
+    for (int i = 0; i < 300 && !(boxUp && threadEnded); ++i) {
+        std::set<std::string> now = Threads(pid);
+        boxUp = !proc::Children(pid).empty();
+        threadEnded = std::any_of(threadsAtRaise.begin(), threadsAtRaise.end(),
+                                  [&](const std::string& t) { return now.count(t) == 0; });
+        if (!(boxUp && threadEnded))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(boxUp) << "no box shown\n" << proc::ReadFile(dir + "/log.txt");
+    EXPECT_TRUE(threadEnded) << "the game thread did not end\n" << proc::ReadFile(dir + "/log.txt");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    reaper.pid = -1;
 }

@@ -1,10 +1,14 @@
-# cmake -DLDD=<ldd> -DBINARIES=<a;b;...> -P check_linkage.cmake
-# Fails when any binary loads SDL, FreeType or fontconfig, directly or through another library: the
-# tools must build and run where only the standard libraries are installed.
+# cmake -DLDD=<ldd> -DBINARIES=<a;b;...> [-DFORBIDDEN=<regex>] -P check_linkage.cmake
+# Fails when any binary loads SDL, FreeType or fontconfig (or what FORBIDDEN names), directly or
+# through another library: the tools must build and run where only the standard libraries are
+# installed.
 if(NOT LDD OR NOT BINARIES)
   message(FATAL_ERROR "check_linkage: LDD and BINARIES are required")
 endif()
 set(forbidden "libSDL2|libfreetype|libfontconfig")
+if(FORBIDDEN)
+  set(forbidden "${FORBIDDEN}")
+endif()
 set(bad "")
 foreach(bin ${BINARIES})
   if(NOT EXISTS ${bin})
@@ -24,4 +28,4 @@ endforeach()
 if(bad)
   message(FATAL_ERROR "check_linkage: forbidden libraries loaded: ${bad}")
 endif()
-message(STATUS "check_linkage: no SDL, FreeType or fontconfig in ${BINARIES}")
+message(STATUS "check_linkage: nothing of ${forbidden} in ${BINARIES}")

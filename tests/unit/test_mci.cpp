@@ -1,6 +1,7 @@
 // The MCI CD-audio device over a folder of track files, on the silent (headless) disc.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstring>
 #include <string>
@@ -403,6 +404,60 @@ TEST_F(MciTest, EveryCommandIsLoggedInAStableForm) {
     ASSERT_GE(lines.size(), from);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.end()), expected);
 }
+
+// ---- loading the decoder --------------------------------------------------------------------------
+
+// Whether a shared library whose file name holds `part` is loaded in this process.
+bool LibraryLoaded(const char* part) {
+    struct Search {
+        const char* part;
+        bool found;
+    } search{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, s->part))
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+struct DecoderCase {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    bool decoderLoaded;
+};
+void PrintTo(const DecoderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MciDecoderTest : public MciTest, public ::testing::WithParamInterface<DecoderCase> {};
+
+// The silent disc reads lengths from the tracks' own headers; SDL and its mixer (and the libraries
+// they bring) are loaded only for a track whose length only a decoder knows.
+TEST_P(MciDecoderTest, SdlIsLoadedOnlyWhenADecoderMustMeasureATrack) {
+    const DecoderCase& c = GetParam();
+    ASSERT_FALSE(LibraryLoaded("libSDL2")) << "loaded before the disc was opened";
+    auto music = folder_.Music();
+    disctest::WriteTrack(music / "Track02.wav", 1);
+    ASSERT_TRUE(wavwrite::WriteFile((music / c.file).string(), c.bytes));
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(&id), 0u);
+    EXPECT_EQ(LibraryLoaded("libSDL2-2.0"), c.decoderLoaded);
+    EXPECT_EQ(LibraryLoaded("libSDL2_mixer"), c.decoderLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, MciDecoderTest,
+    ::testing::Values(DecoderCase{"WavHeadersGiveTheLength", "Track03.wav",
+                                  wavwrite::Wav(wavwrite::Tones({440.0}, 0.5, 22050), 22050), false},
+                      DecoderCase{"OggHeadersGiveTheLength", "Track03.ogg",
+                                  trackfiles::Ogg(trackfiles::VorbisId(2, 44100), 44100), false},
+                      DecoderCase{"Mp3NeedsTheDecoder", "Track03.mp3", trackfiles::Mp3(false), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- error texts ----------------------------------------------------------------------------------
 

@@ -269,6 +269,64 @@ TEST(ShellOrders, AboutBoxAndFileSaveAreReachedThroughCommands) {
     EXPECT_EQ(Find(r.calls, "DDClear 0", 2), r.calls.size());
 }
 
+// The menu bar by the keyboard: Alt with a popup's letter opens it, then an item's letter chooses.
+struct MenuKeysCase {
+    const char* name;
+    std::vector<std::pair<UINT, WPARAM>> keys;  // WM_SYSKEYDOWN or WM_KEYDOWN, with Alt held throughout
+    bool aboutShown;
+    bool exitedByMenu;
+};
+void PrintTo(const MenuKeysCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ShellMenuKeys : public ::testing::TestWithParam<MenuKeysCase> {};
+
+TEST_P(ShellMenuKeys, ReachTheAboutBoxAndExit) {
+    static const MenuKeysCase* s_case = nullptr;
+    s_case = &GetParam();
+    Result r = gamerun::Run([] {
+        gamerun::H().sceneTick = [](int n) {
+            if (n == 1) {
+                win32::SetKeyDown(VK_MENU, true);
+                for (const auto& [msg, vk] : s_case->keys) PostMessage(GetFocus(), msg, vk, 1);
+            }
+            if (n == 3)
+                win32::SetKeyDown(VK_MENU, false);
+            if (n == 6)
+                g_KeyTable[1] = 1;  // Esc, where the menu did not end the game
+        };
+    });
+    const MenuKeysCase& c = GetParam();
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(r.log.find("box: 關於Velunor: Velunor [確定]") != std::string::npos, c.aboutShown) << r.log;
+    EXPECT_EQ(r.log.find("menu: Exit") != std::string::npos, c.exitedByMenu) << r.log;
+    // Either way the game ends through its teardown and the exit order.
+    ASSERT_GE(r.calls.size(), kExit.size());
+    EXPECT_EQ(Calls(r.calls.end() - static_cast<ptrdiff_t>(kExit.size()), r.calls.end()), kExit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShellMenuKeys,
+    ::testing::Values(
+        MenuKeysCase{"AltHThenA", {{WM_SYSKEYDOWN, 'H'}, {WM_SYSKEYDOWN, 'A'}}, true, false},
+        MenuKeysCase{"AltHThenAWithoutAlt", {{WM_SYSKEYDOWN, 'H'}, {WM_KEYDOWN, 'A'}}, true, false},
+        MenuKeysCase{"AltFThenX", {{WM_SYSKEYDOWN, 'F'}, {WM_SYSKEYDOWN, 'X'}}, false, true},
+        MenuKeysCase{"EscClosesThePopup",
+                     {{WM_SYSKEYDOWN, 'H'}, {WM_KEYDOWN, VK_ESCAPE}, {WM_KEYDOWN, 'A'}},
+                     false,
+                     false},
+        MenuKeysCase{"OtherLettersLeaveThePopupOpen",
+                     {{WM_SYSKEYDOWN, 'H'}, {WM_KEYDOWN, 'Q'}, {WM_KEYDOWN, 'A'}},
+                     true,
+                     false},
+        MenuKeysCase{"NoPopupOfThatLetter", {{WM_SYSKEYDOWN, 'Q'}, {WM_KEYDOWN, 'A'}}, false, false},
+        MenuKeysCase{"LettersWithoutAltOpenNothing", {{WM_KEYDOWN, 'H'}, {WM_KEYDOWN, 'A'}}, false, false},
+        MenuKeysCase{"ExitLetterInTheHelpPopupDoesNothing",
+                     {{WM_SYSKEYDOWN, 'H'}, {WM_KEYDOWN, 'X'}, {WM_KEYDOWN, VK_ESCAPE}},
+                     false,
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ShellOrders, ViewTurnsMessagesIntoTheSharedInputState) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {

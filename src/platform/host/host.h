@@ -57,6 +57,12 @@ class Host {
         Log("box: " + std::string(caption) + ": " + std::string(text));
         return IDOK;
     }
+    // A dialog of one push button (`button`, the default and the cancel one), modal on the UI thread;
+    // answers IDOK. A host that shows no boxes logs it as MessageBox does, with the button.
+    virtual int Dialog(std::string_view text, std::string_view caption, std::string_view button) {
+        Log("box: " + std::string(caption) + ": " + std::string(text) + " [" + std::string(button) + "]");
+        return IDOK;
+    }
     virtual void Log(std::string_view /*line*/) {}
     // The debugger channel (OutputDebugString): nobody sees it unless asked for, as on the original
     // platform without a debugger listening.

@@ -1,7 +1,6 @@
 #include "platform/mci/mixer.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "platform/host/sdl/sdl_lib.h"
 
 namespace mci {
 
@@ -14,42 +13,48 @@ Mix_Music* AsMusic(void* p) {
 bool Mixer::Open(bool silent, std::string* why) {
     if (open_)
         return true;
+    std::string loadWhy;
+    if (!sdl::LoadMixer(&loadWhy)) {
+        if (why)
+            *why = loadWhy;
+        return false;
+    }
     std::string savedDriver;
     bool hadDriver = false;
     if (silent) {
         // Only for this device: the silent disc must never reach a real sound card.
-        if (const char* d = SDL_GetHint(SDL_HINT_AUDIODRIVER)) {
+        if (const char* d = sdl::Sdl().SDL_GetHint(SDL_HINT_AUDIODRIVER)) {
             savedDriver = d;
             hadDriver = true;
         }
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        sdl::Sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     bool ok = true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!sdl::Sdl().SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             if (why)
-                *why = SDL_GetError();
+                *why = sdl::Sdl().SDL_GetError();
             ok = false;
         } else {
             quitAudio_ = true;
         }
     }
     if (ok) {
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+        sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+        if (sdl::Mix().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
             if (why)
-                *why = Mix_GetError();
+                *why = sdl::Sdl().SDL_GetError();
             ok = false;
             if (quitAudio_)
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             quitAudio_ = false;
         }
     }
     if (silent) {
         if (hadDriver)
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, savedDriver.c_str());
+            sdl::Sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, savedDriver.c_str());
         else
-            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            sdl::Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     open_ = ok;
     return ok;
@@ -59,9 +64,9 @@ void Mixer::Close() {
     if (!open_)
         return;
     Halt();
-    Mix_CloseAudio();
+    sdl::Mix().Mix_CloseAudio();
     if (quitAudio_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     quitAudio_ = false;
     open_ = false;
 }
@@ -69,11 +74,11 @@ void Mixer::Close() {
 double Mixer::ProbeLength(const std::string& path) {
     if (!open_)
         return -1.0;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    Mix_Music* m = sdl::Mix().Mix_LoadMUS(path.c_str());
     if (!m)
         return -1.0;
-    double seconds = Mix_MusicDuration(m);
-    Mix_FreeMusic(m);
+    double seconds = sdl::Mix().Mix_MusicDuration(m);
+    sdl::Mix().Mix_FreeMusic(m);
     return seconds;
 }
 
@@ -81,15 +86,15 @@ bool Mixer::Play(const std::string& path, double offsetSeconds) {
     if (!open_)
         return false;
     Halt();
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    Mix_Music* m = sdl::Mix().Mix_LoadMUS(path.c_str());
     if (!m)
         return false;
-    if (Mix_PlayMusic(m, 1) != 0) {
-        Mix_FreeMusic(m);
+    if (sdl::Mix().Mix_PlayMusic(m, 1) != 0) {
+        sdl::Mix().Mix_FreeMusic(m);
         return false;
     }
     if (offsetSeconds > 0.0)
-        Mix_SetMusicPosition(offsetSeconds);
+        sdl::Mix().Mix_SetMusicPosition(offsetSeconds);
     music_ = m;
     loadedPath_ = path;
     return true;
@@ -97,19 +102,19 @@ bool Mixer::Play(const std::string& path, double offsetSeconds) {
 
 void Mixer::Pause() {
     if (music_)
-        Mix_PauseMusic();
+        sdl::Mix().Mix_PauseMusic();
 }
 
 void Mixer::Resume() {
     if (music_)
-        Mix_ResumeMusic();
+        sdl::Mix().Mix_ResumeMusic();
 }
 
 void Mixer::Halt() {
     if (!music_)
         return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(AsMusic(music_));
+    sdl::Mix().Mix_HaltMusic();
+    sdl::Mix().Mix_FreeMusic(AsMusic(music_));
     music_ = nullptr;
     loadedPath_.clear();
 }

@@ -302,6 +302,8 @@ class CFrameWnd : public CWnd {
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
     void PostNcDestroy() override { delete this; }
     CView* m_pViewActive = nullptr;
+    UINT m_nIDMenu = 0;
+    int m_openPopup = -1;  // the menu popup the keyboard opened, -1 when none
     DECLARE_MESSAGE_MAP()
 };
 
@@ -436,8 +438,25 @@ struct DialogResource {
     UINT id;
     const char* caption;
     std::vector<const char*> texts;
+    const char* button = nullptr;  // the default push button; the window system's OK when null
 };
 void AfxRegisterDialogResource(const DialogResource& dialog);
+// A menu bar, reached by the keyboard: Alt with a popup's mnemonic (the letter after '&') opens the
+// popup, then an item's mnemonic sends its command to the main frame; Esc closes the popup. The frame
+// uses the menu of its document template's resource id.
+struct MenuItemResource {
+    const char* text;
+    UINT command;
+};
+struct MenuPopupResource {
+    const char* text;
+    std::vector<MenuItemResource> items;
+};
+struct MenuResource {
+    UINT id;
+    std::vector<MenuPopupResource> popups;
+};
+void AfxRegisterMenu(const MenuResource& menu);
 // An accelerator: a key (virtual-key code) with Ctrl that sends a command to the main frame.
 struct AcceleratorResource {
     WORD vk;

@@ -22,7 +22,43 @@ std::vector<AcceleratorResource>& Accels() {
     static std::vector<AcceleratorResource> accels;
     return accels;
 }
+std::vector<MenuResource>& Menus() {
+    static std::vector<MenuResource> menus;
+    return menus;
+}
 bool g_failNextThread = false;
+
+const MenuResource* FindMenu(UINT id) {
+    for (const MenuResource& m : Menus())
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+// The letter after '&' as a virtual-key code ('A'-'Z', '0'-'9'), 0 when the text has none.
+WPARAM Mnemonic(const char* text) {
+    for (const char* p = text; p && *p; ++p)
+        if (*p == '&' && p[1] && p[1] != '&') {
+            auto c = static_cast<unsigned char>(p[1]);
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<unsigned char>(c - 'a' + 'A');
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : 0;
+        }
+    return 0;
+}
+
+// The text without its mnemonic marks, for the log.
+std::string Plain(const char* text) {
+    std::string out;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == '&' && p[1] != '&')
+            continue;
+        if (*p == '&')
+            ++p;
+        out += *p;
+    }
+    return out;
+}
 }  // namespace
 
 namespace afx_test {
@@ -32,6 +68,7 @@ void FailNextThreadStart() {
 void ResetResources() {
     Dialogs().clear();
     Accels().clear();
+    Menus().clear();
 }
 }  // namespace afx_test
 
@@ -208,10 +245,12 @@ ON_WM_CLOSE()
 ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
-BOOL CFrameWnd::LoadFrame(UINT, DWORD style, CWnd* parent, CCreateContext* context, bool* windowMade) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD style, CWnd* parent, CCreateContext* context,
+                          bool* windowMade) {
     CWinApp* app = AfxGetApp();
     LPCSTR title = app && app->m_pszAppName ? app->m_pszAppName : "";
     m_pCreateContext = context;
+    m_nIDMenu = nIDResource;
     if (!CreateEx(0, "AfxFrameOrView", title, style, CRect(0, 0, 640, 480), parent, 0, context, windowMade))
         return FALSE;  // a frame whose window was made and destroyed is gone already
     m_pCreateContext = nullptr;
@@ -282,6 +321,37 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+    const MenuResource* menu = FindMenu(m_nIDMenu);
+    if (menu && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
+        const auto popups = static_cast<int>(menu->popups.size());
+        if (m_openPopup >= 0 && m_openPopup < popups) {
+            // An open popup takes every key press: a mnemonic chooses, Esc closes, others do nothing.
+            if (msg->wParam == VK_ESCAPE) {
+                m_openPopup = -1;
+                host::Current().Log("menu: closed");
+                return TRUE;
+            }
+            for (const MenuItemResource& item : menu->popups[static_cast<size_t>(m_openPopup)].items) {
+                if (Mnemonic(item.text) == msg->wParam) {
+                    m_openPopup = -1;
+                    host::Current().Log("menu: " + Plain(item.text));
+                    SendMessage(WM_COMMAND, item.command, 0);
+                    return TRUE;
+                }
+            }
+            return msg->wParam == VK_MENU ? FALSE : TRUE;
+        }
+        if (msg->message == WM_SYSKEYDOWN && GetKeyState(VK_MENU) < 0) {
+            for (int i = 0; i < popups; ++i) {
+                if (Mnemonic(menu->popups[static_cast<size_t>(i)].text) == msg->wParam) {
+                    m_openPopup = i;
+                    host::Current().Log("menu: " + Plain(menu->popups[static_cast<size_t>(i)].text) +
+                                        " open");
+                    return TRUE;
+                }
+            }
+        }
+    }
     if (msg->message != WM_KEYDOWN)
         return FALSE;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -544,6 +614,9 @@ void AfxRegisterDialogResource(const DialogResource& dialog) {
 void AfxRegisterAccelerator(const AcceleratorResource& accel) {
     Accels().push_back(accel);
 }
+void AfxRegisterMenu(const MenuResource& menu) {
+    Menus().push_back(menu);
+}
 
 BEGIN_MESSAGE_MAP(CDialog, CCmdTarget)
 END_MESSAGE_MAP()
@@ -572,9 +645,13 @@ int CDialog::DoModal() {
             text += "\n";
         text += t;
     }
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    MessageBoxA(owner, codepage::Utf8ToCp950(text).c_str(), codepage::Utf8ToCp950(res->caption).c_str(),
-                MB_OK);
+    if (res->button) {
+        host::Current().Dialog(text, res->caption, res->button);
+    } else {
+        HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+        MessageBoxA(owner, codepage::Utf8ToCp950(text).c_str(), codepage::Utf8ToCp950(res->caption).c_str(),
+                    MB_OK);
+    }
     UpdateData(TRUE);
     return IDOK;
 }

@@ -1,6 +1,7 @@
 #include "platform/host/sdl/gpu_probe.h"
 
-#include <SDL.h>
+#include "platform/host/sdl/sdl_lib.h"
+
 #include <SDL_syswm.h>
 
 #include <filesystem>
@@ -24,18 +25,18 @@ bool RenderNodePresent() {
 // libX11 itself; its query function is taken from there rather than linked, so the headless host
 // never loads the library.
 bool XServerRendersDirectly(Display* display) {
-    void* lib = SDL_LoadObject("libX11.so.6");
+    void* lib = sdl::Sdl().SDL_LoadObject("libX11.so.6");
     if (!lib)
         return false;
     using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-    auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(lib, "XQueryExtension"));
+    auto query = reinterpret_cast<QueryExtension>(sdl::Sdl().SDL_LoadFunction(lib, "XQueryExtension"));
     bool direct = false;
     for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
         int opcode = 0, event = 0, error = 0;
         if (query && query(display, name, &opcode, &event, &error))
             direct = true;
     }
-    SDL_UnloadObject(lib);
+    sdl::Sdl().SDL_UnloadObject(lib);
     return direct;
 }
 #endif
@@ -45,7 +46,7 @@ bool XServerRendersDirectly(Display* display) {
 bool GraphicsDriverPresent(SDL_Window* window, std::string* why) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) {
+    if (!sdl::Sdl().SDL_GetWindowWMInfo(window, &info)) {
         *why = "window system unknown";
         return false;
     }

@@ -1,6 +1,6 @@
 // The SDL host: a real window (full screen, letterboxed, or a window), mouse and keyboard as window
 // messages, and presentation of the newest flipped frame by the UI thread.
-#include <SDL.h>
+#include "platform/host/sdl/sdl_lib.h"
 
 #include <atomic>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "platform/host/line_log.h"
 #include "platform/host/scancodes.h"
 #include "platform/host/sdl/gpu_probe.h"
+#include "platform/host/window_icon.h"
 #include "platform/win32/queue_internal.h"
 #include "platform/win32/sched.h"
 
@@ -155,13 +156,13 @@ class SdlHost final : public Host {
 
     ~SdlHost() override {
         if (texture_)
-            SDL_DestroyTexture(texture_);
+            sdl::Sdl().SDL_DestroyTexture(texture_);
         if (renderer_)
-            SDL_DestroyRenderer(renderer_);
+            sdl::Sdl().SDL_DestroyRenderer(renderer_);
         if (window_)
-            SDL_DestroyWindow(window_);
+            sdl::Sdl().SDL_DestroyWindow(window_);
         if (sdlUp_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
     bool AudioHeard() const override { return true; }
@@ -203,67 +204,73 @@ class SdlHost final : public Host {
         ShowNewestFrame();
         // Sleeps until an input event or a wake-up (a new frame, a cursor change, a posted message).
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, forever ? -1 : static_cast<int>(waitMs))) {
+        if (sdl::Sdl().SDL_WaitEventTimeout(&e, forever ? -1 : static_cast<int>(waitMs))) {
             Translate(e);
-            while (SDL_PollEvent(&e)) Translate(e);
+            while (sdl::Sdl().SDL_PollEvent(&e)) Translate(e);
         }
         ApplyCursor();
         ShowNewestFrame();
+        ShowPendingBoxes();
     }
 
     void MessagePosted() override { Wake(); }
 
     int MessageBox(std::string_view text, std::string_view caption, unsigned type) override {
-        std::string t(text), c(caption);
-        Log("box: " + c + ": " + t);
-        // Only the UI thread may show a box; elsewhere it is logged and answered at once.
-        if (boxesToLog_ || std::this_thread::get_id() != uiThread_)
-            return IDOK;
-        Uint32 flags = (type & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
-        return IDOK;
+        Log("box: " + std::string(caption) + ": " + std::string(text));
+        return Show(Box{std::string(text), std::string(caption), type, ""});
+    }
+
+    int Dialog(std::string_view text, std::string_view caption, std::string_view button) override {
+        Log("box: " + std::string(caption) + ": " + std::string(text) + " [" + std::string(button) + "]");
+        return Show(Box{std::string(text), std::string(caption), MB_OK, std::string(button)});
     }
 
     void Log(std::string_view line) override { log_.Write(line); }
     void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "velunor: cannot open a display: %s\n", SDL_GetError());
+        std::string why;
+        if (!sdl::Load(&why)) {
+            std::fprintf(stderr, "velunor: cannot open a display: %s\n", why.c_str());
+            std::exit(1);
+        }
+        if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "velunor: cannot open a display: %s\n", sdl::Sdl().SDL_GetError());
             std::exit(1);
         }
         sdlUp_ = true;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         std::string t(title);
-        window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   w > 0 ? w : kWidth, h > 0 ? h : kHeight, flags);
+        window_ = sdl::Sdl().SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              w > 0 ? w : kWidth, h > 0 ? h : kHeight, flags);
         if (!window_) {
-            std::fprintf(stderr, "velunor: cannot open a window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "velunor: cannot open a window: %s\n", sdl::Sdl().SDL_GetError());
             std::exit(1);
         }
+        SetIcon();
         renderer_ = CreateRenderer();
         if (!renderer_) {
-            std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", sdl::Sdl().SDL_GetError());
             std::exit(1);
         }
         // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
         // back in game coordinates.
-        SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
-                                     kHeight);
+        sdl::Sdl().SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+        texture_ = sdl::Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
         rgb_.assign(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
         // Redraws before the first frame show black, not whatever the texture held.
-        SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderPresent(renderer_);
-        wakeEvent_ = SDL_RegisterEvents(1);
+        sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        sdl::Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl::Sdl().SDL_RenderClear(renderer_);
+        sdl::Sdl().SDL_RenderPresent(renderer_);
+        wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
     }
 
     void MainWindowDestroyed() override {
         if (window_)
-            SDL_HideWindow(window_);
+            sdl::Sdl().SDL_HideWindow(window_);
     }
 
     void SetSystemCursorVisible(bool visible) override {
@@ -272,6 +279,64 @@ class SdlHost final : public Host {
     }
 
   private:
+    struct Box {
+        std::string text;
+        std::string caption;
+        unsigned type = MB_OK;
+        std::string button;  // empty: the window system's own OK
+    };
+
+    // Only the UI thread shows a box, modally, as the window system would. A box raised on another
+    // thread (the disc's watch thread, the game thread) is handed to the UI thread and answered OK at
+    // once, so the thread that raised it never waits for the player's click.
+    int Show(Box box) {
+        if (boxesToLog_)
+            return IDOK;
+        if (std::this_thread::get_id() != uiThread_) {
+            {
+                std::lock_guard<std::mutex> lock(boxesLock_);
+                pendingBoxes_.push_back(std::move(box));
+            }
+            Wake();
+            return IDOK;
+        }
+        ShowNow(box);
+        return IDOK;
+    }
+
+    void ShowNow(const Box& box) {
+        if (!sdl::Load(nullptr))
+            return;
+        Uint32 flags = (box.type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                       : (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                             : SDL_MESSAGEBOX_INFORMATION;
+        if (box.button.empty()) {
+            sdl::Sdl().SDL_ShowSimpleMessageBox(flags, box.caption.c_str(), box.text.c_str(), window_);
+            return;
+        }
+        SDL_MessageBoxButtonData button{
+            SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
+            box.button.c_str()};
+        SDL_MessageBoxData data{flags, window_, box.caption.c_str(), box.text.c_str(), 1, &button, nullptr};
+        int pressed = 0;
+        sdl::Sdl().SDL_ShowMessageBox(&data, &pressed);
+    }
+
+    // UI thread: the boxes other threads raised, oldest first.
+    void ShowPendingBoxes() {
+        for (;;) {
+            Box box;
+            {
+                std::lock_guard<std::mutex> lock(boxesLock_);
+                if (pendingBoxes_.empty())
+                    return;
+                box = std::move(pendingBoxes_.front());
+                pendingBoxes_.erase(pendingBoxes_.begin());
+            }
+            ShowNow(box);
+        }
+    }
+
     struct Mailbox {
         std::vector<uint8_t> pixels;
         std::vector<uint8_t> palette;
@@ -288,10 +353,21 @@ class SdlHost final : public Host {
             nextFlip_ = now;
     }
 
+    void SetIcon() {
+        constexpr int kIconSize = 64;
+        std::vector<uint32_t> icon = DrawWindowIcon(kIconSize);
+        SDL_Surface* surface = sdl::Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
+            icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return;
+        sdl::Sdl().SDL_SetWindowIcon(window_, surface);
+        sdl::Sdl().SDL_FreeSurface(surface);
+    }
+
     void ApplyCursor() {
         bool want = cursorVisible_.load();
         if (want != cursorShown_) {
-            SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
+            sdl::Sdl().SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
             cursorShown_ = want;
         }
     }
@@ -304,19 +380,19 @@ class SdlHost final : public Host {
         std::string why;
         if (std::getenv("SDL_RENDER_DRIVER")) {
             why = "chosen by SDL_RENDER_DRIVER";
-            r = SDL_CreateRenderer(window_, -1, 0);
+            r = sdl::Sdl().SDL_CreateRenderer(window_, -1, 0);
         } else if (GraphicsDriverPresent(window_, &why)) {
-            r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            r = sdl::Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
             if (!r)
                 why += ", but no accelerated renderer could be made";
         }
         if (!r) {
             // The software renderer draws into the window's own pixels, not through another renderer.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            sdl::Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            r = sdl::Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         SDL_RendererInfo info;
-        if (r && SDL_GetRendererInfo(r, &info) == 0)
+        if (r && sdl::Sdl().SDL_GetRendererInfo(r, &info) == 0)
             Log(std::string("window: renderer ") + info.name + " (" + why + ")");
         return r;
     }
@@ -351,10 +427,9 @@ class SdlHost final : public Host {
             return;
         if (wakeQueued_.exchange(true))
             return;
-        SDL_Event e;
-        SDL_zero(e);
+        SDL_Event e{};
         e.type = type;
-        if (SDL_PushEvent(&e) <= 0)
+        if (sdl::Sdl().SDL_PushEvent(&e) <= 0)
             wakeQueued_ = false;
     }
 
@@ -373,14 +448,14 @@ class SdlHost final : public Host {
         if (!fresh && !redraw)
             return;
         if (fresh)
-            SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+            sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        sdl::Sdl().SDL_RenderClear(renderer_);
+        sdl::Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        sdl::Sdl().SDL_RenderPresent(renderer_);
     }
 
     WPARAM ButtonFlags() const {
-        Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+        Uint32 b = sdl::Sdl().SDL_GetMouseState(nullptr, nullptr);
         return ((b & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((b & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
     }
 
@@ -451,7 +526,7 @@ class SdlHost final : public Host {
             (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!k.repeat) {
                 fullscreen_ = !fullscreen_;
-                SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                sdl::Sdl().SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             }
             return;
         }
@@ -490,6 +565,8 @@ class SdlHost final : public Host {
     std::atomic<Uint32> wakeEvent_{0};  // the wake-up event's type, once the window exists
     std::atomic<bool> wakeQueued_{false};
     bool cursorShown_ = true;
+    std::mutex boxesLock_;
+    std::vector<Box> pendingBoxes_;
 };
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "platform/host/sdl/sdl_lib.h"
+
+#include <dlfcn.h>
+
+namespace sdl {
+namespace {
+
+// The libraries' run-time names, then their development links.
+constexpr const char* kSdlNames[] = {"libSDL2-2.0.so.0", "libSDL2.so"};
+constexpr const char* kMixerNames[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+
+template <size_t N>
+void* Open(const char* const (&names)[N], std::string* why) {
+    for (const char* name : names)
+        if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))
+            return lib;
+    const char* e = dlerror();
+    *why = std::string("cannot load ") + names[0] + (e ? std::string(": ") + e : std::string());
+    return nullptr;
+}
+
+// Fills every call or none; the libraries stay loaded for the process's life (SDL's own exit
+// handlers run from them).
+template <typename Table>
+bool Bind(void* lib, Table* t, std::string* why);
+
+#define VELUNOR_SDL_BIND(name)                                        \
+    t->name = reinterpret_cast<decltype(t->name)>(dlsym(lib, #name)); \
+    if (!t->name) {                                                   \
+        *why = "the library has no " #name;                           \
+        return false;                                                 \
+    }
+
+template <>
+bool Bind(void* lib, Calls* t, std::string* why) {
+    VELUNOR_SDL_CALLS(VELUNOR_SDL_BIND)
+    VELUNOR_SDL_BIND(SDL_GetWindowWMInfo)
+    return true;
+}
+
+template <>
+bool Bind(void* lib, MixCalls* t, std::string* why) {
+    VELUNOR_MIX_CALLS(VELUNOR_SDL_BIND)
+    return true;
+}
+#undef VELUNOR_SDL_BIND
+
+struct Loaded {
+    Calls calls;
+    bool ok = false;
+    std::string why;
+};
+
+struct LoadedMixer {
+    MixCalls calls;
+    bool ok = false;
+    std::string why;
+};
+
+const Loaded& SdlOnce() {
+    // A function static: its first caller loads, the others wait for it.
+    static const Loaded loaded = [] {
+        Loaded l;
+        if (void* lib = Open(kSdlNames, &l.why))
+            l.ok = Bind(lib, &l.calls, &l.why);
+        return l;
+    }();
+    return loaded;
+}
+
+const LoadedMixer& MixerOnce() {
+    static const LoadedMixer loaded = [] {
+        LoadedMixer l;
+        if (!SdlOnce().ok) {
+            l.why = SdlOnce().why;
+            return l;
+        }
+        if (void* lib = Open(kMixerNames, &l.why))
+            l.ok = Bind(lib, &l.calls, &l.why);
+        return l;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+const Calls* Load(std::string* why) {
+    const Loaded& l = SdlOnce();
+    if (!l.ok && why)
+        *why = l.why;
+    return l.ok ? &l.calls : nullptr;
+}
+
+const MixCalls* LoadMixer(std::string* why) {
+    const LoadedMixer& l = MixerOnce();
+    if (!l.ok && why)
+        *why = l.why;
+    return l.ok ? &l.calls : nullptr;
+}
+
+const Calls& Sdl() {
+    return SdlOnce().calls;
+}
+
+const MixCalls& Mix() {
+    return MixerOnce().calls;
+}
+
+}  // namespace sdl
