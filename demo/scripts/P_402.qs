@@ -3,7 +3,7 @@ label 0x96
 OpLoadMessageFile "P_MAIN.MSG"
 OpLoadSchedule "P_SCHED.DAT"
 OpLoadListFile "DEMO.LST"
-OpSetCalendar 4, 2, 8, 0, 1
+OpSetCalendar 4, 2, 10, 0, 1
 OpPlayMusic 20
 OpSetSaveMenu 1
 OpShowText 0x0300

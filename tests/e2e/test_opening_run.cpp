@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/debug.h"
 #include "platform/mfc/afxwin.h"
 #include "scenes/opening.h"
 #include "scenes/scenes.h"
@@ -35,12 +36,17 @@ struct GameRun {
 
 bool g_StartAtOpening = false;
 
-// The scene machine as it is, but title item 0 leads straight to the opening: the prologue before
-// it is a scene with tests of its own.
+// The scene machine as it is, but title item 0 leads straight to the opening, and the opening's end
+// back to the title menu: the prologue before it and the list sequence after it are scenes with tests
+// of their own.
 void SceneStep() {
     if (g_StartAtOpening && g_SceneMode == 4) {
         g_SceneMode = 49;
         g_OpeningScriptState = 0;
+    }
+    if (g_StartAtOpening && g_SceneMode == 50) {
+        DebugPrint("scene mode 50 reached, back to the title menu");
+        g_SceneMode = 1;
     }
     SceneModeTick();
 }
@@ -141,7 +147,7 @@ TEST(OpeningRun, TheOpeningPlaysToItsEndWritesTheUnlockFileAndTheTitleOffersItem
     EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;
     EXPECT_EQ(Count(r.log, "失敗"), 0u) << r.log;
     EXPECT_EQ(Count(r.log, "載入事件檔 OPEN_SUB.DAT"), 1u) << r.log;
-    EXPECT_EQ(Count(r.log, "scene mode 50"), 1u) << "the opening hands on to the list sequence";
+    EXPECT_EQ(Count(r.log, "scene mode 50 reached"), 1u) << "the opening hands on to the list sequence";
     // The end byte wrote the unlock byte, 0 in a fresh game folder.
     EXPECT_EQ(proc::ReadFile(r.game + "/FLAG0"), std::string(1, '\0'));
 

@@ -3,45 +3,54 @@
 // the same frames on every run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 
+#include "display/debug.h"
+#include "scenes/scenes.h"
 #include "support/demo_images.h"
+#include "support/headless_run.h"
 #include "support/process.h"
 
 namespace {
 
 using demoimg::Image;
 
-const std::string kExe = std::string(VELUNOR_BIN_DIR) + "/velunor";
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
-struct TitleRun {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames;
+struct TitleRun : headless::Run {
+    std::string game;
 };
 
+int g_LastMode = -1;
+
+// The scene machine as it is, saying on the log which mode each step enters; the prologue (mode 4)
+// and the list sequence into a new game (mode 50) lead back to the title at once, since they never
+// come back of their own and have runs of their own.
+void SceneStep() {
+    if (g_SceneMode != g_LastMode) {
+        g_LastMode = g_SceneMode;
+        DebugPrint("scene mode %d entered", g_SceneMode);
+    }
+    if (g_SceneMode == 4 || g_SceneMode == 50) {
+        g_SceneMode = 1;
+        return;
+    }
+    SceneModeTick();
+}
+
 // Runs the demo in a game folder of its own, with an unlock file of these bytes (none: no file).
-TitleRun RunTitle(const std::string& script, const std::string* unlock) {
-    TitleRun r;
-    r.dir = r.folder.path();
-    const std::string game = r.dir + "/game";
-    std::filesystem::create_directories(game);
-    std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");
+std::unique_ptr<TitleRun> RunTitle(const std::string& script, const std::string* unlock) {
+    auto r = std::make_unique<TitleRun>();
+    r->game = r->folder.path() + "/game";
+    std::filesystem::create_directories(r->game);
+    std::filesystem::copy_file(kDemo + "/qor1.quv", r->game + "/qor1.quv");
     if (unlock)
-        proc::WriteFile(game + "/FLAG0", *unlock);
-    proc::WriteFile(r.dir + "/input.txt", script);
-    r.exitCode = proc::Run(kExe, game,
-                           {{"VELUNOR_HOST", "headless"},
-                            {"VELUNOR_INPUT", r.dir + "/input.txt"},
-                            {"VELUNOR_LOG", r.dir + "/log.txt"},
-                            {"VELUNOR_FRAMES", r.dir + "/frames.txt"},
-                            {"VELUNOR_PNG", r.dir},
-                            {"VELUNOR_MAX_FRAMES", "3000"}});
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+        proc::WriteFile(r->game + "/FLAG0", *unlock);
+    headless::RunInto(*r, r->game, script, 3000,
+                      [](const std::string&) { g_ShellCalls.SceneModeTick = SceneStep; });
     return r;
 }
 
@@ -53,16 +62,13 @@ std::string ClickItem(int i, int f) {
            " down left\nat " + std::to_string(f + 2) + " up left\n";
 }
 
-// The modes the log says were reached, in order: those not built yet say so, and the prologue's first
-// step loads its start lines.
+// The modes of the title's items the log says were entered, in order.
 std::vector<int> ModesReached(const std::string& log) {
     std::vector<int> modes;
     for (const std::string& line : proc::Lines(log)) {
-        if (line.find("START.MSG") != std::string::npos)
-            modes.push_back(4);
         int mode = 0;
-        if (std::sscanf(line.c_str(), "scene mode %d (", &mode) == 1 &&
-            line.find("not built yet") != std::string::npos)
+        if (std::sscanf(line.c_str(), "scene mode %d entered", &mode) == 1 &&
+            (mode == 4 || mode == 50 || mode == 66 || mode == 67))
             modes.push_back(mode);
     }
     return modes;
@@ -108,10 +114,10 @@ std::string EveryItemScript() {
 }
 
 TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
-    TitleRun r = RunTitle(EveryItemScript(), &kAllUnlocked);
+    auto run = RunTitle(EveryItemScript(), &kAllUnlocked);
+    const TitleRun& r = *run;
     ASSERT_EQ(r.exitCode, 0) << r.log;
-    // The gallery and the music room are built: only the first two items' modes say they are not.
-    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{4, 50})) << r.log;
+    EXPECT_EQ(ModesReached(r.log), (std::vector<int>{4, 50, 66, 67})) << r.log;
     // The logo fills the screen (the cursor stands at the origin).
     Image logo = Shot(r, "logo");
     ASSERT_EQ(logo.width, 640);
@@ -126,14 +132,15 @@ TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
     ExpectButton(Shot(r, "blink1"), 0, 0, 1);
     ExpectButton(Shot(r, "blink2"), 0, 0, 2);
     std::set<std::string> blink;
-    for (size_t f = 622; f < 740 && f < r.frames.size(); ++f)
+    for (size_t f = 802; f < 920 && f < r.frames.size(); ++f)
         blink.insert(r.frames[f].substr(r.frames[f].rfind(' ')));
     EXPECT_GE(blink.size(), 8u);
 }
 
 TEST_F(TitleMenuRun, TwoRunsPresentTheSameFramesAndLog) {
-    TitleRun a = RunTitle(EveryItemScript(), &kAllUnlocked);
-    TitleRun b = RunTitle(EveryItemScript(), &kAllUnlocked);
+    auto runA = RunTitle(EveryItemScript(), &kAllUnlocked);
+    auto runB = RunTitle(EveryItemScript(), &kAllUnlocked);
+    const TitleRun &a = *runA, &b = *runB;
     ASSERT_EQ(a.exitCode, 0) << a.log;
     ASSERT_EQ(b.exitCode, 0) << b.log;
     ASSERT_GT(a.frames.size(), 1000u);
@@ -151,7 +158,7 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
     const std::string locked(1, '\x00');
     const Case cases[] = {
         {"no unlock file", nullptr, {4}, 1},
-        {"bit 0 clear", &locked, {4}, 2},  // item 1, clicked last, goes on into a game
+        {"bit 0 clear", &locked, {50, 4}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +168,8 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
         script += "at 150 move 300 130\nat 152 down right\nat 154 up right\n";
         for (int i = c.buttons - 1; i >= 0; --i) script += ClickItem(i, 200 + 180 * (c.buttons - 1 - i));
         script += "at 600 key 1\n";
-        TitleRun r = RunTitle(script, c.unlock);
+        auto run = RunTitle(script, c.unlock);
+        const TitleRun& r = *run;
         ASSERT_EQ(r.exitCode, 0) << r.log;
         EXPECT_EQ(ModesReached(r.log), c.reached) << r.log;
         Image title = Shot(r, "title");

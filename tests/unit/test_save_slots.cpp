@@ -10,6 +10,7 @@
 #include <string>
 
 #include "field/field.h"
+#include "graphics/anim.h"
 #include "scenes/scenes.h"
 #include "unit/script_test_util.h"
 #include "unit/test_menu_support.h"
@@ -77,6 +78,7 @@ class SaveSlots : public MenuScreen {
         g_SaveMenuFlags = 0;
         g_GameMode = 0;
         g_IconPointerX = g_IconPointerY = 0;
+        AnimReleaseAll();  // the slot screen's channels keep their sheets until the game ends
         MenuScreen::TearDown();
     }
     // Two day scripts whose labels each set a story bit of their own, behind a main file of one label.
@@ -254,8 +256,8 @@ TEST_F(SaveSlots, TheSlotScreenGivesBackVariables5And6WithTheTextContext) {
     g_ScriptPc = 2;
     g_SaveMenuFlags = 0x81;
     PrepareSlotScreen();
-    g_ScriptVars[5] = 1;  // the slot screen's channels
-    g_ScriptVars[6] = 2;
+    // The slot screen's own channels stand in variables 5 and 6 now; closing gives the script's back.
+    EXPECT_NE(g_ScriptVars[5], g_ScriptVars[6]);
     g_ScriptPc = 0;
     SaveLoadMenuClose();
     EXPECT_EQ(g_ScriptVars[5], 3);
