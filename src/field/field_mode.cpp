@@ -4,7 +4,7 @@
 #include "script/event_mode.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "script/not_built_yet.h"
+#include "shell/play_state.h"
 #include "script/script.h"
 #include "shell/shell.h"
 

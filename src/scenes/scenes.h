@@ -13,7 +13,7 @@ constexpr int kTitleItems = 4;
 extern int32_t g_SceneMode;
 using SceneStep = void (*)();
 extern const SceneStep SceneModeTable[kSceneModeCount];
-// The step functions' names, by mode (tests and the debug lines of the steps not built yet).
+// The step functions' names, by mode (for tests and debug lines).
 extern const char* const SceneModeNames[kSceneModeCount];
 extern const int32_t TitleItemModes[kTitleItems];
 

@@ -13,7 +13,6 @@
 #include "display/debug.h"
 #include "graphics/graphics.h"
 #include "script/event_mode.h"
-#include "script/not_built_yet.h"
 #include "script/schedule.h"
 #include "script/script.h"
 #include "shell/play_state.h"

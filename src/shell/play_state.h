@@ -101,6 +101,8 @@ extern int32_t g_Walking;
 // Ticks between two walking steps: 2 fast, 5 normal.
 extern int32_t g_WalkSpeed;
 extern int32_t g_FieldState;
+// The costume bits that choose the companion's walking sheets: op 0x69 sets them, the field reads them.
+extern uint8_t g_CostumeFlags;
 // Nonzero: the two field buttons are off and the field set-up leaves the cursor hidden.
 extern uint8_t g_FieldButtonsOff;
 // The next field set-up's music: 0 music 15, bit 7 no change, else that music.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "graphics/anim.h"
-#include "script/not_built_yet.h"
 #include "script/opcodes_high.h"
 #include "script/schedule.h"
 #include "script_test_util.h"

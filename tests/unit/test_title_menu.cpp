@@ -1,7 +1,7 @@
 // labels: asan
 // The title menu's picture buttons (adding, framing, the hit test's exclusive bounds, the blink) and the
 // scene-mode machine: its table, the logo, the title menu built from the unlock file with the slot
-// scan, the click that leads to each item's mode, and the modes not built yet.
+// scan, and the click that leads to each item's mode.
 #include <string>
 
 #include "field/field.h"
