@@ -19,6 +19,7 @@
 #include "shell/app.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
+#include "support/headless_run.h"
 #include "support/process.h"
 
 namespace {
@@ -27,11 +28,8 @@ using demoimg::Image;
 
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
-struct GameRun {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, game, log;
-    std::vector<std::string> frames;
+struct GameRun : headless::Run {
+    std::string game;
 };
 
 bool g_StartAtOpening = false;
@@ -59,31 +57,11 @@ GameRun RunGame(const std::string& script, bool atOpening, const std::string* un
     std::filesystem::copy_file(kDemo + "/qor1.quv", r.game + "/qor1.quv");
     if (unlock)
         proc::WriteFile(r.game + "/FLAG0", *unlock);
-    proc::WriteFile(r.dir + "/input.txt", script);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(r.game.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        setenv("VELUNOR_MAX_FRAMES", "4000", 1);
+    r.timeoutSeconds = 300;
+    headless::RunInto(r, r.game, script, 4000, [&](const std::string&) {
         g_StartAtOpening = atOpening;
-        auto* app = new CTesvaneApp();  // the program's one static application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
         g_ShellCalls.SceneModeTick = SceneStep;
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::Wait(pid);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    });
     return r;
 }
 

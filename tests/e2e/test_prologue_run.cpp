@@ -17,6 +17,7 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
+#include "support/headless_run.h"
 #include "support/process.h"
 
 namespace {
@@ -36,11 +37,8 @@ struct ModeEntry {
     int mode, frame;
 };
 
-struct PrologueRun {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames, modes;
+struct PrologueRun : headless::Run {
+    std::vector<std::string> modes;
     std::vector<ModeEntry> entries;  // each mode with the frame it was entered at
 
     int FrameOf(int mode) const {
@@ -73,49 +71,32 @@ std::string Script() {
 
 PrologueRun RunPrologue() {
     PrologueRun r;
-    r.dir = r.folder.path();
-    const std::string game = r.dir + "/game";
+    const std::string game = r.folder.path() + "/game";
     std::filesystem::create_directories(game);
     std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");
-    proc::WriteFile(r.dir + "/input.txt", Script());
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(game.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        setenv("VELUNOR_MAX_FRAMES", "9000", 1);
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.PresentShownPage = [] {
-            ++g_Frame;
-            PresentShownPage();
-        };
-        g_ShellCalls.SceneModeTick = [] {
-            const int before = g_SceneMode;
-            SceneModeTick();
-            if (g_SceneMode != before)
-                Modes().push_back(std::to_string(g_SceneMode) + " " + std::to_string(g_Frame));
-            // The opening script's mode ends the run: the prologue has handed over.
-            if (g_SceneMode == 49)
-                g_KeyTable[1] = 1;
-        };
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::string out;
-        for (const std::string& s : Modes()) out += s + "\n";
-        proc::WriteFile(r.dir + "/modes.txt", out);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::WaitFor(pid, 300);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    r.timeoutSeconds = 300;
+    headless::RunInto(
+        r, game, Script(), 9000,
+        [](const std::string&) {
+            g_ShellCalls.PresentShownPage = [] {
+                ++g_Frame;
+                PresentShownPage();
+            };
+            g_ShellCalls.SceneModeTick = [] {
+                const int before = g_SceneMode;
+                SceneModeTick();
+                if (g_SceneMode != before)
+                    Modes().push_back(std::to_string(g_SceneMode) + " " + std::to_string(g_Frame));
+                // The opening script's mode ends the run: the prologue has handed over.
+                if (g_SceneMode == 49)
+                    g_KeyTable[1] = 1;
+            };
+        },
+        [](const std::string& dir) {
+            std::string out;
+            for (const std::string& s : Modes()) out += s + "\n";
+            proc::WriteFile(dir + "/modes.txt", out);
+        });
     r.modes = proc::Lines(proc::ReadFile(r.dir + "/modes.txt"));
     for (const std::string& m : r.modes) {
         ModeEntry e{};

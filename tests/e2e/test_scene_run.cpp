@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
+#include "support/headless_run.h"
 #include "support/process.h"
 
 namespace {
@@ -46,12 +47,7 @@ void SceneStep() {
     }
 }
 
-struct SceneResult {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames;
-};
+struct SceneResult : headless::Run {};
 
 // Frame n is presented after scene call n + 1.
 const char* const kScript =
@@ -65,29 +61,8 @@ const char* const kScript =
 SceneResult RunScene() {
     SceneResult r;
     r.dir = r.folder.path();
-    proc::WriteFile(r.dir + "/input.txt", kScript);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(kDemo.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        auto* app = new CTesvaneApp();  // the program's one static application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.SceneModeTick = SceneStep;
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::Wait(pid);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    headless::RunInto(r, kDemo, kScript, 0,
+                      [&](const std::string&) { g_ShellCalls.SceneModeTick = SceneStep; });
     return r;
 }
 

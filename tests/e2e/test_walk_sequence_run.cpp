@@ -18,6 +18,7 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
+#include "support/headless_run.h"
 #include "support/process.h"
 
 namespace {
@@ -41,11 +42,8 @@ struct FrameState {
     int frame, state, drawn, x, y, pose, ox, oy;
 };
 
-struct WalkRun {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames, shown;
+struct WalkRun : headless::Run {
+    std::vector<std::string> shown;
     std::vector<FrameState> states;
 };
 
@@ -55,52 +53,35 @@ WalkRun RunWalk(int town) {
     std::string script = "at 1 move 630 470\n";
     for (int f = 0; f < 3000; f += kPngEvery)
         script += "at " + std::to_string(f) + " png f" + std::to_string(f) + "\n";
-    proc::WriteFile(r.dir + "/input.txt", script);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(kDemo.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        setenv("VELUNOR_MAX_FRAMES", "3000", 1);
-        g_Town = town;
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.PresentShownPage = [] {
-            const WalkSequencePage& p = g_WalkSequencePages[g_ShownPage & 1];
-            char line[120];
-            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %u %u", g_Frame, g_WalkSequenceState,
-                          p.grabbed ? 1 : 0, p.x, p.y, p.pose, g_ViewOrigin.x,
-                          static_cast<unsigned>(g_ViewOrigin.y));
-            Shown().push_back(line);
-            ++g_Frame;
-            PresentShownPage();
-        };
-        // In place of the scene modes: the sequence as the script's wait steps it, once per frame,
-        // and the end of the run when it is over.
-        g_ShellCalls.SceneModeTick = [] {
-            if (g_Steps++ == 0)
-                g_SaveBlock.StoryFlags[0] = g_Town == 2 ? kFlagSecondMap : 0;
-            WalkSequenceTick();
-            if (g_WalkSequenceState == 0)
-                g_KeyTable[1] = 1;
-        };
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::string out;
-        for (const std::string& s : Shown()) out += s + "\n";
-        proc::WriteFile(r.dir + "/shown.txt", out);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::WaitFor(pid, 120);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    headless::RunInto(
+        r, kDemo, script, 3000,
+        [&](const std::string&) {
+            g_Town = town;
+            g_ShellCalls.PresentShownPage = [] {
+                const WalkSequencePage& p = g_WalkSequencePages[g_ShownPage & 1];
+                char line[120];
+                std::snprintf(line, sizeof line, "%d %d %d %d %d %d %u %u", g_Frame, g_WalkSequenceState,
+                              p.grabbed ? 1 : 0, p.x, p.y, p.pose, g_ViewOrigin.x,
+                              static_cast<unsigned>(g_ViewOrigin.y));
+                Shown().push_back(line);
+                ++g_Frame;
+                PresentShownPage();
+            };
+            // In place of the scene modes: the sequence as the script's wait steps it, once per frame,
+            // and the end of the run when it is over.
+            g_ShellCalls.SceneModeTick = [] {
+                if (g_Steps++ == 0)
+                    g_SaveBlock.StoryFlags[0] = g_Town == 2 ? kFlagSecondMap : 0;
+                WalkSequenceTick();
+                if (g_WalkSequenceState == 0)
+                    g_KeyTable[1] = 1;
+            };
+        },
+        [&](const std::string& dir) {
+            std::string out;
+            for (const std::string& s : Shown()) out += s + "\n";
+            proc::WriteFile(dir + "/shown.txt", out);
+        });
     r.shown = proc::Lines(proc::ReadFile(r.dir + "/shown.txt"));
     for (const std::string& s : r.shown) {
         FrameState f{};

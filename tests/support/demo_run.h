@@ -3,29 +3,20 @@
 // Hands back the frame record, the log and the changes of the state line, in order.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "field/field.h"
-#include "platform/mfc/afxwin.h"
 #include "script/event_mode.h"
-#include "shell/app.h"
 #include "shell/shell.h"
-#include "shell/shell_calls.h"
-#include "support/process.h"
+#include "support/headless_run.h"
 
 namespace demorun {
 
-struct Run {
-    int exitCode = -1;
-    proc::TempFolder folder;  // removed with the result, also after a failed assertion
-    std::string dir, log;
-    std::vector<std::string> frames, states;
+struct Run : headless::Run {
+    std::vector<std::string> states;
 };
 
 using SetUp = void (*)();
@@ -52,44 +43,26 @@ inline void Record() {
 // test follows, and each change of it is one line of Run::states.
 inline Run RunDemo(const std::string& input, SetUp setUp, StateLine state) {
     Run r;
-    r.dir = r.folder.path();
-    proc::WriteFile(r.dir + "/input.txt", input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const std::string demo = std::string(VELUNOR_BIN_DIR) + "/demo";
-        if (chdir(demo.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (r.dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (r.dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", r.dir.c_str(), 1);
-        C().setUp = setUp;
-        C().state = state;
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.SceneModeTick = [] { C().setUp(); };
-        g_ShellCalls.FieldModeTick = [] {
-            FieldModeTick();
-            Record();
-        };
-        g_ShellCalls.EventModeTick = [] {
-            EventModeTick();
-            Record();
-        };
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::string out;
-        for (const std::string& s : C().states) out += s + "\n";
-        proc::WriteFile(r.dir + "/states.txt", out);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::WaitFor(pid, 120);
-    r.log = proc::ReadFile(r.dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
+    headless::RunInto(
+        r, std::string(VELUNOR_BIN_DIR) + "/demo", input, 0,
+        [setUp, state](const std::string&) {
+            C().setUp = setUp;
+            C().state = state;
+            g_ShellCalls.SceneModeTick = [] { C().setUp(); };
+            g_ShellCalls.FieldModeTick = [] {
+                FieldModeTick();
+                Record();
+            };
+            g_ShellCalls.EventModeTick = [] {
+                EventModeTick();
+                Record();
+            };
+        },
+        [](const std::string& dir) {
+            std::string out;
+            for (const std::string& s : C().states) out += s + "\n";
+            proc::WriteFile(dir + "/states.txt", out);
+        });
     r.states = proc::Lines(proc::ReadFile(r.dir + "/states.txt"));
     return r;
 }

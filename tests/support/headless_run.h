@@ -1,7 +1,8 @@
 // The whole program in a child process on the headless host, in the demo game folder, with an input
 // script and the recorders a test asks for: the frame record, the log and the PNG captures land in a
 // temporary folder that is removed with the result. `prepare` runs in the child after the
-// application object exists, to replace shell steps (g_ShellCalls) before the class library starts.
+// application object exists, to replace shell steps (g_ShellCalls) before the class library starts;
+// `after` runs in the child once the program has ended (to write what the test recorded there).
 #pragma once
 
 #include <sys/wait.h>
@@ -25,10 +26,13 @@ struct Run {
     proc::TempFolder folder;  // removed with the result, also after a failed assertion
     std::string dir, log;
     std::vector<std::string> frames;
+    int timeoutSeconds = 120;  // a child that takes longer is stopped and counts as failed
 };
 
+// maxFrames 0 leaves the host's own frame limit.
 inline void RunInto(Run& r, const std::string& gameDir, const std::string& input, int maxFrames,
-                    const std::function<void(const std::string& dir)>& prepare) {
+                    const std::function<void(const std::string& dir)>& prepare,
+                    const std::function<void(const std::string& dir)>& after = {}) {
     r.dir = r.folder.path();
     proc::WriteFile(r.dir + "/input.txt", input);
     const pid_t pid = fork();
@@ -41,7 +45,8 @@ inline void RunInto(Run& r, const std::string& gameDir, const std::string& input
         setenv("VELUNOR_FRAMES", (r.dir + "/frames.txt").c_str(), 1);
         setenv("VELUNOR_PNG", r.dir.c_str(), 1);
         // A wait that never ends stops the run instead of the test.
-        setenv("VELUNOR_MAX_FRAMES", std::to_string(maxFrames).c_str(), 1);
+        if (maxFrames > 0)
+            setenv("VELUNOR_MAX_FRAMES", std::to_string(maxFrames).c_str(), 1);
         auto* app = new CTesvaneApp();  // the program's one application object
         (void)app;
         g_ShellCalls = DefaultShellCalls();
@@ -49,10 +54,12 @@ inline void RunInto(Run& r, const std::string& gameDir, const std::string& input
         char name[] = "velunor";
         char* argv[] = {name, nullptr};
         const int rc = AfxWinMain(1, argv);
+        if (after)
+            after(r.dir);
         std::fflush(nullptr);
         _exit(rc);
     }
-    r.exitCode = proc::WaitFor(pid, 120);
+    r.exitCode = proc::WaitFor(pid, r.timeoutSeconds);
     r.log = proc::ReadFile(r.dir + "/log.txt");
     r.frames = proc::Lines(proc::ReadFile(r.dir + "/frames.txt"));
 }
