@@ -3,6 +3,7 @@
 #include "field/field.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
+#include "scenes/opening.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/script.h"
@@ -90,8 +91,10 @@ void PrepareGameScreen() {
 }
 
 void SceneAfterTitleCard() {
-    // The opening has just run to its end: straight into a new game.
-    if (g_ScriptVars[0] == 5) {
+    // The opening has just run to its end: straight into a new game. Its own flag tells that, once: a
+    // 5 a script left in variable 0 does not.
+    if (g_OpeningCompleted) {
+        g_OpeningCompleted = 0;
         PrepareGameScreen();
         g_SceneMode = 65;
         return;

@@ -11,6 +11,7 @@
 
 #include "field/field.h"
 #include "graphics/anim.h"
+#include "scenes/opening.h"
 #include "scenes/scenes.h"
 #include "unit/script_test_util.h"
 #include "unit/test_menu_support.h"
@@ -246,6 +247,23 @@ TEST_F(SaveSlots, AFailedSaveKeepsTheOldFileAndSaysSoInPlaceOfTheSavedNotice) {
     EXPECT_EQ(written[60], 6);
     EXPECT_EQ(written[64], 14);
     EXPECT_EQ(written[68], 20);
+}
+
+// After the title card: a new game only when the opening has just ended, told by its own flag and only
+// once; a 5 in variable 0 is no such sign.
+TEST_F(SaveSlots, TheTitleCardLeadsIntoANewGameOnlyRightAfterTheOpening) {
+    struct Case {
+        int32_t completed, var0, mode;
+    } const cases[] = {{1, 0, 65}, {1, 5, 65}, {0, 5, 63}, {0, 0, 63}};
+    for (const Case& c : cases) {
+        g_OpeningCompleted = c.completed;
+        g_ScriptVars[0] = c.var0;
+        g_SceneMode = 62;
+        SceneAfterTitleCard();
+        EXPECT_EQ(g_SceneMode, c.mode) << c.completed << " " << c.var0;
+        EXPECT_EQ(g_OpeningCompleted, 0) << "the flag is used once";
+    }
+    g_SceneMode = 0;
 }
 
 TEST_F(SaveSlots, TheSlotScreenGivesBackVariables5And6WithTheTextContext) {
