@@ -6,8 +6,9 @@ OpLoadMessageFile "FAMILY.MSG"
 OpSetMessageMode 0
 OpShowText 0x0001
 OpSetFlags 14, 0x0001
-; pictures: a full-screen picture
+; pictures: drawn on the hidden page, then the picture window copied to the shown one
 OpShowPicture 0
+OpCopyPictureWindow
 OpShowText 0x0002
 OpSetFlags 14, 0x0002
 ; layers: one loaded and shown

@@ -150,13 +150,9 @@ TEST_F(ScriptFamilies, TheBranchesWentTheWayTheStateSays) {
     EXPECT_EQ(end.branches & 0x0003, 0x0001u) << "the click picked the first item";
     EXPECT_EQ(end.branches & 0xC000, 0u) << "the cleared bits did not jump, the kept ones did";
     EXPECT_EQ(end.flags2, 0x00C0u);
-    // The evening test went one way: which one depends on whether the clock instructions move the
-    // calendar (to 18:10), so only that it went exactly one way is asserted.
-    const uint32_t evening = end.branches & 0x0300;
-    EXPECT_TRUE(evening == 0x0100 || evening == 0x0200) << evening;
-    if (evening == 0x0200) {
-        EXPECT_GE(end.hour, 18);
-    }
+    // The clock was set to 17:50 and moved on 20 minutes: the evening test took the 18:00 branch.
+    EXPECT_EQ(end.branches & 0x0300, 0x0200u);
+    EXPECT_EQ(end.hour, 18);
     EXPECT_EQ(end.branches & 0x2000, 0u) << "one visit marks a place but ends no tour";
 }
 
@@ -168,6 +164,13 @@ TEST_F(ScriptFamilies, TwoRunsPresentTheSameFramesAndTheMilestonesAreCaptured) {
     ASSERT_EQ(second_->records.size(), first_->records.size());
     for (size_t i = 0; i < second_->records.size(); ++i)
         EXPECT_EQ(second_->records[i].frame, first_->records[i].frame);
+    // The picture family's capture shows the script's picture 0 (H01.BMP) in the picture window
+    // (x 64-575, y 0-303), each pixel where the picture has it.
+    demoimg::Image shot, h01;
+    ASSERT_TRUE(demoimg::ReadPng(second_->run.dir + "/pictures.png", &shot));
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(std::string(VELUNOR_BIN_DIR) + "/demo/qor1.quv", "H01.BMP", &h01));
+    for (int y = 8; y < 304; y += 23)
+        for (int x = 70; x < 576; x += 29) ASSERT_EQ(shot.Rgb(x, y), h01.Rgb(x, y)) << x << "," << y;
     for (const Milestone& m : kMilestones) {
         demoimg::Image im;
         EXPECT_TRUE(demoimg::ReadPng(second_->run.dir + "/" + m.name + ".png", &im)) << m.name;
