@@ -78,3 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::current_path(g_home);
     return 0;
 }
+
+// The mixer's MP3 decoder keeps allocations of its own inside the SDL library after a damaged stream,
+// which the leak checker reports without a frame of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL2\n";
+}
