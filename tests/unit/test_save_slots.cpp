@@ -3,7 +3,6 @@
 // files), the resume rule, a save's file against the record's layout and a failed save's notice, a
 // hand-written save file that loads and runs at its resume label, the text context's variables, and
 // the Load/Save menu's clicks (new presses only; a load told from a cancel).
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
@@ -41,26 +40,6 @@ Bytes Layout(const uint32_t flags[15], int32_t day, int32_t hour, int32_t minute
     for (int32_t v : {day, hour, minute, weekday}) word(static_cast<uint32_t>(v));
     return b;
 }
-
-// A process may write files of at most `bytes` while this lives; a write beyond fails short.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 class SaveSlots : public MenuScreen {
   protected:
@@ -230,7 +209,7 @@ TEST_F(SaveSlots, AFailedSaveKeepsTheOldFileAndSaysSoInPlaceOfTheSavedNotice) {
     ClearPage(g_DrawPage);
     bool saved = true;
     {
-        FileSizeLimit limit(40);
+        scripttest::FileSizeLimit limit(40);
         saved = SaveGameToSlot(1);
     }
     EXPECT_FALSE(saved);

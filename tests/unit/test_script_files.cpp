@@ -2,7 +2,6 @@
 // The script file buffers and their loaders, the save record and the unlock file, the release of the
 // text buffers, music selection, and the demo's event scripts read from its archive.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
@@ -199,26 +198,6 @@ TEST_F(ScriptFiles, AnExistingSaveFileIsReplacedInTheLetterCaseItHas) {
     EXPECT_FALSE(std::filesystem::exists("FLAG2") && !std::filesystem::equivalent("FLAG2", "flag2"));
 }
 
-// A process may write files of at most `bytes` while this lives; a write beyond fails short.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(ScriptFiles, AWriteThatFailsHalfWayKeepsTheOldFileAndSaysSo) {
     Bytes old = Pattern(76, 9);
     quvtest::WriteFile("FLAG1", old);
@@ -226,9 +205,9 @@ TEST_F(ScriptFiles, AWriteThatFailsHalfWayKeepsTheOldFileAndSaysSo) {
     g_Calendar = {4, 6, 10, 0, 4, 0};
     bool saved = true, unlocked = true;
     {
-        FileSizeLimit limit(40);  // the record stops after 40 of its 76 bytes
+        scripttest::FileSizeLimit limit(40);  // the record stops after 40 of its 76 bytes
         saved = WriteSaveBlock("FLAG1");
-        FileSizeLimit none(0);
+        scripttest::FileSizeLimit none(0);
         g_UnlockFlags = 0x05;
         unlocked = WriteUnlockFile();
     }
