@@ -245,12 +245,11 @@ void FreeMessageBuffers() {
     g_ListBuffer = nullptr;
 }
 
-void ResetScriptBuffersForTest() {
-    FreeMessageBuffers();
+namespace {
+
+void ForgetLoaderState() {
     g_MessageBuffer = nullptr;
     g_MessageBufferSize = 0;
-    delete[] g_ScriptStorage;
-    g_ScriptStorage = nullptr;
     g_ScriptBuffer = nullptr;
     g_ScriptBufferSize = 0;
     g_ScriptFileSize = 0;
@@ -262,4 +261,20 @@ void ResetScriptBuffersForTest() {
     g_EventReturnPtr = -1;
     g_SaveMenuFlags = 0;
     g_UnlockWritten = -1;
+}
+
+}  // namespace
+
+void ResetScriptBuffersForTest() {
+    FreeMessageBuffers();
+    delete[] g_ScriptStorage;
+    g_ScriptStorage = nullptr;
+    ForgetLoaderState();
+}
+
+void RewindScriptBuffersForTest() {
+    for (uint8_t* p : {g_ScriptStorage, g_MessageStorage, g_ListBuffer})
+        if (p)
+            std::memset(p, 0, kTextBufferBytes);
+    ForgetLoaderState();
 }

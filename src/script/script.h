@@ -79,6 +79,8 @@ bool UnlockFileHolds(uint8_t flags);
 void FreeMessageBuffers();
 // Tests: frees the script buffer too and forgets every loader's state.
 void ResetScriptBuffersForTest();
+// Tests that run many times: forgets the same state, but keeps the buffers, zero-filled as new.
+void RewindScriptBuffersForTest();
 
 // ---- music ------------------------------------------------------------------------------------------
 

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kTextBufferBytes)
         return 0;
-    ResetScriptBuffersForTest();
+    // The buffer stays from one input to the next; only its state is forgotten.
+    RewindScriptBuffersForTest();
     if (!EnsureScriptBuffer())
         return 0;
     uint8_t* buf = ScriptBufferStorage();

@@ -24,7 +24,11 @@
 
 namespace {
 
+// What one input may ask of the memory manager before its heap runs out (see LLVMFuzzerTestOneInput).
+constexpr int kAllocationsPerInput = 12;
+
 uint8_t g_ScheduleAsLoaded[kScheduleBytes];
+uint8_t g_MessagesAsLoaded[kTextBufferBytes];
 bool g_Ready = false;
 
 uint32_t Take16(const uint8_t*& data, size_t& size) {
@@ -81,7 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUp();
     // Circles end sooner: a circle of file or picture loads would otherwise take most of a second a
     // frame here, and no input this short needs more instructions between two waits.
-    g_InstructionBudget = 200;
+    g_InstructionBudget = 48;
     RegisterShellResources();
     if (OpenArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
         Fail("the demo archive does not open (build demo_data first)");
@@ -102,6 +106,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_WindowActive = 1;
     LoadScheduleFile("P_SCHED.DAT");
     std::memcpy(g_ScheduleAsLoaded, g_ScheduleTable, sizeof g_ScheduleTable);
+    // The message file is read once; each input gets its bytes back, as a fresh load would leave them.
+    if (!EnsureScriptBuffer())
+        Fail("no script buffer");
+    LoadMessageFile("P_MAIN.MSG");
+    if (!MessageBufferStorage())
+        Fail("no message buffer");
+    std::memcpy(g_MessagesAsLoaded, MessageBufferStorage(), kTextBufferBytes);
     ResetPlay(10, 0, 0);
     SetUpField();
     g_Ready = true;
@@ -118,6 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     const uint8_t firstLabel = data[1];
     const uint8_t secondLabel = data[2];
+    // The buffers stay allocated from one input to the next: zero-filled, then the message file's
+    // bytes put back, in place of freeing, allocating and reading the file again.
+    RewindScriptBuffersForTest();
+    ResetMessageStateForTest();
+    if (!EnsureScriptBuffer())
+        return 0;
+    std::memcpy(MessageBufferStorage(), g_MessagesAsLoaded, kTextBufferBytes);
+    g_MessageBuffer = MessageBufferStorage();
+    g_MessageBufferSize = kTextBufferBytes;
     ResetPlay(data[3], data[4], data[5]);
     data += 6;
     size -= 6;
@@ -125,9 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t appendedBytes = Take16(data, size);
     g_EventReturnPtr = static_cast<int32_t>(Take16(data, size)) - 1;
 
-    ResetScriptBuffersForTest();
-    ResetMessageStateForTest();
-    LoadMessageFile("P_MAIN.MSG");
     std::vector<uint8_t> lent;
     if (mode & 1) {
         // A menu's block: the interpreter sees exactly these bytes and nothing behind them.
@@ -136,8 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_ScriptBufferSize = static_cast<uint32_t>(lent.size());
         g_ScriptFileSize = mainBytes % (lent.size() + 1);
     } else {
-        if (!EnsureScriptBuffer())
-            return 0;
         uint8_t* buf = ScriptBufferStorage();
         size_t main = std::min<size_t>(mainBytes, size);
         size_t appended = std::min<size_t>(appendedBytes, size - main);
@@ -153,6 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_ScriptFileSize = static_cast<uint32_t>(main);
     }
     g_SaveMenuFlags = (mode & 2) ? 0x80 : 0;
+    // Every picture, sheet and file an instruction loads takes memory-manager blocks; after a few
+    // the heap is as good as exhausted for the rest of the input, so a circle of loads ends in the
+    // loaders' out-of-memory paths instead of decoding the same picture hundreds of times.
+    QuvFailAllocations(1 << 30, kAllocationsPerInput);
     GotoLabel(firstLabel);
     const int frames = 1 + ((mode >> 2) & 3);
     for (int f = 0; f < frames; ++f) {
@@ -172,9 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g_ScriptState == kScriptStateEnd)
             break;
     }
+    QuvFailAllocations(0);
     (void)LastPictureName();
     g_LeftButton = g_RightButton = 0;
     AnimReleaseAll();
-    ResetScriptBuffersForTest();
+    g_ScriptBuffer = nullptr;  // a lent block goes with this call
     return 0;
 }

@@ -1,6 +1,7 @@
 // labels: asan
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,52 @@ TEST_F(Surfaces, SourceKeyRangeSkipsItsValues) {
     ASSERT_EQ(back->BltFast(10, 11, src, &r, DDBLTFAST_WAIT), DD_OK);
     EXPECT_EQ(Peek(back, 10, 11), 0);
     src->Release();
+}
+
+// Every index against source and destination key ranges, in a row long enough for the copy's wide
+// steps and a ragged end: a pixel is skipped exactly when the rule says so.
+TEST_F(Surfaces, KeyRangesDecideEveryIndexAlike) {
+    struct Case {
+        const char* name;
+        DWORD low, high;
+    } cases[] = {{"one index", 5, 5},
+                 {"first two", 0, 1},
+                 {"high below low", 200, 100},
+                 {"to the top", 250, 300},
+                 {"above every index", 256, 400},
+                 {"all", 0, 255}};
+    constexpr int kWide = 259;
+    for (const Case& c : cases) {
+        for (DWORD which : {DWORD{DDCKEY_SRCBLT}, DWORD{DDCKEY_DESTBLT}}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (which == DDCKEY_SRCBLT ? " source" : " destination"));
+            IDirectDrawSurface3* src = Offscreen(kWide, 1);
+            IDirectDrawSurface3* dest = Offscreen(kWide + 8, 1);
+            for (int x = 0; x < kWide; ++x) Poke(src, x, 0, uint8_t(x * 7 + 3));
+            for (int x = 0; x < kWide + 8; ++x) Poke(dest, x, 0, uint8_t(x));
+            DDCOLORKEY key{c.low, c.high};
+            ASSERT_EQ((which == DDCKEY_SRCBLT ? src : dest)->SetColorKey(which, &key), DD_OK);
+            RECT r{0, 0, kWide, 1};
+            const DWORD flags =
+                DDBLTFAST_WAIT | (which == DDCKEY_SRCBLT ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_DESTCOLORKEY);
+            ASSERT_EQ(dest->BltFast(3, 0, src, &r, flags), DD_OK);
+            const DWORD high = std::max(c.low, c.high);
+            auto inKey = [&](uint8_t v) { return v >= c.low && v <= high; };
+            for (int x = 0; x < kWide + 8; ++x) {
+                const uint8_t before = uint8_t(x);
+                uint8_t want = before;
+                if (x >= 3 && x < kWide + 3) {
+                    const uint8_t from = uint8_t((x - 3) * 7 + 3);
+                    const bool copy = which == DDCKEY_SRCBLT ? !inKey(from) : inKey(before);
+                    if (copy)
+                        want = from;
+                }
+                ASSERT_EQ(Peek(dest, x, 0), want) << "at x " << x;
+            }
+            src->Release();
+            dest->Release();
+        }
+    }
 }
 
 TEST_F(Surfaces, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {

@@ -133,6 +133,49 @@ bool InKeyRange(uint8_t v, const DDCOLORKEY& key) {
     return v >= key.dwColorSpaceLowValue && v <= high;
 }
 
+// A key's range as bytes, tested with one subtraction and one compare, so that a keyed row copies as
+// fast as the compiler can make a loop of selects; empty when the range starts above every index.
+struct KeyBand {
+    bool empty = true;
+    uint8_t low = 0, span = 0;
+    explicit KeyBand(const DDCOLORKEY& key) {
+        const DWORD high = std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue);
+        if (key.dwColorSpaceLowValue > 0xFF)
+            return;
+        empty = false;
+        low = static_cast<uint8_t>(key.dwColorSpaceLowValue);
+        span = static_cast<uint8_t>(std::min<DWORD>(high, 0xFF) - low);
+    }
+    bool Holds(uint8_t v) const { return static_cast<uint8_t>(v - low) <= span; }
+    // 0xFF where v lies in the range, 0 elsewhere: a mask, not a branch, so the row loops vectorise.
+    uint8_t Mask(uint8_t v) const { return static_cast<uint8_t>(-static_cast<int>(Holds(v))); }
+};
+
+// The keyed row copies run once per pixel of every blit. A fuzzing build's comparison tracing would
+// stop them vectorising and feed it pixel values, which say nothing about the code's paths, so they
+// are left out of the coverage (clang only; memory checks stay).
+#if defined(__clang__)
+#define PIXEL_ROW_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define PIXEL_ROW_LOOP
+#endif
+
+// Source key: only the source pixels outside the range are copied.
+PIXEL_ROW_LOOP void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+    for (int64_t c = 0; c < w; ++c) {
+        const uint8_t v = s[c], old = d[c], keep = key.Mask(v);
+        d[c] = static_cast<uint8_t>((old & keep) | (v & ~keep));
+    }
+}
+
+// Destination key: only the destination pixels inside the range are replaced.
+PIXEL_ROW_LOOP void CopyRowDestKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+    for (int64_t c = 0; c < w; ++c) {
+        const uint8_t v = s[c], old = d[c], take = key.Mask(old);
+        d[c] = static_cast<uint8_t>((v & take) | (old & ~take));
+    }
+}
+
 void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
     std::memset(pf, 0, sizeof(*pf));
     pf->dwSize = sizeof(DDPIXELFORMAT);
@@ -902,11 +945,25 @@ void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DD
         fromPitch = w;
     }
     uint8_t* to = pixels_.data() + y * pitch_ + x;
+    // A key whose range holds no index keys nothing.
+    if (srcKey && KeyBand(*srcKey).empty)
+        srcKey = nullptr;
+    const bool destKeyEmpty = destKey && KeyBand(*destKey).empty;
     for (int64_t r = 0; r < h; ++r) {
         const uint8_t* s = from + r * fromPitch;
         uint8_t* d = to + r * pitch_;
+        if (destKeyEmpty)
+            continue;  // no destination pixel is in the key: nothing may be written
         if (!srcKey && !destKey) {
             std::memcpy(d, s, static_cast<size_t>(w));
+            continue;
+        }
+        if (!destKey) {
+            CopyRowSourceKeyed(d, s, w, KeyBand(*srcKey));
+            continue;
+        }
+        if (!srcKey) {
+            CopyRowDestKeyed(d, s, w, KeyBand(*destKey));
             continue;
         }
         for (int64_t c = 0; c < w; ++c) {
