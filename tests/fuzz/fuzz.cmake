@@ -28,3 +28,6 @@ add_dependencies(fuzz_all fuzz_seeds)
 # The interpreter's target runs its scripts over the demo data set.
 target_compile_definitions(fuzz_script PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(fuzz_script demo_data)
+# The opening's target runs its scripts over the demo data set too.
+target_compile_definitions(fuzz_opening PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(fuzz_opening demo_data)

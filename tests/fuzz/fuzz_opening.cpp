@@ -1,17 +1,34 @@
-// Any bytes as the opening script, in the event-script buffer behind stale bytes of an earlier load;
-// each frame ends whatever wait it stopped in, so every instruction gets its turn. The interpreter must
-// stay inside the file, end every frame and end the opening on a fault.
+// Any bytes as the opening script, in the event-script buffer behind stale bytes of an earlier load,
+// run by every real handler of the opening from the game's screen and the demo archive, as the scene
+// mode runs it; each frame ends whatever wait it stopped in, so every instruction gets its turn. The
+// interpreter must stay inside the file, end every frame and end the opening on a fault.
+//
+// Bounds, so that one input costs about a millisecond: at most 64 instructions a frame and 8 frames
+// an input; 12 memory-manager blocks an input, after which every load fails as on an exhausted heap;
+// the script buffer stays allocated between inputs.
 #include <cstring>
 
-#include "fuzz_common.h"
+#include "fuzz_game.h"
 #include "scenes/opening.h"
 #include "scenes/scenes.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
+namespace {
+
+constexpr int kAllocationsPerInput = 12;
+
+}  // namespace
+
+// The font library keeps what it matches in caches of its own on first use, which the leak checker
+// cannot see through.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SetUp();
-    g_InstructionBudget = 2000;
+    fuzz::SetUpGame("fuzz_opening");
+    g_InstructionBudget = 64;
     return 0;
 }
 
@@ -20,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     // The buffer stays from one input to the next; only its state is forgotten.
     RewindScriptBuffersForTest();
+    ResetMessageStateForTest();
     if (!EnsureScriptBuffer())
         return 0;
     uint8_t* buf = ScriptBufferStorage();
@@ -30,7 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_ScriptFileSize = 0;
     g_SceneMode = 49;
     g_OpeningScriptState = 1;
+    g_GameMode = 0;
+    SetDrawPage(0);
+    SetShownPage(0);
+    fuzz::BoundedHeap heap(kAllocationsPerInput);
     for (int frame = 0; frame < 8 && g_SceneMode == 49; ++frame) {
+        AnimStep();
+        ClearStepFlag();
+        MessageTick();
         OpeningScriptTick();
         g_TextNumber = 0;
         g_CountdownTimers[2] = 0;
@@ -38,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_Walking = 0;
         g_GameMode = 0;
     }
+    AnimReleaseAll();
     return 0;
 }

@@ -4,6 +4,11 @@
 // behind it and a stale tail at the end of the buffer, or as a lent block of exactly its own size;
 // labels, the clock, the place, the buttons and the frames from the input. The interpreter must stay
 // inside its buffers and tables and end every frame.
+//
+// Bounds, so that one input costs about a millisecond and not a second: at most 48 instructions a
+// frame and 4 frames an input; 12 memory-manager blocks an input, after which every load fails as on
+// an exhausted heap; the script and message buffers stay allocated between inputs (zero-filled, the
+// message file's bytes copied back) in place of being freed, allocated and read again.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +16,16 @@
 #include <vector>
 
 #include "field/field.h"
-#include "filemgr/filemgr.h"
-#include "fuzz_common.h"
+#include "fuzz_game.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
-#include "platform/win32/sched.h"
 #include "script/schedule.h"
 #include "script/script.h"
-#include "shell/app.h"
 #include "shell/shell.h"
-#include "shell/shell_calls.h"
 
 namespace {
 
-// What one input may ask of the memory manager before its heap runs out (see LLVMFuzzerTestOneInput).
+// Blocks one input may take from the memory manager before its heap runs out (fuzz::BoundedHeap).
 constexpr int kAllocationsPerInput = 12;
 
 uint8_t g_ScheduleAsLoaded[kScheduleBytes];
@@ -41,8 +42,7 @@ uint32_t Take16(const uint8_t*& data, size_t& size) {
 }
 
 void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz_script: %s\n", what);
-    std::abort();
+    fuzz::Fail("fuzz_script", what);
 }
 
 // The state a game is in when a place's event starts, every execution alike.
@@ -81,29 +81,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    sched::UseVirtualClock();
-    fuzz::SetUp();
-    // Circles end sooner: a circle of file or picture loads would otherwise take most of a second a
-    // frame here, and no input this short needs more instructions between two waits.
+    fuzz::SetUpGame("fuzz_script");
+    // Circles end sooner: a circle of layer captures or page copies would otherwise take most of a
+    // second a frame here, and no input this short needs more instructions between two waits.
     g_InstructionBudget = 48;
-    RegisterShellResources();
-    if (OpenArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
-        Fail("the demo archive does not open (build demo_data first)");
-    // Frames are not shown: presenting copies nothing and stands for one tick of the timer, so the
-    // waits inside instructions end without a timer thread to hand the clock to.
-    g_ShellCalls = DefaultShellCalls();
-    g_ShellCalls.PresentShownPage = [] {
-        for (auto& c : g_CountdownTimers) DecrementIfNonzero(c);
-        for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
-    };
-    g_ShellCalls.DrawCursorSprite = [](int, int) {};
-    g_ShellCalls.DDFlip = [] { return 0; };
-    if (SetUpDisplay(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)), 1, 1, 1, 0, 0) != 1 ||
-        CreatePages() != 1 || CreateLayers() != 1 || CreateTextPlane() != 1 || LoadSharedImages() != 1)
-        Fail("the game's screen cannot be set up");
-    RestorePalette();
-    g_GameRunning = 1;
-    g_WindowActive = 1;
     LoadScheduleFile("P_SCHED.DAT");
     std::memcpy(g_ScheduleAsLoaded, g_ScheduleTable, sizeof g_ScheduleTable);
     // The message file is read once; each input gets its bytes back, as a fresh load would leave them.
@@ -168,10 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_ScriptFileSize = static_cast<uint32_t>(main);
     }
     g_SaveMenuFlags = (mode & 2) ? 0x80 : 0;
-    // Every picture, sheet and file an instruction loads takes memory-manager blocks; after a few
-    // the heap is as good as exhausted for the rest of the input, so a circle of loads ends in the
-    // loaders' out-of-memory paths instead of decoding the same picture hundreds of times.
-    QuvFailAllocations(1 << 30, kAllocationsPerInput);
+    fuzz::BoundedHeap heap(kAllocationsPerInput);
     GotoLabel(firstLabel);
     const int frames = 1 + ((mode >> 2) & 3);
     for (int f = 0; f < frames; ++f) {
@@ -191,7 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g_ScriptState == kScriptStateEnd)
             break;
     }
-    QuvFailAllocations(0);
     (void)LastPictureName();
     g_LeftButton = g_RightButton = 0;
     AnimReleaseAll();
