@@ -59,3 +59,33 @@ TEST(Codepage, OneCharacterDecodesToItsCodeOrToNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The converters are kept from one text to the next: a text that ends inside a character or holds a
+// byte of no character must leave nothing behind for the text after it.
+TEST(Codepage, EachTextConvertsAloneWhateverCameBefore) {
+    ASSERT_TRUE(codepage::Available());
+    const std::string zhong = "\xE4\xB8\xAD";  // U+4E2D in UTF-8
+    struct Case {
+        const char* name;
+        std::string cp950, utf8;
+    };
+    const Case cases[] = {
+        {"plain bytes", "load P_MAIN.MSG\r\n", "load P_MAIN.MSG\r\n"},
+        {"a character", "\xA4\xA4", zhong},
+        {"ends on a lead byte", "a\xA4", "a?"},
+        {"a character again", "\xA4\xA4", zhong},
+        {"a byte of no character between two", "\xA4\xA4\xFF\xA4\xA4", zhong + "?" + zhong},
+        {"plain bytes again", "x", "x"},
+        {"empty", "", ""},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            EXPECT_EQ(codepage::Cp950ToUtf8(c.cp950), c.utf8) << c.name;
+            if (c.utf8.find('?') == std::string::npos)
+                EXPECT_EQ(codepage::Utf8ToCp950(c.utf8), c.cp950) << c.name;
+        }
+}
+
+}  // namespace

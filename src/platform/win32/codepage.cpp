@@ -10,8 +10,37 @@
 namespace codepage {
 namespace {
 
-std::string Convert(const char* to, const char* from, std::string_view in) {
+// Opening a converter reads and sets up its tables, far dearer than converting a debug line, so each
+// direction's converter is opened once and kept; one lock lets the threads take turns with them.
+struct Converter {
+    const char* to;
+    const char* from;
+    iconv_t cd;
+};
+
+std::mutex g_ConvertersLock;
+
+iconv_t OpenConverter(const char* to, const char* from) {
+    static std::vector<Converter> open;
+    for (const Converter& c : open)
+        if (std::string_view(c.to) == to && std::string_view(c.from) == from)
+            return c.cd;
     iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1))
+        open.push_back({to, from, cd});
+    return cd;
+}
+
+bool AllAscii(std::string_view in) {
+    for (char ch : in)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string Convert(const char* to, const char* from, std::string_view in) {
+    std::lock_guard<std::mutex> lock(g_ConvertersLock);
+    iconv_t cd = OpenConverter(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         // Without the code page every text's byte count is wrong: say so once, loudly.
         static std::once_flag told;
@@ -39,8 +68,7 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
             --srcLeft;
         }
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    iconv_close(cd);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state for the next text
     return out;
 }
 
@@ -109,11 +137,12 @@ bool Available() {
     return Table().available;
 }
 
+// The code page's single bytes are ASCII, so a text of ASCII alone reads the same in both.
 std::string Utf8ToCp950(std::string_view utf8) {
-    return Convert("CP950", "UTF-8", utf8);
+    return AllAscii(utf8) ? std::string(utf8) : Convert("CP950", "UTF-8", utf8);
 }
 std::string Cp950ToUtf8(std::string_view cp950) {
-    return Convert("UTF-8", "CP950", cp950);
+    return AllAscii(cp950) ? std::string(cp950) : Convert("UTF-8", "CP950", cp950);
 }
 std::string Utf8ToCp932(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8);
