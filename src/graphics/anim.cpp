@@ -2,6 +2,8 @@
 // the play, hold, stop and pause calls the scripts and scenes make.
 #include "graphics/anim.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "display/debug.h"
@@ -45,9 +47,13 @@ void SetUpChannel(int ch, const AnimDesc& d) {
     g_AnimCelCount[ch] = static_cast<uint32_t>(d.celCount > 0 ? d.celCount : 0);
     g_AnimPos[ch] = FromPacked(d.screenPos);
     const AnimPoint sheet = FromPacked(d.sheetPos);
-    const int w = d.celWidth * 8;
+    // A script's inline descriptor may ask for 65,535 cels of 65,535 columns: the edges are worked out
+    // wide and held to what a cel's rectangle can take (the sheet cuts them to itself).
+    const int64_t w = int64_t{d.celWidth} * 8;
+    auto edge = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     for (int j = 0; j < d.celCount; ++j)
-        g_AnimPicture[ch]->AddCel(sheet.x + j * w, sheet.y, sheet.x + (j + 1) * w, sheet.y + d.celHeight);
+        g_AnimPicture[ch]->AddCel(edge(sheet.x + j * w), sheet.y, edge(sheet.x + (j + 1) * w),
+                                  edge(int64_t{sheet.y} + d.celHeight));
     g_AnimScriptPos[ch] = g_AnimLoopStart[ch] = d.script;
 }
 

@@ -22,9 +22,14 @@ namespace fuzz {
     std::abort();
 }
 
+// Ticks of the timer one input may still let pass one by one (InputBounds sets it).
+inline int g_TicksLeft = 0;
+
 // The display and the pages up, the demo archive open, the virtual clock in place of the real one.
 // Frames are not shown: presenting copies nothing and stands for one tick of the timer, so the waits
-// inside instructions end without a timer thread to hand the clock to.
+// inside instructions end without a timer thread to hand the clock to. Once an input has used up its
+// ticks, every present lets all the countdowns run out at once: a script's wait of 65,535 ticks
+// (legal, some seventeen minutes of play) would otherwise cost the fuzzer ten seconds.
 inline void SetUpGame(const char* target) {
     sched::UseVirtualClock();
     SetUp();
@@ -33,7 +38,15 @@ inline void SetUpGame(const char* target) {
         Fail(target, "the demo archive does not open (build demo_data first)");
     g_ShellCalls = DefaultShellCalls();
     g_ShellCalls.PresentShownPage = [] {
-        for (auto& c : g_CountdownTimers) DecrementIfNonzero(c);
+        const bool oneTick = g_TicksLeft > 0;
+        if (oneTick)
+            --g_TicksLeft;
+        for (auto& c : g_CountdownTimers) {
+            if (oneTick)
+                DecrementIfNonzero(c);
+            else
+                c = 0;
+        }
         for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
     };
     g_ShellCalls.DrawCursorSprite = [](int, int) {};
@@ -46,15 +59,19 @@ inline void SetUpGame(const char* target) {
     g_WindowActive = 1;
 }
 
-// Every picture, sheet and file an instruction loads takes memory-manager blocks. After `blocks` of
-// them the heap is as good as exhausted for the rest of the input, so a circle of loads ends in the
-// loaders' out-of-memory paths instead of decoding the same picture hundreds of times.
-class BoundedHeap {
+// What one input may ask for. Every picture, sheet and file an instruction loads takes memory-manager
+// blocks: after `blocks` of them the heap is as good as exhausted for the rest of the input, so a
+// circle of loads ends in the loaders' out-of-memory paths instead of decoding the same picture
+// hundreds of times. After `ticks` ticks of waiting, time jumps past every countdown (SetUpGame).
+class InputBounds {
   public:
-    explicit BoundedHeap(int blocks) { QuvFailAllocations(1 << 30, blocks); }
-    ~BoundedHeap() { QuvFailAllocations(0); }
-    BoundedHeap(const BoundedHeap&) = delete;
-    BoundedHeap& operator=(const BoundedHeap&) = delete;
+    InputBounds(int blocks, int ticks) {
+        QuvFailAllocations(1 << 30, blocks);
+        g_TicksLeft = ticks;
+    }
+    ~InputBounds() { QuvFailAllocations(0); }
+    InputBounds(const InputBounds&) = delete;
+    InputBounds& operator=(const InputBounds&) = delete;
 };
 
 }  // namespace fuzz

@@ -5,7 +5,8 @@
 //
 // Bounds, so that one input costs about a millisecond: at most 64 instructions a frame and 8 frames
 // an input; 12 memory-manager blocks an input, after which every load fails as on an exhausted heap;
-// the script buffer stays allocated between inputs.
+// 600 ticks of waiting, after which every countdown runs out at once; the script buffer stays allocated
+// between inputs.
 #include <cstring>
 
 #include "fuzz_game.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int kAllocationsPerInput = 12;
+// Ticks of waiting one input may spend before time jumps past every countdown (fuzz::InputBounds).
+constexpr int kTicksPerInput = 600;
 
 }  // namespace
 
@@ -51,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_GameMode = 0;
     SetDrawPage(0);
     SetShownPage(0);
-    fuzz::BoundedHeap heap(kAllocationsPerInput);
+    fuzz::InputBounds bounds(kAllocationsPerInput, kTicksPerInput);
     for (int frame = 0; frame < 8 && g_SceneMode == 49; ++frame) {
         AnimStep();
         ClearStepFlag();

@@ -7,8 +7,9 @@
 //
 // Bounds, so that one input costs about a millisecond and not a second: at most 48 instructions a
 // frame and 4 frames an input; 12 memory-manager blocks an input, after which every load fails as on
-// an exhausted heap; the script and message buffers stay allocated between inputs (zero-filled, the
-// message file's bytes copied back) in place of being freed, allocated and read again.
+// an exhausted heap; 600 ticks of waiting, after which every countdown runs out at once; the script and
+// message buffers stay allocated between inputs (zero-filled, the message file's bytes copied back) in place
+// of being freed, allocated and read again.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +26,10 @@
 
 namespace {
 
-// Blocks one input may take from the memory manager before its heap runs out (fuzz::BoundedHeap).
+// Blocks one input may take from the memory manager before its heap runs out (fuzz::InputBounds).
 constexpr int kAllocationsPerInput = 12;
+// Ticks of waiting one input may spend before time jumps past every countdown (fuzz::InputBounds).
+constexpr int kTicksPerInput = 600;
 
 uint8_t g_ScheduleAsLoaded[kScheduleBytes];
 uint8_t g_MessagesAsLoaded[kTextBufferBytes];
@@ -149,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_ScriptFileSize = static_cast<uint32_t>(main);
     }
     g_SaveMenuFlags = (mode & 2) ? 0x80 : 0;
-    fuzz::BoundedHeap heap(kAllocationsPerInput);
+    fuzz::InputBounds bounds(kAllocationsPerInput, kTicksPerInput);
     GotoLabel(firstLabel);
     const int frames = 1 + ((mode >> 2) & 3);
     for (int f = 0; f < frames; ++f) {

@@ -325,6 +325,29 @@ TEST_F(Anim, CelNumbersAreCheckedAndAnEmptySheetNeverUnderflows) {
     EXPECT_EQ(Drawn(), -1);
 }
 
+// An event script's inline descriptor takes any words: the most cels of the widest columns still
+// cut from the sheet without overflowing, and the cels past the sheet's edge draw nothing.
+TEST_F(Anim, TheLargestInlineDescriptorCutsItsCelsWithoutOverflow) {
+    const AnimScriptEntry script[] = {{0, 1}, kAnimLoop};
+    AnimDesc d{0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 40 * 80 + 10, script};
+    const int ch = AnimLoad("two.bmp", &d);
+    ASSERT_EQ(ch, 0);
+    ASSERT_EQ(g_AnimPicture[ch]->CelCount(), 0xFFFF);
+    const CRect* first = g_AnimPicture[ch]->Cel(0);
+    EXPECT_EQ(first->left, 0);
+    EXPECT_EQ(first->right, 32) << "cut at the sheet's right edge";
+    EXPECT_EQ(first->bottom, 8) << "cut at the sheet's bottom";
+    Wipe();
+    AnimDrawCel(ch);
+    EXPECT_EQ(Drawn(), 0) << "cel 0 is the sheet's left part";
+    for (int cel : {1, 0x8000, 0xFFFE}) {
+        g_AnimCel[ch] = static_cast<uint32_t>(cel);
+        Wipe();
+        AnimDrawCel(ch);
+        EXPECT_EQ(Drawn(), -1) << "cel " << cel << " lies past the sheet";
+    }
+}
+
 TEST_F(Anim, MovesWorkInPackedPositions) {
     struct Case {
         int x, y;

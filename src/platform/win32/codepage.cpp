@@ -21,13 +21,14 @@ struct Converter {
 std::mutex g_ConvertersLock;
 
 iconv_t OpenConverter(const char* to, const char* from) {
-    static std::vector<Converter> open;
-    for (const Converter& c : open)
+    // Never destroyed: a thread may still convert a line while the program exits.
+    static auto* open = new std::vector<Converter>();
+    for (const Converter& c : *open)
         if (std::string_view(c.to) == to && std::string_view(c.from) == from)
             return c.cd;
     iconv_t cd = iconv_open(to, from);
     if (cd != reinterpret_cast<iconv_t>(-1))
-        open.push_back({to, from, cd});
+        open->push_back({to, from, cd});
     return cd;
 }
 
