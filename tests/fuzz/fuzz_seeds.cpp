@@ -216,6 +216,25 @@ int main(int argc, char** argv) {
         b.insert(b.end(), subs.bytes.begin(), subs.bytes.end());
         Write(out / "script" / ("seed" + std::to_string(n++)), b);
     }
+    // The widest inline animation descriptors, from a file and from the last picture's name: their
+    // cel edges once overflowed.
+    qscript::Result wide = qscript::Assemble(
+        "label 0\nOpLoadAnimRecord \"MA08.BMP\", 65535, 65535, 65535, 65535, 0, 65535, 0, 7\n"
+        "OpLoadAnimRecordSameFile 9509, 28231, 1, 0, 0, 0, 0, 6\nend\n",
+        [] {
+            qscript::Options o;
+            o.checks = false;
+            return o;
+        }());
+    if (!wide.ok) {
+        std::fprintf(stderr, "fuzz_seeds: the inline animation seed does not assemble\n");
+        return 1;
+    }
+    {
+        Bytes b = {0x00, 0x00, 0x00, 10, 0, 17, static_cast<uint8_t>(wide.bytes.size()), 0, 0, 0, 0, 0};
+        b.insert(b.end(), wide.bytes.begin(), wide.bytes.end());
+        Write(out / "script" / ("seed" + std::to_string(n++)), b);
+    }
 
     // Picker: {area, hour, minute, variable 7, event run, miss run, latch, map flag, cancel flags}, then
     // a schedule with a plain, a Priority, a Shared and a count-up entry and a fallback entry.
