@@ -48,12 +48,18 @@ void SetUpChannel(int ch, const AnimDesc& d) {
     g_AnimPos[ch] = FromPacked(d.screenPos);
     const AnimPoint sheet = FromPacked(d.sheetPos);
     // A script's inline descriptor may ask for 65,535 cels of 65,535 columns: the edges are worked out
-    // wide and held to what a cel's rectangle can take (the sheet cuts them to itself).
+    // wide and held to what a cel's rectangle can take (the sheet cuts them to itself). Once a cel
+    // starts at the sheet's right edge or has no width, it and every cel after it are empty; the
+    // rest are left out, since a cel number past the last cel draws nothing all the same.
     const int64_t w = int64_t{d.celWidth} * 8;
+    const int64_t sheetWidth = g_AnimPicture[ch]->GetWidth();
     auto edge = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    for (int j = 0; j < d.celCount; ++j)
-        g_AnimPicture[ch]->AddCel(edge(sheet.x + j * w), sheet.y, edge(sheet.x + (j + 1) * w),
-                                  edge(int64_t{sheet.y} + d.celHeight));
+    for (int j = 0; j < d.celCount; ++j) {
+        const int64_t left = sheet.x + j * w;
+        g_AnimPicture[ch]->AddCel(edge(left), sheet.y, edge(left + w), edge(int64_t{sheet.y} + d.celHeight));
+        if (left >= sheetWidth || w <= 0)
+            break;
+    }
     g_AnimScriptPos[ch] = g_AnimLoopStart[ch] = d.script;
 }
 

@@ -325,26 +325,38 @@ TEST_F(Anim, CelNumbersAreCheckedAndAnEmptySheetNeverUnderflows) {
     EXPECT_EQ(Drawn(), -1);
 }
 
-// An event script's inline descriptor takes any words: the most cels of the widest columns still
-// cut from the sheet without overflowing, and the cels past the sheet's edge draw nothing.
-TEST_F(Anim, TheLargestInlineDescriptorCutsItsCelsWithoutOverflow) {
+// An event script's inline descriptor takes any words: the most cels of the widest columns still cut
+// from the sheet without overflowing, the cels past the sheet's edge draw nothing, and the channel
+// keeps the count it was given. The cels are cut only as far as the sheet reaches (one empty cel
+// past its edge), as are the 65,535 cels of no width.
+TEST_F(Anim, TheLargestInlineDescriptorsCutTheirCelsWithoutOverflow) {
     const AnimScriptEntry script[] = {{0, 1}, kAnimLoop};
-    AnimDesc d{0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 40 * 80 + 10, script};
-    const int ch = AnimLoad("two.bmp", &d);
-    ASSERT_EQ(ch, 0);
-    ASSERT_EQ(g_AnimPicture[ch]->CelCount(), 0xFFFF);
-    const CRect* first = g_AnimPicture[ch]->Cel(0);
-    EXPECT_EQ(first->left, 0);
-    EXPECT_EQ(first->right, 32) << "cut at the sheet's right edge";
-    EXPECT_EQ(first->bottom, 8) << "cut at the sheet's bottom";
-    Wipe();
-    AnimDrawCel(ch);
-    EXPECT_EQ(Drawn(), 0) << "cel 0 is the sheet's left part";
-    for (int cel : {1, 0x8000, 0xFFFE}) {
-        g_AnimCel[ch] = static_cast<uint32_t>(cel);
-        Wipe();
-        AnimDrawCel(ch);
-        EXPECT_EQ(Drawn(), -1) << "cel " << cel << " lies past the sheet";
+    struct Case {
+        const char* name;
+        int32_t celWidth, sheetPos;
+        int cut, firstRight;
+        int firstCel;  // what cel 0 draws at the channel's place, -1 nothing
+    } cases[] = {{"widest columns", 0xFFFF, 0, 2, 32, 0},
+                 {"no width", 0, 0, 1, 0, -1},
+                 {"two columns from the middle", 2, 2, 2, 32, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimDesc d{0xFFFF, c.celWidth, 0xFFFF, c.sheetPos, 0, 40 * 80 + 10, script};
+        const int ch = AnimLoad("two.bmp", &d);
+        ASSERT_EQ(ch, 0);
+        EXPECT_EQ(AnimGetCelCount(ch), 0xFFFFu);
+        ASSERT_EQ(g_AnimPicture[ch]->CelCount(), c.cut);
+        const CRect* first = g_AnimPicture[ch]->Cel(0);
+        EXPECT_EQ(first->right, c.firstRight) << "cut at the sheet's right edge";
+        EXPECT_EQ(first->bottom, 8) << "cut at the sheet's bottom";
+        for (int cel : {0, 1, 2, 0x8000, 0xFFFE}) {
+            g_AnimCel[ch] = static_cast<uint32_t>(cel);
+            Wipe();
+            AnimDrawCel(ch);
+            EXPECT_EQ(Drawn(), cel == 0 ? c.firstCel : -1) << "cel " << cel;
+        }
+        AnimReleaseAll();
+        Reset();
     }
 }
 
