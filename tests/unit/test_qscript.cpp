@@ -258,7 +258,10 @@ TEST(QScriptUnused, ListsWhatNoFileUsesAcrossAllTheFilesAndTheSubOpsOfOp16ByThei
     }
     const UnusedRun both = RunUnused(files);
     const UnusedRun first = RunUnused({files[0]});
-    const UnusedRun none = RunUnused({});
+    const std::string emptyFile = (dir / "EMPTY.DAT").string();
+    std::ofstream(emptyFile, std::ios::binary).flush();
+    const UnusedRun none = RunUnused({emptyFile});
+    const UnusedRun noFiles = RunUnused({});
     const UnusedRun missing = RunUnused({(dir / "NOFILE.DAT").string()});
     fs::remove_all(dir);
 
@@ -285,9 +288,10 @@ TEST(QScriptUnused, ListsWhatNoFileUsesAcrossAllTheFilesAndTheSubOpsOfOp16ByThei
     ASSERT_EQ(first.status, 0);
     EXPECT_EQ(first.lines.size(), both.lines.size() + 3);
     EXPECT_EQ(std::count(first.lines.begin(), first.lines.end(), "0x16 0x12 Op16TextBlink"), 1);
-    // No file: the whole set (op 0x16 as its sub-operations).
+    // An empty file: the whole set (op 0x16 as its sub-operations). No file at all is a usage error.
     ASSERT_EQ(none.status, 0);
     EXPECT_EQ(static_cast<int>(none.lines.size()), script::kOpcodeCount - 1 + NamedSubOps());
+    EXPECT_EQ(noFiles.status, 2);
     // A file that cannot be read is an error, not an empty file.
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.lines.empty());

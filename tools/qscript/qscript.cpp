@@ -755,21 +755,24 @@ std::vector<std::string> UnusedInstructions(const Usage& usage) {
     char line[96];
     for (int op = 0; op < script::kOpcodeCount; ++op) {
         const Signature* s = script::OpcodeSignature(op);
-        if (!s || usage.opcodes.test(static_cast<size_t>(op)))
+        if (!s)
             continue;
-        // Op 0x16 stands for its sub-operations: it is listed below, one line for each unused one.
-        if (op == script::kSubOpOpcode)
+        if (op != script::kSubOpOpcode) {
+            if (usage.opcodes.test(static_cast<size_t>(op)))
+                continue;
+            std::snprintf(line, sizeof line, "0x%02X %s", static_cast<unsigned>(op), s->name);
+            out.push_back(line);
             continue;
-        std::snprintf(line, sizeof line, "0x%02X %s", static_cast<unsigned>(op), s->name);
-        out.push_back(line);
-    }
-    for (int sub = 0; sub < script::kSubOpCount; ++sub) {
-        const Signature* s = script::SubOpSignature(sub);
-        if (!s || usage.subops.test(static_cast<size_t>(sub)))
-            continue;
-        std::snprintf(line, sizeof line, "0x%02X 0x%02X %s", static_cast<unsigned>(script::kSubOpOpcode),
-                      static_cast<unsigned>(sub), s->name);
-        out.push_back(line);
+        }
+        // Op 0x16 stands for its sub-operations: a line for each unused one, in its place.
+        for (int sub = 0; sub < script::kSubOpCount; ++sub) {
+            const Signature* so = script::SubOpSignature(sub);
+            if (!so || usage.subops.test(static_cast<size_t>(sub)))
+                continue;
+            std::snprintf(line, sizeof line, "0x%02X 0x%02X %s", static_cast<unsigned>(op),
+                          static_cast<unsigned>(sub), so->name);
+            out.push_back(line);
+        }
     }
     return out;
 }

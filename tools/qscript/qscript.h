@@ -55,7 +55,7 @@ struct Usage {
 void CountUsage(const Bytes& bytes, Usage* usage);
 
 // Every instruction of the set that `usage` lacks, a line each by number and name: "0x05 OpName" for
-// an opcode, "0x16 0x03 Op16Name" for a sub-operation, in the order of their numbers.
+// an opcode, "0x16 0x03 Op16Name" for a sub-operation (in op 0x16's place), in number order.
 std::vector<std::string> UnusedInstructions(const Usage& usage);
 
 }  // namespace qscript
