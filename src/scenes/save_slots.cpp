@@ -264,6 +264,7 @@ void ResetSlotCursor() {
 
 void SaveLoadMenuClose() {
     g_SaveMenuFlags &= ~kSaveMenuOpen;
+    HoldClosingPress();
     // The channels are let go before the text context gives the variables back.
     ResetSlotCursor();
     PopTextContext();
