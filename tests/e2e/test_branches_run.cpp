@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@
 #include "script/script.h"
 #include "shell/shell.h"
 #include "support/demo_images.h"
-#include "support/headless_run.h"
 #include "support/process.h"
+#include "support/state_run.h"
 
 namespace {
 
@@ -31,20 +30,13 @@ const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 // ---- the run --------------------------------------------------------------------------------------
 
-struct Recorder {
-    std::vector<std::string> lines;
-    std::vector<int> frames;  // the frame each line was first seen at
-    int presented = 0;
-};
-
-Recorder& Rec() {
-    static Recorder r;
-    return r;
-}
+using staterun::Click;
+using staterun::Find;
+using staterun::Joined;
 
 // One line per change of what the game is at: the mode and its steps, the party, the clock, the story
 // flags, the Load/Save menu and the text on show.
-void RecordState() {
+std::string State() {
     char line[200];
     std::snprintf(
         line, sizeof line,
@@ -53,87 +45,31 @@ void RecordState() {
         g_GameMode.load(), g_SceneMode, g_FieldState, g_EventModeState, g_WalkerPos.x, g_WalkerPos.y,
         g_Walking, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day, g_SaveBlock.StoryFlags[0],
         g_SaveMenuFlags, g_SaveLoadState, g_TextNumber);
-    Recorder& r = Rec();
-    if (r.lines.empty() || r.lines.back() != line) {
-        r.lines.push_back(line);
-        r.frames.push_back(r.presented);
-    }
+    return line;
 }
 
-struct BranchRun : headless::Run {
+struct BranchRun : staterun::Run {
     std::string game;
-    std::vector<std::string> states;
 };
 
 // A game folder of its own: the demo archive, an unlock file that offers the load item, and the save
 // files `prepare` puts there.
-std::unique_ptr<BranchRun> RunBranch(const std::string& script,
-                                     const std::function<void(const std::string& game)>& prepare) {
+std::unique_ptr<BranchRun> RunBranch(const std::string& script, void (*prepare)(const std::string& game)) {
     auto r = std::make_unique<BranchRun>();
     r->game = r->folder.path() + "/game";
     std::filesystem::create_directories(r->game);
     std::filesystem::copy_file(kDemo + "/qor1.quv", r->game + "/qor1.quv");
     proc::WriteFile(r->game + "/FLAG0", std::string(1, '\0'));
     prepare(r->game);
-    headless::RunInto(
-        *r, r->game, script, 4000,
-        [](const std::string&) {
-            g_ShellCalls.PresentShownPage = [] {
-                ++Rec().presented;
-                PresentShownPage();
-            };
-            g_ShellCalls.SceneModeTick = [] {
-                SceneModeTick();
-                RecordState();
-            };
-            g_ShellCalls.FieldModeTick = [] {
-                FieldModeTick();
-                RecordState();
-            };
-            g_ShellCalls.EventModeTick = [] {
-                EventModeTick();
-                RecordState();
-            };
-            g_ShellCalls.SaveLoadMenuTick = [] {
-                SaveLoadMenuTick();
-                RecordState();
-            };
-        },
-        [](const std::string& dir) {
-            std::string out, framed;
-            for (size_t i = 0; i < Rec().lines.size(); ++i) {
-                out += Rec().lines[i] + "\n";
-                framed += std::to_string(Rec().frames[i]) + ": " + Rec().lines[i] + "\n";
-            }
-            proc::WriteFile(dir + "/states.txt", out);
-            proc::WriteFile(dir + "/framed.txt", framed);
-        });
-    r->states = proc::Lines(proc::ReadFile(r->dir + "/states.txt"));
+    staterun::RunInto(*r, r->game, script, 4000, State);
     return r;
 }
 
-std::string Click(int f, int x, int y, const char* button = "left") {
-    return "at " + std::to_string(f - 2) + " move " + std::to_string(x) + " " + std::to_string(y) + "\nat " +
-           std::to_string(f) + " down " + button + "\nat " + std::to_string(f + 2) + " up " + button + "\n";
-}
 std::string Move(int f, int x, int y) {
     return "at " + std::to_string(f) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 std::string Png(int f, const char* name) {
     return "at " + std::to_string(f) + " png " + name + "\n";
-}
-
-int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
-    for (int i = from; i < static_cast<int>(states.size()); ++i)
-        if (states[i].find(part) != std::string::npos)
-            return i;
-    return -1;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& s : lines) all += s + "\n";
-    return all;
 }
 
 // A save record: story word 0, then the clock (day, hour, minute, weekday).
