@@ -397,13 +397,21 @@ TEST_F(InGameBranches, ALoadFromTheMenuReplacesTheGameInProgress) {
     EXPECT_EQ(NoticeCells(resumed), "........");
 }
 
-TEST_F(InGameBranches, TwoRunsPresentTheSameFrames) {
+TEST_F(InGameBranches, TwoRunsOfEachBranchPresentTheSameFrames) {
     auto again = RunBranch(kInGame, ASaveAndAFolderInSlot2);
     ASSERT_EQ(run_->exitCode, 0) << run_->log;
     ASSERT_EQ(again->exitCode, 0) << again->log;
     ASSERT_GT(run_->frames.size(), 2600u);
     EXPECT_EQ(run_->frames, again->frames);
     EXPECT_EQ(run_->states, again->states);
+    // And the load screen's run.
+    auto a = RunBranch(kLoadScreen, TwoSaves), b = RunBranch(kLoadScreen, TwoSaves);
+    ASSERT_EQ(a->exitCode, 0) << a->log;
+    ASSERT_EQ(b->exitCode, 0) << b->log;
+    ASSERT_GT(a->frames.size(), 900u);
+    EXPECT_EQ(a->frames, b->frames);
+    EXPECT_EQ(a->states, b->states);
+    EXPECT_EQ(a->log, b->log);
 }
 
 }  // namespace
