@@ -182,11 +182,12 @@ Image BranchRunTest::moji_, BranchRunTest::overview_, BranchRunTest::frame_;
 // ---- the start-of-game load screen ----------------------------------------------------------------
 
 // Slot 1 holds day 2 at 14:30 (gone out: story bit 0), slot 3 day 12; the others have no file. Title
-// item 1, then on the load screen: each plate by hovering, a click on the empty slot 2, then slot 1.
+// item 1, then on the load screen: each plate by hovering, a click on the empty slot 2, one on slot 3
+// (the demo has no script of day 12), then slot 1.
 const std::string kLoadScreen =
     Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") + Move(460, 272, 335) +
     Png(470, "plate2") + Move(480, 304, 335) + Png(490, "plate3") + Click(500, 272, 335) + Png(530, "empty") +
-    Click(560, 240, 335) + Png(580, "notice") + Png(900, "resumed") + "at 920 key 1\n";
+    Click(545, 304, 335) + Click(560, 240, 335) + Png(580, "notice") + Png(900, "resumed") + "at 920 key 1\n";
 
 void TwoSaves(const std::string& game) {
     proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
@@ -220,7 +221,8 @@ TEST_F(BranchRunTest, TheLoadScreenShowsEachSlotsDayAndResumesTheChosenOneInTheF
     ASSERT_GE(resumed, 0) << "the load did not go on in the field";
     EXPECT_NE(r.states[resumed].find("at 114,64 walking 0 14:30 day 2 flags 1 "), std::string::npos);
     EXPECT_EQ(Find(r.states, "scene 65"), -1) << "a new game was started";
-    EXPECT_EQ(Find(r.states, "day 12"), -1) << "the other slot was loaded";
+    EXPECT_EQ(Find(r.states, "day 12"), -1) << "the slot without its day script was loaded";
+    EXPECT_NE(r.log.find("FLAG3: the day script P_412.DAT is missing"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("P_402.DAT"), std::string::npos);
     const Image resumedShot = Shot(r, "resumed");
     ExpectFrame(resumedShot, 240, 335);

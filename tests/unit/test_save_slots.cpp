@@ -192,12 +192,16 @@ TEST_F(SaveSlots, AShortOrUnloadableSlotLeavesTheRunningGameAlone) {
     cut.resize(75);
     WriteSlot(0, cut);
     WriteSlot(1, Layout(flags, 14, 12, 0, 2));
+    // A whole record of day 3, whose day script the data lacks (only day 2's is there).
+    WriteDayScripts("P_402.DAT");
+    WriteSlot(2, Layout(flags, 3, 10, 0, 2));
     g_SaveBlock.StoryFlags[0] = 0x0101;
-    for (int i : {0, 1, 4}) {
+    for (int i : {0, 1, 2, 4}) {
         EXPECT_FALSE(LoadGameFromSlot(i)) << i;
         EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0x0101u) << i;
         EXPECT_EQ(g_Calendar.Day, 2) << i;
         EXPECT_EQ(g_GameMode.load(), 0) << i;
+        EXPECT_EQ(g_SaveMenuFlags, 0) << i;
     }
 }
 
