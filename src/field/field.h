@@ -186,6 +186,13 @@ int HotspotHover();
 // HotspotHover on a list of the caller's choice.
 int HotspotHoverList(const HotspotList& list);
 const PlateRecord* HotspotPlateLookup(int i);
+// The current town map's plate of place i, whatever screen the flags say is open: the Load/Save icon
+// is on for most of a day, and a place is not named by a save slot's label.
+const PlateRecord* HotspotTownPlateLookup(int i);
+using HotspotPlateLookupFn = const PlateRecord* (*)(int);
+// HotspotHoverList with the plates of a table of the caller's choice.
+int HotspotHoverList(const HotspotList& list, HotspotPlateLookupFn lookup);
+const PlateRecord* HotspotSwitchPlate(int i, HotspotPlateLookupFn lookup);
 void HotspotPlateDraw(const PlateRecord* record);
 void HotspotPlateErase(const PlateRecord* record);
 const PlateRecord* HotspotSwitchPlate(int i);

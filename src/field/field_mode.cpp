@@ -197,7 +197,7 @@ void EnterMapPicker() {
 void MapPickerInput() {
     UpdateInputLatch();
     // The place under the pointer shows its name.
-    HotspotHoverList(HotspotTownList());
+    HotspotHoverList(HotspotTownList(), HotspotTownPlateLookup);
     if (g_FieldInputLatch)
         return;
     if (g_RightButton.load()) {
@@ -221,9 +221,14 @@ void MapPickerInput() {
 }
 
 void LeaveMapPicker() {
-    // The overview's page is drawn over in full, so a lit plate is dropped rather than erased.
+    // The overview covers more than the map window, which is all the map's renders draw again: the
+    // page it was drawn on takes back the screen around the window (and any lit plate with it) from
+    // the other page, which has held the field all along.
     g_LitPlate = kNoPlate;
     FreePlateSaveUnder();
+    FlipPages();
+    CopyShownToHidden();
+    FlipPages();
     DrawOnShownPage();
     FadeInFast1();
     InvalidateDrawnOrigins();

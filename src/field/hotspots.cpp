@@ -53,9 +53,22 @@ int HotspotHitTest() {
     return HotspotHitTestList(HotspotListByFlags());
 }
 
+namespace {
+
+const PlateRecord* PlateOf(const PlateSources& table, int i) {
+    int count = 0;
+    const PlateRecord* records = PlateRecords(table, &count);
+    return i >= 0 && i < count ? &records[i] : nullptr;
+}
+
+int PlateIndex(int i) {
+    return i == 20 && (g_SaveBlock.StoryFlags[5] & 1) ? 21 : i;
+}
+
+}  // namespace
+
 const PlateRecord* HotspotPlateLookup(int i) {
-    if (i == 20 && (g_SaveBlock.StoryFlags[5] & 1))
-        i = 21;
+    i = PlateIndex(i);
     const HotspotTables& t = Hotspots();
     const PlateSources* table = &t.town1Plates;
     if (Word0() & kFlagMusicRoom)
@@ -66,9 +79,12 @@ const PlateRecord* HotspotPlateLookup(int i) {
         table = &t.slotPlates;
     else if (Word0() & kFlagSecondMap)
         table = &t.town2Plates;
-    int count = 0;
-    const PlateRecord* records = PlateRecords(*table, &count);
-    return i >= 0 && i < count ? &records[i] : nullptr;
+    return PlateOf(*table, i);
+}
+
+const PlateRecord* HotspotTownPlateLookup(int i) {
+    const HotspotTables& t = Hotspots();
+    return PlateOf((Word0() & kFlagSecondMap) ? t.town2Plates : t.town1Plates, PlateIndex(i));
 }
 
 int HotspotPlateWidth(const PlateRecord* record) {
@@ -116,11 +132,15 @@ void FreePlateSaveUnder() {
     g_WidePlateSaveUnder = nullptr;
 }
 
-const PlateRecord* HotspotSwitchPlate(int i) {
+const PlateRecord* HotspotSwitchPlate(int i, HotspotPlateLookupFn lookup) {
     HideCursorSprite();
     if (g_LitPlate != kNoPlate)
-        HotspotPlateErase(HotspotPlateLookup(g_LitPlate));
-    return HotspotPlateLookup(i);
+        HotspotPlateErase(lookup(g_LitPlate));
+    return lookup(i);
+}
+
+const PlateRecord* HotspotSwitchPlate(int i) {
+    return HotspotSwitchPlate(i, HotspotPlateLookup);
 }
 
 int HotspotHover() {
@@ -128,10 +148,14 @@ int HotspotHover() {
 }
 
 int HotspotHoverList(const HotspotList& list) {
+    return HotspotHoverList(list, HotspotPlateLookup);
+}
+
+int HotspotHoverList(const HotspotList& list, HotspotPlateLookupFn lookup) {
     const int i = HotspotHitTestList(list);
     if (i < 0) {
         if (g_LitPlate != kNoPlate) {
-            HotspotSwitchPlate(g_LitPlate);
+            HotspotSwitchPlate(g_LitPlate, lookup);
             g_LitPlate = kNoPlate;
             ShowCursorSprite();
         }
@@ -139,7 +163,7 @@ int HotspotHoverList(const HotspotList& list) {
     }
     if (i == g_LitPlate)
         return i;
-    const PlateRecord* record = HotspotSwitchPlate(i);
+    const PlateRecord* record = HotspotSwitchPlate(i, lookup);
     g_LitPlate = i;
     HotspotPlateSaveUnder(record);
     HotspotPlateDraw(record);

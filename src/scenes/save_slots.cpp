@@ -264,6 +264,7 @@ void ResetSlotCursor() {
 
 void SaveLoadMenuClose() {
     g_SaveMenuFlags &= ~kSaveMenuOpen;
+    HoldClosingPress();
     // The channels are let go before the text context gives the variables back.
     ResetSlotCursor();
     PopTextContext();
@@ -315,6 +316,15 @@ bool LoadGameFromSlot(int i) {
         g_SaveBlock = running;
         return false;
     }
+    // Without its day script the game would resume into a label that is not there and stand still:
+    // a data set that lacks it (a partial archive, a demo of fewer days) keeps the running game.
+    const int script = OpenDataFile(DayScriptNames[d]);
+    if (script == -1) {
+        DebugPrint("save file %s: the day script %s is missing", SaveSlotNames[i], DayScriptNames[d]);
+        g_SaveBlock = running;
+        return false;
+    }
+    CloseDataFile(script);
     g_Calendar.Day = g_SaveBlock.SavedDay;
     g_Calendar.Hour = g_SaveBlock.SavedHour;
     g_Calendar.Minute = g_SaveBlock.SavedMinute;

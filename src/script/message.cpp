@@ -42,6 +42,11 @@ constexpr int32_t kIconBottom = 352;
 // on the icon once, and does not go on to dismiss the text the menu was opened over.
 bool g_IconPressHeld = false;
 
+// Set when a menu over the waiting text closed while a button was down; cleared once both buttons are
+// seen up. That press was the menu's (a right click or a click on its cancel spot), not a click on
+// the text, which goes on waiting.
+bool g_ClosingPressHeld = false;
+
 // The last number reported as missing, so a caller that keeps asking gets one line.
 uint32_t g_ReportedMissing = 0;
 
@@ -101,6 +106,8 @@ void PutChar(uint32_t code, int32_t width) {
 
 // The click wait of the end and of a page break: true when the player has dismissed it.
 bool ClickWait() {
+    if (g_ClosingPressHeld)
+        return false;
     if (g_SaveMenuFlags != 0) {
         if (g_SaveMenuFlags & kSaveMenuOpen)
             return false;
@@ -230,6 +237,8 @@ const char* SpeakerName(int digit) {
 void MessageTick() {
     if (!g_LeftButton.load())
         g_IconPressHeld = false;
+    if (!g_LeftButton.load() && !g_RightButton.load())
+        g_ClosingPressHeld = false;
     int32_t state = g_MessageState;
     if (state < 0 || state > 7) {
         DebugPrint("typewriter state %d does not exist", state);
@@ -336,6 +345,10 @@ bool SaveLoadIconClicked() {
     return true;
 }
 
+void HoldClosingPress() {
+    g_ClosingPressHeld = g_LeftButton.load() || g_RightButton.load();
+}
+
 void ClearMessageWindow() {
     g_CountdownTimers[7] = 0;
     g_MessageFlags &= static_cast<uint8_t>(~kMessageBlinkPhase);
@@ -365,6 +378,7 @@ void ResetMessageStateForTest() {
     g_TextColumn = 0;
     g_CharDelay = 0;
     g_IconPressHeld = false;
+    g_ClosingPressHeld = false;
     g_ReportedMissing = 0;
 }
 

@@ -208,6 +208,9 @@ uint8_t ReadKeyByte(uint32_t& offset);
 uint32_t MessageAdvance();
 void MessageTypeChar();
 bool SaveLoadIconClicked();
+// A menu over a waiting text closes: a button still down is the menu's, and the text's click wait
+// passes over it until both buttons are up.
+void HoldClosingPress();
 void ClearMessageWindow();
 bool IsMessageIdle();
 // The one-line caption buffer: 53 bytes of text and the NUL.

@@ -4,8 +4,6 @@
 // a second run loads slot 2 from the title's load screen and the game goes on with the same story
 // flags, clock and town. The slot screens are captured, and two runs present the same frames.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,34 +11,25 @@
 #include <vector>
 
 #include "field/field.h"
-#include "platform/mfc/afxwin.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/app.h"
 #include "shell/shell.h"
-#include "shell/shell_calls.h"
 #include "support/process.h"
+#include "support/state_run.h"
 
 namespace {
 
-const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+using staterun::Click;
+using staterun::Find;
+using staterun::Joined;
 
-std::vector<std::string>& States() {
-    static std::vector<std::string> s;
-    return s;
-}
-// The frame each state line was first seen at (kept apart, so the lines compare across runs).
-std::vector<int>& StateFrames() {
-    static std::vector<int> f;
-    return f;
-}
-int g_Presented = 0;
+const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 // One line per change of what the game shows: the mode, the scene, the field, the clock, the story
 // flags, the Load/Save menu and the menu's hit box.
-void RecordState() {
+std::string State() {
     char line[200];
     std::snprintf(line, sizeof line,
                   "mode %d scene %d field %d event %d at %d,%d %02d:%02d day %d flags %x area %d menu %x/%d "
@@ -49,81 +38,14 @@ void RecordState() {
                   g_WalkerPos.y, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day,
                   g_SaveBlock.StoryFlags[0], g_CurrentArea, g_SaveMenuFlags, g_SaveLoadState, g_MenuHitLeft,
                   g_MenuHitTop, g_MessageBufferSize);
-    if (States().empty() || States().back() != line) {
-        States().push_back(line);
-        StateFrames().push_back(g_Presented);
-    }
+    return line;
 }
-
-struct SaveLoadRun {
-    int exitCode = -1;
-    std::string dir, log;
-    std::vector<std::string> frames, states;
-};
 
 // Runs the game in `game` (a folder holding the archive and what earlier runs saved there).
-SaveLoadRun RunGame(const std::string& game, const std::string& dir, const std::string& script) {
-    SaveLoadRun r;
-    r.dir = dir;
-    std::filesystem::create_directories(dir);
-    proc::WriteFile(dir + "/input.txt", script);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(game.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", dir.c_str(), 1);
-        setenv("VELUNOR_MAX_FRAMES", "4000", 1);
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.PresentShownPage = [] {
-            ++g_Presented;
-            PresentShownPage();
-        };
-        g_ShellCalls.SceneModeTick = [] {
-            SceneModeTick();
-            RecordState();
-        };
-        g_ShellCalls.FieldModeTick = [] {
-            FieldModeTick();
-            RecordState();
-        };
-        g_ShellCalls.EventModeTick = [] {
-            EventModeTick();
-            RecordState();
-        };
-        g_ShellCalls.SaveLoadMenuTick = [] {
-            SaveLoadMenuTick();
-            RecordState();
-        };
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::string out;
-        std::string framed;
-        for (size_t i = 0; i < States().size(); ++i) {
-            out += States()[i] + "\n";
-            framed += std::to_string(StateFrames()[i]) + ": " + States()[i] + "\n";
-        }
-        proc::WriteFile(dir + "/states.txt", out);
-        proc::WriteFile(dir + "/framed.txt", framed);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::WaitFor(pid, 120);
-    r.log = proc::ReadFile(dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(dir + "/frames.txt"));
-    r.states = proc::Lines(proc::ReadFile(dir + "/states.txt"));
+staterun::Run RunGame(const std::string& game, const std::string& script) {
+    staterun::Run r;
+    staterun::RunInto(r, game, script, 4000, State);
     return r;
-}
-
-std::string Click(int f, int x, int y, const char* button = "left") {
-    return "at " + std::to_string(f - 2) + " move " + std::to_string(x) + " " + std::to_string(y) + "\nat " +
-           std::to_string(f) + " down " + button + "\nat " + std::to_string(f + 2) + " up " + button + "\n";
 }
 
 // A click on title item 1 (load), and the load screen's cancel by a right click: a new game.
@@ -142,19 +64,6 @@ const std::string kFirstRun = kFromTitle + "at 700 png loadscreen\n" + Click(720
 const std::string kSecondRun = kFromTitle + "at 440 move 272 335\nat 450 png loadplate\n" +
                                Click(470, 272, 335) + "at 900 png resumed\nat 1000 key 1\n";
 
-int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
-    for (int i = from; i < static_cast<int>(states.size()); ++i)
-        if (states[i].find(part) != std::string::npos)
-            return i;
-    return -1;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& s : lines) all += s + "\n";
-    return all;
-}
-
 // A game folder of its own: the demo archive and an unlock file that offers the load item.
 std::string NewGameFolder(const std::string& root) {
     const std::string game = root + "/game";
@@ -169,7 +78,7 @@ std::string NewGameFolder(const std::string& root) {
 TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
     proc::TempFolder folder;
     const std::string game = NewGameFolder(folder.path());
-    const SaveLoadRun one = RunGame(game, folder.path() + "/one", kFirstRun);
+    const staterun::Run one = RunGame(game, kFirstRun);
     ASSERT_EQ(one.exitCode, 0) << one.log;
     SCOPED_TRACE(Joined(one.states));
     // The new game went out into the town (story bit 0) and into a place, ten minutes on.
@@ -198,7 +107,7 @@ TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
     EXPECT_NE(proc::ReadFile(one.dir + "/plate.png"), proc::ReadFile(one.dir + "/saved.png"))
         << "the notice was not shown";
 
-    const SaveLoadRun two = RunGame(game, folder.path() + "/two", kSecondRun);
+    const staterun::Run two = RunGame(game, kSecondRun);
     ASSERT_EQ(two.exitCode, 0) << two.log;
     SCOPED_TRACE(Joined(two.states));
     const int screen = Find(two.states, "scene 64");
@@ -217,11 +126,11 @@ TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
 TEST(SaveLoadRun, TwoRunsOfEachPresentTheSameFrames) {
     proc::TempFolder a, b;
     const std::string gameA = NewGameFolder(a.path()), gameB = NewGameFolder(b.path());
-    const SaveLoadRun a1 = RunGame(gameA, a.path() + "/one", kFirstRun);
-    const SaveLoadRun b1 = RunGame(gameB, b.path() + "/one", kFirstRun);
-    const SaveLoadRun a2 = RunGame(gameA, a.path() + "/two", kSecondRun);
-    const SaveLoadRun b2 = RunGame(gameB, b.path() + "/two", kSecondRun);
-    for (const SaveLoadRun* r : {&a1, &b1, &a2, &b2}) ASSERT_EQ(r->exitCode, 0) << r->log;
+    const staterun::Run a1 = RunGame(gameA, kFirstRun);
+    const staterun::Run b1 = RunGame(gameB, kFirstRun);
+    const staterun::Run a2 = RunGame(gameA, kSecondRun);
+    const staterun::Run b2 = RunGame(gameB, kSecondRun);
+    for (const staterun::Run* r : {&a1, &b1, &a2, &b2}) ASSERT_EQ(r->exitCode, 0) << r->log;
     ASSERT_GT(a1.frames.size(), 1800u);
     EXPECT_EQ(a1.frames, b1.frames);
     EXPECT_EQ(a1.states, b1.states);

@@ -2,10 +2,15 @@
 // The script assembler and disassembler: every demo and test script comes back byte for byte, each
 // check rejects its fixture, operands are range-checked, and offsets come out of positions.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "qscript.h"
@@ -199,6 +204,128 @@ TEST(QScript, TheTextFormsOfEachOperandKind) {
     std::string text = qscript::Disassemble(expect);
     EXPECT_NE(text.find("0x92\n"), std::string::npos) << text;  // a shared name is written as its number
     EXPECT_NE(text.find("Op16TextBlink \"\", \"x\", 0x0005"), std::string::npos) << text;
+}
+
+// What `qscript unused` prints for these files, and its exit status.
+struct UnusedRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+UnusedRun RunUnused(const std::vector<std::string>& files) {
+    std::string command = std::string(VELUNOR_BIN_DIR) + "/qscript unused";
+    for (const std::string& f : files) command += " '" + f + "'";
+    command += " 2>/dev/null";
+    UnusedRun r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) {
+        std::string s = line;
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        r.lines.push_back(s);
+    }
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+int NamedSubOps() {
+    int n = 0;
+    for (int i = 0; i < script::kSubOpCount; ++i) n += script::SubOpSignature(i) != nullptr;
+    return n;
+}
+
+TEST(QScriptUnused, ListsWhatNoFileUsesAcrossAllTheFilesAndTheSubOpsOfOp16ByTheirOwnNumbers) {
+    // A main file and a day file: three opcodes (one by a name another opcode shares) and two
+    // sub-operations between them; the text bytes of a string operand are no instructions.
+    const char* const sources[] = {
+        "label 0x01\nOpShowText 0x0101\nOpLoadMessageFile \"\\x03\\x01\\x01\"\nend\n",
+        "label 0x02\n0x92\nOp16TextBlink \"\", \"x\", 5\nOp16WaitAnimEnd\nend\n",
+    };
+    const fs::path dir = fs::temp_directory_path() / ("qscript-unused-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<std::string> files;
+    for (const char* src : sources) {
+        qscript::Result r = qscript::Assemble(src);
+        ASSERT_TRUE(r.ok) << Errors(r);
+        files.push_back((dir / ("F" + std::to_string(files.size()) + ".DAT")).string());
+        std::ofstream(files.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(r.bytes.data()),
+                   static_cast<std::streamsize>(r.bytes.size()));
+    }
+    const UnusedRun both = RunUnused(files);
+    const UnusedRun first = RunUnused({files[0]});
+    const std::string emptyFile = (dir / "EMPTY.DAT").string();
+    std::ofstream(emptyFile, std::ios::binary).flush();
+    const UnusedRun none = RunUnused({emptyFile});
+    const UnusedRun noFiles = RunUnused({});
+    const UnusedRun missing = RunUnused({(dir / "NOFILE.DAT").string()});
+    fs::remove_all(dir);
+
+    ASSERT_EQ(both.status, 0);
+    const std::set<std::string> listed(both.lines.begin(), both.lines.end());
+    for (const char* used : {"0x03 OpShowText", "0x02 OpLoadMessageFile", "0x16 0x12 Op16TextBlink",
+                             "0x16 0x04 Op16WaitAnimEnd"})
+        EXPECT_EQ(listed.count(used), 0u) << used;
+    EXPECT_EQ(std::count_if(both.lines.begin(), both.lines.end(),
+                            [](const std::string& l) { return l.rfind("0x92 ", 0) == 0; }),
+              0);
+    for (const char* unused : {"0x00 OpLoadLayer", "0x04 OpPlayMusic", "0x16 0x00 Op16ClearSlotsFromNow",
+                               "0x16 0x03 Op16SetAnimScriptA"})
+        EXPECT_EQ(listed.count(unused), 1u) << unused;
+    // Op 0x16 is listed only through its sub-operations, never as a line of its own.
+    for (const std::string& l : both.lines) EXPECT_NE(l.rfind("0x16 Op", 0), 0u) << l;
+    // Every instruction of the set comes out once, in number order, but the four opcodes (0x16
+    // among them) and the two sub-operations the files use.
+    EXPECT_EQ(static_cast<int>(both.lines.size()), script::kOpcodeCount - 4 + NamedSubOps() - 2);
+    EXPECT_EQ(listed.size(), both.lines.size());
+    EXPECT_TRUE(std::is_sorted(both.lines.begin(), both.lines.end())) << "not in number order";
+
+    // The day file's instructions are listed again when only the main file is read.
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.lines.size(), both.lines.size() + 3);
+    EXPECT_EQ(std::count(first.lines.begin(), first.lines.end(), "0x16 0x12 Op16TextBlink"), 1);
+    // An empty file: the whole set (op 0x16 as its sub-operations). No file at all is a usage error.
+    ASSERT_EQ(none.status, 0);
+    EXPECT_EQ(static_cast<int>(none.lines.size()), script::kOpcodeCount - 1 + NamedSubOps());
+    EXPECT_EQ(noFiles.status, 2);
+    // A file that cannot be read is an error, not an empty file.
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.lines.empty());
+}
+
+TEST(QScriptUnused, CountUsageSeesOnlyWhatDecodesAsAnInstruction) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<int> opcodes, subops;
+    };
+    const Case cases[] = {
+        {"an empty file", {}, {}, {}},
+        {"a label and the end", {0xFE, 0x03, 0xFF}, {}, {}},
+        {"op 0x16 with no sub-operation byte", {0x16}, {}, {}},
+        {"op 0x16 with a sub-operation byte the set lacks", {0x16, 0xFE}, {}, {}},
+        {"a sub-operation", {0x16, 0x04}, {0x16}, {0x04}},
+        {"an instruction cut short", {0x03, 0x01}, {}, {}},
+        {"two instructions", {0x03, 0x01, 0x01, 0x04, 0x06}, {0x03, 0x04}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qscript::Usage u;
+        qscript::CountUsage(c.bytes, &u);
+        std::vector<int> ops, subs;
+        for (int i = 0; i < script::kOpcodeCount; ++i)
+            if (u.opcodes.test(static_cast<size_t>(i)))
+                ops.push_back(i);
+        for (int i = 0; i < script::kSubOpCount; ++i)
+            if (u.subops.test(static_cast<size_t>(i)))
+                subs.push_back(i);
+        EXPECT_EQ(ops, c.opcodes);
+        EXPECT_EQ(subs, c.subops);
+    }
 }
 
 }  // namespace

@@ -192,12 +192,16 @@ TEST_F(SaveSlots, AShortOrUnloadableSlotLeavesTheRunningGameAlone) {
     cut.resize(75);
     WriteSlot(0, cut);
     WriteSlot(1, Layout(flags, 14, 12, 0, 2));
+    // A whole record of day 3, whose day script the data lacks (only day 2's is there).
+    WriteDayScripts("P_402.DAT");
+    WriteSlot(2, Layout(flags, 3, 10, 0, 2));
     g_SaveBlock.StoryFlags[0] = 0x0101;
-    for (int i : {0, 1, 4}) {
+    for (int i : {0, 1, 2, 4}) {
         EXPECT_FALSE(LoadGameFromSlot(i)) << i;
         EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0x0101u) << i;
         EXPECT_EQ(g_Calendar.Day, 2) << i;
         EXPECT_EQ(g_GameMode.load(), 0) << i;
+        EXPECT_EQ(g_SaveMenuFlags, 0) << i;
     }
 }
 
@@ -315,6 +319,53 @@ TEST_F(SaveSlots, TheMenuActsOnNewPressesAndTellsALoadFromACancel) {
     }
     EXPECT_EQ(g_GameMode.load(), 2);
     EXPECT_EQ(g_SaveMenuFlags, 0);
+}
+
+TEST_F(SaveSlots, ThePressThatClosesTheMenuLeavesTheWaitingTextWaiting) {
+    const auto spot = [](int i) { return std::pair<int, int>{240 + 32 * i, 335}; };
+    struct Case {
+        const char* what;
+        int state;   // 1 the two items, 2 the load slots, 3 the save slots
+        bool right;  // else a left click on the cancel spot
+    } cases[] = {
+        {"right button on the two items", 1, true},  {"right button on the load slots", 2, true},
+        {"cancel spot of the load slots", 2, false}, {"right button on the save slots", 3, true},
+        {"cancel spot of the save slots", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A text waits at its end with the icon on; the icon's click opened the menu and was let go.
+        g_TextNumber = 0x0104;
+        g_MessageState = 4;
+        g_SaveMenuFlags = 0x81;
+        g_SaveLoadState = 0;
+        Point(spot(5).first, spot(5).second, false);
+        SaveLoadMenuTick();
+        ASSERT_EQ(g_SaveLoadState, 1);
+        g_SaveLoadState = c.state;
+        SaveLoadMenuTick();  // the release after the press that chose the slots
+        // The closing press, held for a few frames, as a player's click is.
+        Point(spot(5).first, spot(5).second, !c.right);
+        g_RightButton = c.right ? 1 : 0;
+        SaveLoadMenuTick();
+        ASSERT_EQ(g_SaveMenuFlags, 1) << "the menu did not close";
+        for (int frame = 0; frame < 3; ++frame) MessageTick();
+        EXPECT_EQ(g_TextNumber, 0x0104) << "the closing press dismissed the text";
+        // Released, then a click of its own: that one is the text's. (The frame's presentation
+        // moves the icon pointer off the icon, where the close left it.)
+        Point(300, 200, false);
+        g_IconPointerX = 300;
+        g_IconPointerY = 200;
+        g_RightButton = 0;
+        MessageTick();
+        EXPECT_EQ(g_TextNumber, 0x0104);
+        Point(300, 200, true);
+        MessageTick();
+        EXPECT_EQ(g_TextNumber, 0) << "a new click did not dismiss the text";
+        Point(300, 200, false);
+        MessageTick();
+    }
+    EXPECT_TRUE(quvtest::ReadFile("FLAG1").empty()) << "a cancel saved";
 }
 
 }  // namespace

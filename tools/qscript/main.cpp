@@ -3,6 +3,8 @@
 //                                                    appended behind that main file
 //   qscript dis FILE.DAT [OUT.qs]                    disassemble (to standard output without OUT)
 //   qscript roundtrip FILE.DAT                       disassemble and assemble again: the same bytes?
+//   qscript unused FILE.DAT...                       the opcodes and sub-operations none of the files
+//                                                    uses, a line each by number and name
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,7 +38,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qscript asm SOURCE OUT [--main MAIN]\n"
                  "       qscript dis FILE [OUT]\n"
-                 "       qscript roundtrip FILE\n");
+                 "       qscript roundtrip FILE\n"
+                 "       qscript unused FILE...\n");
     return 2;
 }
 
@@ -73,6 +76,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qscript: cannot write %s\n", Base(argv[3]).c_str());
             return 1;
         }
+        return 0;
+    }
+    if (mode == "unused") {
+        qscript::Usage usage;
+        for (int i = 2; i < argc; ++i) {
+            std::string data;
+            if (!ReadAll(argv[i], &data)) {
+                std::fprintf(stderr, "qscript: cannot read %s\n", Base(argv[i]).c_str());
+                return 1;
+            }
+            qscript::CountUsage(qscript::Bytes(data.begin(), data.end()), &usage);
+        }
+        for (const std::string& line : qscript::UnusedInstructions(usage)) std::printf("%s\n", line.c_str());
         return 0;
     }
     std::string data;

@@ -615,7 +615,7 @@ class Assembler {
 
 class Disassembler {
   public:
-    explicit Disassembler(const Bytes& b) : b_(b) {}
+    explicit Disassembler(const Bytes& b, Usage* usage = nullptr) : b_(b), usage_(usage) {}
 
     std::string Run() {
         while (pos_ < b_.size()) {
@@ -721,11 +721,17 @@ class Disassembler {
         out_ += name;
         for (size_t i = 0; i < ops.size(); ++i) out_ += (i ? ", " : " ") + ops[i];
         out_ += "\n";
+        if (usage_) {
+            usage_->opcodes.set(static_cast<size_t>(op));
+            if (op == script::kSubOpOpcode)
+                usage_->subops.set(b_[pos_ + 1]);
+        }
         pos_ = p;
         return true;
     }
 
     const Bytes& b_;
+    Usage* usage_;
     size_t pos_ = 0;
     std::string out_;
 };
@@ -738,6 +744,37 @@ Result Assemble(std::string_view source, const Options& options) {
 
 std::string Disassemble(const Bytes& bytes) {
     return Disassembler(bytes).Run();
+}
+
+void CountUsage(const Bytes& bytes, Usage* usage) {
+    Disassembler(bytes, usage).Run();
+}
+
+std::vector<std::string> UnusedInstructions(const Usage& usage) {
+    std::vector<std::string> out;
+    char line[96];
+    for (int op = 0; op < script::kOpcodeCount; ++op) {
+        const Signature* s = script::OpcodeSignature(op);
+        if (!s)
+            continue;
+        if (op != script::kSubOpOpcode) {
+            if (usage.opcodes.test(static_cast<size_t>(op)))
+                continue;
+            std::snprintf(line, sizeof line, "0x%02X %s", static_cast<unsigned>(op), s->name);
+            out.push_back(line);
+            continue;
+        }
+        // Op 0x16 stands for its sub-operations: a line for each unused one, in its place.
+        for (int sub = 0; sub < script::kSubOpCount; ++sub) {
+            const Signature* so = script::SubOpSignature(sub);
+            if (!so || usage.subops.test(static_cast<size_t>(sub)))
+                continue;
+            std::snprintf(line, sizeof line, "0x%02X 0x%02X %s", static_cast<unsigned>(op),
+                          static_cast<unsigned>(sub), so->name);
+            out.push_back(line);
+        }
+    }
+    return out;
 }
 
 }  // namespace qscript

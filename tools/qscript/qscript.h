@@ -15,10 +15,13 @@
 //                              main file; given a main file, that is the default)
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "script/script_signatures.h"
 
 namespace qscript {
 
@@ -42,5 +45,17 @@ Result Assemble(std::string_view source, const Options& options = {});
 
 // Text that assembles back to exactly these bytes. Bytes that are no instruction come out as .byte.
 std::string Disassemble(const Bytes& bytes);
+
+// The instructions a file holds, as the disassembler reads them: each opcode, and each
+// sub-operation of op 0x16 by its own number.
+struct Usage {
+    std::bitset<script::kOpcodeCount> opcodes;
+    std::bitset<script::kSubOpCount> subops;
+};
+void CountUsage(const Bytes& bytes, Usage* usage);
+
+// Every instruction of the set that `usage` lacks, a line each by number and name: "0x05 OpName" for
+// an opcode, "0x16 0x03 Op16Name" for a sub-operation (in op 0x16's place), in number order.
+std::vector<std::string> UnusedInstructions(const Usage& usage);
 
 }  // namespace qscript

@@ -1,0 +1,419 @@
+// The branches off the demo game's road, played by input scripts on the headless host: the start-of-game
+// load screen (title item 1 with a save present: its plates, an empty slot that does nothing, a slot
+// that resumes the saved day in the field); and, over a game in progress, the town-map picker and the
+// slot pickers cancelled, a save that cannot be written, and a load from the Load/Save menu of the
+// message window's icon. What the player sees at each milestone is checked against the demo data:
+// the overview and the slot cels of their pictures, the plates' and notices' glyph cells, the frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "scenes/scenes.h"
+#include "script/event_mode.h"
+#include "script/menu.h"
+#include "script/script.h"
+#include "shell/shell.h"
+#include "support/demo_images.h"
+#include "support/process.h"
+#include "support/state_run.h"
+
+namespace {
+
+using demoimg::Image;
+
+const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
+
+// ---- the run --------------------------------------------------------------------------------------
+
+using staterun::Click;
+using staterun::Find;
+using staterun::Joined;
+
+// One line per change of what the game is at: the mode and its steps, the party, the clock, the story
+// flags, the Load/Save menu and the text on show.
+std::string State() {
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "mode %d scene %d field %d event %d at %d,%d walking %d %02d:%02d day %d flags %x menu %x/%d "
+        "text %04X",
+        g_GameMode.load(), g_SceneMode, g_FieldState, g_EventModeState, g_WalkerPos.x, g_WalkerPos.y,
+        g_Walking, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day, g_SaveBlock.StoryFlags[0],
+        g_SaveMenuFlags, g_SaveLoadState, g_TextNumber);
+    return line;
+}
+
+struct BranchRun : staterun::Run {
+    std::string game;
+};
+
+// A game folder of its own: the demo archive, an unlock file that offers the load item, and the save
+// files `prepare` puts there.
+std::unique_ptr<BranchRun> RunBranch(const std::string& script, void (*prepare)(const std::string& game)) {
+    auto r = std::make_unique<BranchRun>();
+    r->game = r->folder.path() + "/game";
+    std::filesystem::create_directories(r->game);
+    std::filesystem::copy_file(kDemo + "/qor1.quv", r->game + "/qor1.quv");
+    proc::WriteFile(r->game + "/FLAG0", std::string(1, '\0'));
+    prepare(r->game);
+    staterun::RunInto(*r, r->game, script, 4000, State);
+    return r;
+}
+
+std::string Move(int f, int x, int y) {
+    return "at " + std::to_string(f) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+std::string Png(int f, const char* name) {
+    return "at " + std::to_string(f) + " png " + name + "\n";
+}
+
+// A save record: story word 0, then the clock (day, hour, minute, weekday).
+std::string SaveRecord(uint32_t flags, int day, int hour, int minute, int weekday) {
+    std::string b(76, '\0');
+    auto put = [&b](int at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[static_cast<size_t>(at + k)] = static_cast<char>(v >> (8 * k));
+    };
+    put(0, flags);
+    put(60, static_cast<uint32_t>(day));
+    put(64, static_cast<uint32_t>(hour));
+    put(68, static_cast<uint32_t>(minute));
+    put(72, static_cast<uint32_t>(weekday));
+    return b;
+}
+
+// ---- what the player sees -------------------------------------------------------------------------
+
+Image Shot(const BranchRun& r, const char* name) {
+    Image im;
+    EXPECT_TRUE(demoimg::ReadPng(r.dir + "/" + name + ".png", &im)) << name;
+    return im;
+}
+
+// Pixels of palette index 255 (the plates' and notices' text colour) in a 16 x 18 full-width cell.
+int InkInCell(const Image& im, int x, int y) {
+    int n = 0;
+    for (int dy = 0; dy < 18; ++dy)
+        for (int dx = 0; dx < 16; ++dx) n += im.At(x + dx, y + dy) == 255;
+    return n;
+}
+
+// A line of full-width cells from (x, y): which hold a glyph ('#') and which are blank ('.').
+std::string Cells(const Image& im, int x, int y, int count) {
+    std::string s;
+    for (int c = 0; c < count; ++c) s += InkInCell(im, x + 16 * c, y) > 0 ? '#' : '.';
+    return s;
+}
+
+// Slot i's plate: its text is drawn one cell right of and a row below the plate's corner (168 + 32i, 290).
+std::string PlateCells(const Image& im, int slot) {
+    return Cells(im, 176 + 32 * slot, 291, 7);
+}
+
+// The notices at (240, 360), one cell further than the longest so that its end shows.
+std::string NoticeCells(const Image& im) {
+    return Cells(im, 240, 360, 8);
+}
+
+class BranchRunTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const std::string archive = kDemo + "/qor1.quv";
+        ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "MOJI.BMP", &moji_));
+        ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "map_b.BMP", &overview_));
+        ASSERT_TRUE(demoimg::ReadArchiveBmp(archive, "FRAME.BMP", &frame_));
+    }
+    // Whether (x, y) lies under the cursor picture (20 x 20, its tip at the pointer).
+    static bool UnderCursor(int x, int y, int px, int py) {
+        return x >= px && x < px + 20 && y >= py && y < py + 20;
+    }
+    // The slot bar: the 192 x 32 cel of the glyph sheet at (0, 80), shown at (224, 320); the pointer
+    // stands at (px, py).
+    static void ExpectSlotBar(const Image& shot, int px, int py) {
+        for (int y = 0; y < 32; y += 3)
+            for (int x = 0; x < 192; x += 5)
+                if (!UnderCursor(224 + x, 320 + y, px, py)) {
+                    ASSERT_EQ(shot.Rgb(224 + x, 320 + y), moji_.Rgb(x, 80 + y))
+                        << "slot bar at " << x << "," << y;
+                }
+    }
+    // The town overview fills the play area (its key-coloured margin lets the page show through).
+    static void ExpectOverview(const Image& shot, bool shown) {
+        int same = 0, tested = 0;
+        for (int y = 4; y < 392; y += 13)
+            for (int x = 12; x < 620; x += 17) {
+                if (overview_.At(x, y) == 250)
+                    continue;
+                ++tested;
+                same += shot.Rgb(x, y) == overview_.Rgb(x, y);
+            }
+        if (shown)
+            EXPECT_GE(same, tested - 2) << "the overview is not on the screen";  // the cursor may cover one
+        else
+            EXPECT_LT(same, tested / 4) << "the overview is still on the screen";
+    }
+    // The game frame's borders as FRAME.BMP draws them: the picture window's edges, the message window's
+    // frame and the clock plates' frames.
+    static void ExpectFrame(const Image& shot, int px, int py) {
+        std::vector<std::pair<int, int>> points;
+        for (int y = 0; y < 304; y += 7)
+            for (int x : {62, 63, 576, 577}) points.push_back({x, y});
+        for (int x = 62; x < 578; x += 11)
+            for (int y : {304, 305}) points.push_back({x, y});
+        for (int x = 94; x < 548; x += 13)
+            for (int y : {318, 319, 384, 385}) points.push_back({x, y});
+        for (int x = 0; x < 88; x += 5)
+            for (int y : {344, 390}) points.push_back({x, y}), points.push_back({552 + x, y});
+        for (auto [x, y] : points)
+            if (!UnderCursor(x, y, px, py)) {
+                ASSERT_EQ(shot.Rgb(x, y), frame_.Rgb(x, y)) << "frame at " << x << "," << y;
+            }
+    }
+
+    static Image moji_, overview_, frame_;
+};
+
+Image BranchRunTest::moji_, BranchRunTest::overview_, BranchRunTest::frame_;
+
+// ---- the start-of-game load screen ----------------------------------------------------------------
+
+// Slot 1 holds day 2 at 14:30 (gone out: story bit 0), slot 3 day 12; the others have no file. Title
+// item 1, then on the load screen: each plate by hovering, a click on the empty slot 2, one on slot 3
+// (the demo has no script of day 12), then slot 1.
+const std::string kLoadScreen =
+    Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") + Move(460, 272, 335) +
+    Png(470, "plate2") + Move(480, 304, 335) + Png(490, "plate3") + Click(500, 272, 335) + Png(530, "empty") +
+    Click(545, 304, 335) + Click(560, 240, 335) + Png(580, "notice") + Png(900, "resumed") + "at 920 key 1\n";
+
+void TwoSaves(const std::string& game) {
+    proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
+    proc::WriteFile(game + "/FLAG3", SaveRecord(1, 12, 9, 0, 4));
+}
+
+TEST_F(BranchRunTest, TheLoadScreenShowsEachSlotsDayAndResumesTheChosenOneInTheField) {
+    auto run = RunBranch(kLoadScreen, TwoSaves);
+    const BranchRun& r = *run;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    // The plates: "　４月　２日　" (a blank tens digit), "　沒有資料　　" and "　４月１２日　".
+    const Image plate1 = Shot(r, "plate1"), plate2 = Shot(r, "plate2"), plate3 = Shot(r, "plate3");
+    ExpectSlotBar(plate1, 240, 335);
+    EXPECT_EQ(PlateCells(plate1, 0), ".##.##.");
+    EXPECT_EQ(PlateCells(plate2, 1), ".####..");
+    EXPECT_EQ(PlateCells(plate3, 2), ".#####.");
+    // Only the plate under the pointer is lit: none right of slot 1's, none left of slot 3's.
+    EXPECT_EQ(Cells(plate1, 288, 291, 6), "......");
+    EXPECT_EQ(Cells(plate3, 176, 291, 4), "....");
+
+    // The empty slot did nothing: still the load screen, nothing loaded.
+    const int screen = Find(r.states, "scene 64");
+    ASSERT_GE(screen, 0);
+    const Image empty = Shot(r, "empty");
+    ExpectSlotBar(empty, 272, 335);
+    EXPECT_EQ(NoticeCells(empty), "........");
+    // Slot 1: the notice "資料已經讀取了", then the saved day in the field at the saved hour.
+    EXPECT_EQ(NoticeCells(Shot(r, "notice")), "#######.");
+    const int resumed = Find(r.states, "mode 1 scene 64 field 1", screen);
+    ASSERT_GE(resumed, 0) << "the load did not go on in the field";
+    EXPECT_NE(r.states[resumed].find("at 114,64 walking 0 14:30 day 2 flags 1 "), std::string::npos);
+    EXPECT_EQ(Find(r.states, "scene 65"), -1) << "a new game was started";
+    EXPECT_EQ(Find(r.states, "day 12"), -1) << "the slot without its day script was loaded";
+    EXPECT_NE(r.log.find("FLAG3: the day script P_412.DAT is missing"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("P_402.DAT"), std::string::npos);
+    const Image resumedShot = Shot(r, "resumed");
+    ExpectFrame(resumedShot, 240, 335);
+    ExpectOverview(resumedShot, false);
+    // Loading changes no save.
+    EXPECT_EQ(proc::ReadFile(r.game + "/FLAG1"), SaveRecord(1, 2, 14, 30, 1));
+    EXPECT_FALSE(std::filesystem::exists(r.game + "/FLAG2"));
+}
+
+// ---- over a game in progress ----------------------------------------------------------------------
+
+// A new game (the load screen cancelled), its first text and the choice to go out; the town-map picker
+// opened and cancelled by a right click, opened again and a place picked; the place's text waits. Then
+// from the Load/Save icon: a save into slot 2, whose file cannot be written (a folder stands in its
+// place); a load whose slot picker is cancelled by a right click; a save cancelled on the cancel
+// spot; and a load of slot 1.
+const std::string kInGame =
+    Click(80, 430, 178) + Click(720, 300, 200, "right") + Click(900, 300, 345) + Click(1000, 300, 345) +
+    Click(1100, 80, 362) + Png(1190, "field") + Click(1200, 620, 340) + Png(1230, "picker") +
+    Click(1250, 300, 200, "right") + Png(1290, "cancelled") + Click(1320, 620, 340) + Move(1350, 295, 110) +
+    Png(1365, "pickerplate") + Click(1380, 295, 110) +
+    // The place's text waits from about frame 1700.
+    Png(1740, "place") + Click(1760, 16, 342) + Png(1780, "menu") + Click(1800, 80, 337) +
+    Click(1840, 272, 335) + Png(1860, "failed") + Png(1960, "afterfail") + Click(1980, 16, 342) +
+    Click(2020, 80, 317) + Png(2040, "loadslots") + Click(2060, 300, 200, "right") +
+    Png(2090, "loadcancelled") + Click(2120, 16, 342) + Click(2160, 80, 337) + Click(2200, 400, 335) +
+    Png(2230, "savecancelled") + Click(2260, 16, 342) + Click(2300, 80, 317) + Click(2340, 240, 335) +
+    Png(2360, "loaded") + Png(2600, "resumed") + "at 2620 key 1\n";
+
+void ASaveAndAFolderInSlot2(const std::string& game) {
+    proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
+    std::filesystem::create_directories(game + "/FLAG2");
+}
+
+class InGameBranches : public BranchRunTest {
+  protected:
+    static void SetUpTestSuite() {
+        BranchRunTest::SetUpTestSuite();
+        run_ = RunBranch(kInGame, ASaveAndAFolderInSlot2).release();
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        run_ = nullptr;
+    }
+    static BranchRun* run_;
+};
+
+BranchRun* InGameBranches::run_ = nullptr;
+
+TEST_F(InGameBranches, ACancelledTownMapPickerLeavesThePartyWhereItStood) {
+    const BranchRun& r = *run_;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    const int picker = Find(r.states, "field 3");
+    ASSERT_GE(picker, 0) << "the picker did not open";
+    const int back = Find(r.states, "field 1", picker);
+    ASSERT_GE(back, 0) << "the picker was not left";
+    // The party stands where it stood, no walk under way, the clock unchanged.
+    const std::string before = r.states[static_cast<size_t>(picker - 1)];
+    const std::string stand = before.substr(before.find(" at "), before.find(" day ") - before.find(" at "));
+    EXPECT_NE(stand.find("walking 0"), std::string::npos) << before;
+    EXPECT_NE(r.states[static_cast<size_t>(back)].find(stand), std::string::npos);
+    ExpectOverview(Shot(r, "picker"), true);
+    // The map is back as it was before the picker; only the walker's marker may have taken its next
+    // idle step (the party stands at (114, 64), drawn in the box around (332, 178)).
+    const Image field = Shot(r, "field"), cancelled = Shot(r, "cancelled");
+    ExpectOverview(cancelled, false);
+    int differ = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 640; ++x)
+            differ += !UnderCursor(x, y, 300, 200) && !(x >= 316 && x < 348 && y >= 146 && y < 198) &&
+                      field.At(x, y) != cancelled.At(x, y);
+    EXPECT_EQ(differ, 0) << "the map is not the one left";
+    // Hovering a place names it with its town plate (drawn 8 pixels right of and below its corner
+    // (224, 64)), not with the save slot label of the same index, though the Load/Save icon is on.
+    const Image plate = Shot(r, "pickerplate");
+    EXPECT_EQ(PlateCells(plate, 4), ".......") << "a slot's label names the place";
+    // (Its text is one the town's table stores in another code page: the font draws no glyph of it,
+    // so the plate shows as its background.)
+    int background = 0;
+    for (int y = 74; y < 88; ++y)
+        for (int x = 236; x < 324; ++x) background += plate.At(x, y) == 0;
+    EXPECT_EQ(background, 14 * 88) << "the place has no plate";
+    // Once the picker is left, the screen around the map window is the game's frame again, not the
+    // overview's: at the place the second picking led to, its text waits in a clean message window.
+    const Image place = Shot(r, "place");
+    ExpectFrame(place, 295, 110);
+    ExpectOverview(place, false);
+    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(PlateCells(place, slot), ".......") << slot;
+    // The second picking walked to the place.
+    EXPECT_GE(Find(r.states, "walking 1", back), 0);
+}
+
+TEST_F(InGameBranches, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
+    const BranchRun& r = *run_;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    const int saving = Find(r.states, "menu 81/3");
+    ASSERT_GE(saving, 0) << "the save slots were not reached";
+    const int closed = Find(r.states, "menu 1/3", saving);
+    ASSERT_GE(closed, 0) << "the menu did not close after the failed save";
+    // The place's text still waits, in the same game.
+    const std::string waiting = r.states[static_cast<size_t>(saving)];
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode 2"), std::string::npos);
+    EXPECT_EQ(r.states[static_cast<size_t>(closed)].substr(r.states[closed].find(" text ")),
+              waiting.substr(waiting.find(" text ")));
+    // The player reads "檔案建立失敗" where the notice goes, not "資料已經儲存了".
+    const Image failed = Shot(r, "failed");
+    EXPECT_EQ(NoticeCells(failed), "######..");
+    EXPECT_NE(r.log.find("FLAG2"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("檔案建立失敗"), std::string::npos) << r.log;
+    // Nothing else is lost: the folder stands, no stray file is left, slot 1 is untouched.
+    EXPECT_TRUE(std::filesystem::is_directory(r.game + "/FLAG2"));
+    EXPECT_TRUE(std::filesystem::is_empty(r.game + "/FLAG2"));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(r.game)) files += e.is_regular_file();
+    EXPECT_EQ(files, 3) << "qor1.quv, FLAG0 and FLAG1 only";
+    EXPECT_EQ(proc::ReadFile(r.game + "/FLAG1"), SaveRecord(1, 2, 14, 30, 1));
+    // After the notice the screen is the game's again: no menu, no notice.
+    EXPECT_EQ(NoticeCells(Shot(r, "afterfail")), "........");
+}
+
+TEST_F(InGameBranches, CancelledSlotPickersLoadAndSaveNothing) {
+    const BranchRun& r = *run_;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    const int failedSave = Find(r.states, "menu 81/3");
+    ASSERT_GE(failedSave, 0);
+    // The load slots, cancelled by a right click: the menu closes over the waiting text.
+    const int load = Find(r.states, "menu 81/2", failedSave);
+    ASSERT_GE(load, 0) << "the load slots were not reached";
+    ExpectSlotBar(Shot(r, "loadslots"), 80, 317);
+    const int closed = Find(r.states, "menu 1/2", load);
+    ASSERT_GE(closed, 0);
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("10:10 day 2"), std::string::npos)
+        << "something was loaded";
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode 2"), std::string::npos);
+    // The save slots, cancelled on the cancel spot.
+    const int save = Find(r.states, "menu 81/3", closed);
+    ASSERT_GE(save, 0);
+    const int saveClosed = Find(r.states, "menu 1/3", save);
+    ASSERT_GE(saveClosed, 0);
+    EXPECT_NE(r.states[static_cast<size_t>(saveClosed)].find("10:10 day 2"), std::string::npos);
+    for (const char* shot : {"loadcancelled", "savecancelled"}) {
+        const Image im = Shot(r, shot);
+        EXPECT_EQ(NoticeCells(im), "........") << shot;
+        for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(PlateCells(im, slot), ".......") << shot << slot;
+    }
+    EXPECT_EQ(proc::ReadFile(r.game + "/FLAG1"), SaveRecord(1, 2, 14, 30, 1));
+    EXPECT_FALSE(std::filesystem::exists(r.game + "/FLAG3"));
+}
+
+TEST_F(InGameBranches, ALoadFromTheMenuReplacesTheGameInProgress) {
+    const BranchRun& r = *run_;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    const int cancelledSave =
+        Find(r.states, "menu 1/3", Find(r.states, "menu 81/3", Find(r.states, "menu 81/2")));
+    ASSERT_GE(cancelledSave, 0);
+    const int load = Find(r.states, "menu 81/2", cancelledSave);
+    ASSERT_GE(load, 0);
+    // The saved clock with the running game's place: the field again, the icon off until the resume
+    // label turns it on.
+    const int loaded = Find(r.states, "14:30 day 2 flags 1 menu 0/", load);
+    ASSERT_GE(loaded, 0) << "slot 1 was not loaded";
+    const int field = Find(r.states, "mode 1", loaded);
+    ASSERT_GE(field, 0) << "the loaded day did not go on in the field";
+    EXPECT_NE(r.states[static_cast<size_t>(field)].find("14:30 day 2 flags 1 menu 1/"), std::string::npos);
+    EXPECT_NE(r.states[static_cast<size_t>(field)].find("text 0000"), std::string::npos)
+        << "the text that waited was not dropped";
+    EXPECT_EQ(NoticeCells(Shot(r, "loaded")), "#######.");
+    const Image resumed = Shot(r, "resumed");
+    ExpectFrame(resumed, 240, 335);
+    EXPECT_EQ(NoticeCells(resumed), "........");
+}
+
+TEST_F(InGameBranches, TwoRunsOfEachBranchPresentTheSameFrames) {
+    auto again = RunBranch(kInGame, ASaveAndAFolderInSlot2);
+    ASSERT_EQ(run_->exitCode, 0) << run_->log;
+    ASSERT_EQ(again->exitCode, 0) << again->log;
+    ASSERT_GT(run_->frames.size(), 2600u);
+    EXPECT_EQ(run_->frames, again->frames);
+    EXPECT_EQ(run_->states, again->states);
+    // And the load screen's run.
+    auto a = RunBranch(kLoadScreen, TwoSaves), b = RunBranch(kLoadScreen, TwoSaves);
+    ASSERT_EQ(a->exitCode, 0) << a->log;
+    ASSERT_EQ(b->exitCode, 0) << b->log;
+    ASSERT_GT(a->frames.size(), 900u);
+    EXPECT_EQ(a->frames, b->frames);
+    EXPECT_EQ(a->states, b->states);
+    EXPECT_EQ(a->log, b->log);
+}
+
+}  // namespace
