@@ -24,7 +24,7 @@ OpEnterPlace
 OpShowText 0x0120
 OpResetRotation
 @ride:
-OpTextRotate 2, 0x0221, 0x0222
+OpTextRotate 0x0221, 0x0222
 OpGotoIfFlags 13, 0x0002, 0x31
 OpSetFlags 13, 0x0002
 OpJumpBack @ride

@@ -311,8 +311,8 @@ class Assembler {
             // behind either then lies at the offset it was assembled for.
             auto v = ops.size() == 1 ? ParseNumber(ops[0]) : std::nullopt;
             if (!v || *v < it->offset || *v > script::kBufferBytes) {
-                Error(it->line, ".pad needs one size, not below the bytes so far (" + std::to_string(it->offset) +
-                                    ")");
+                Error(it->line,
+                      ".pad needs one size, not below the bytes so far (" + std::to_string(it->offset) + ")");
                 return false;
             }
             it->bytes.assign(static_cast<size_t>(*v - it->offset), script::kEndByte);
