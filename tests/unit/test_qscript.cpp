@@ -152,6 +152,8 @@ TEST(QScript, OperandsOutsideTheirKindAreRefused) {
         {"@a:\n@a:", "named twice"},
         {"label 1\nend\n.base 4", "before anything else"},
         {"OpGotoOffset 9, @x\n@x:\nend", "nowhere in the file"},
+        {"label 1\nend\n.pad 2", "not below the bytes so far (3)"},
+        {".pad 65536", ".pad needs one size"},
     };
     for (const Case& c : cases) {
         qscript::Result r = qscript::Assemble(std::string(c.source) + "\n");
@@ -184,6 +186,16 @@ TEST(QScript, PositionsBecomeTheOffsetsEachJumpCounts) {
     qscript::Result based = qscript::Assemble(".base 0x200\nlabel 1\n@here:\nOpJump @here\n");
     ASSERT_TRUE(based.ok) << Errors(based);
     EXPECT_EQ(based.bytes, (Bytes{0xFE, 0x01, 0x6F, 0x02, 0x02}));
+}
+
+// Two main files padded to one size keep a day script behind either at the offset it was made for.
+TEST(QScript, PadFillsWithEndBytesUpToTheSize) {
+    qscript::Result r = qscript::Assemble("label 1\nOpResetField\nend\n.pad 8\n");
+    ASSERT_TRUE(r.ok) << Errors(r);
+    EXPECT_EQ(r.bytes, (Bytes{0xFE, 0x01, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    qscript::Result exact = qscript::Assemble("label 1\nend\n.pad 3\n");
+    ASSERT_TRUE(exact.ok) << Errors(exact);
+    EXPECT_EQ(exact.bytes.size(), 3u);
 }
 
 TEST(QScript, TheTextFormsOfEachOperandKind) {

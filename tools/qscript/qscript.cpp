@@ -306,6 +306,19 @@ class Assembler {
             it->kind = Kind::kData;
             return true;
         }
+        if (head == ".pad") {
+            // End bytes up to a size, so that two main files can be made the same length: a day script
+            // behind either then lies at the offset it was assembled for.
+            auto v = ops.size() == 1 ? ParseNumber(ops[0]) : std::nullopt;
+            if (!v || *v < it->offset || *v > script::kBufferBytes) {
+                Error(it->line,
+                      ".pad needs one size, not below the bytes so far (" + std::to_string(it->offset) + ")");
+                return false;
+            }
+            it->bytes.assign(static_cast<size_t>(*v - it->offset), script::kEndByte);
+            it->kind = Kind::kData;
+            return true;
+        }
         return ParseInstruction(head, ops, it);
     }
 

@@ -11,6 +11,7 @@
 //                              0x0B's distance behind their label
 //   OpLoadMessageFile "A.MSG"  strings in double quotes (\" \\ \xNN)
 //   .byte 1, 2 / .word 0x1234  raw data
+//   .pad 2048                  end bytes up to that size of the file
 //   .base 1000                 where this file lies in the buffer (an appended file lies behind the
 //                              main file; given a main file, that is the default)
 #pragma once
