@@ -12,11 +12,11 @@ OpSetFlags 14, 0x0001
 OpCaptionCard 0, 0x0900
 OpSetFlags 14, 0x0002
 OpShowText96 0x0901
+OpClearFlags 14, 0x0003
 OpPlayMusic45 2
 OpShowPicture 7
 OpShowAndClickWait
 OpTextAfterCopy 0, 0, 0x0902
 OpCloseMessage
-OpClearFlags 14, 0x0003
 OpReplayBackToMenu
 end

@@ -313,71 +313,51 @@ struct CaseRuns {
     std::vector<Typed> typed;
 };
 
-class GalleryText : public ::testing::Test {
-  protected:
-    using Shots = std::function<std::map<std::string, int>(const std::vector<Snap>&)>;
+using Shots = std::function<std::map<std::string, int>(const std::vector<Snap>&)>;
 
-    static CaseRuns& Runs(const Case& c, const Shots& shots) {
-        auto& slot = (*cache_)[c.name];
-        if (!slot) {
-            slot = std::make_unique<CaseRuns>();
-            RunGallery(slot->first, BaseInput(c.pick));
-            std::string input = BaseInput(c.pick);
-            slot->typed = TypedTexts(slot->first.snaps);
-            for (size_t i = 0; i < slot->typed.size(); ++i)
-                input +=
-                    "at " + std::to_string(slot->typed[i].frame + 1) + " png text" + std::to_string(i) + "\n";
-            for (const auto& [name, frame] : shots(slot->first.snaps))
-                if (frame >= 0)
-                    input += "at " + std::to_string(frame) + " png " + name + "\n";
-            RunGallery(slot->second, input);
-            if (const char* keep = std::getenv("DEBUG_KEEP"))
-                std::filesystem::copy(slot->second.run.dir, std::string(keep) + "/" + c.name,
-                                      std::filesystem::copy_options::recursive |
-                                          std::filesystem::copy_options::overwrite_existing);
-        }
-        return *slot;
-    }
+std::unique_ptr<CaseRuns> RunCase(const Case& c, const Shots& shots) {
+    auto r = std::make_unique<CaseRuns>();
+    RunGallery(r->first, BaseInput(c.pick));
+    std::string input = BaseInput(c.pick);
+    r->typed = TypedTexts(r->first.snaps);
+    for (size_t i = 0; i < r->typed.size(); ++i)
+        input += "at " + std::to_string(r->typed[i].frame + 1) + " png text" + std::to_string(i) + "\n";
+    for (const auto& [name, frame] : shots(r->first.snaps))
+        if (frame >= 0)
+            input += "at " + std::to_string(frame) + " png " + name + "\n";
+    RunGallery(r->second, input);
+    return r;
+}
 
-    static void SetUpTestSuite() { cache_ = new std::map<std::string, std::unique_ptr<CaseRuns>>; }
-    static void TearDownTestSuite() {
-        delete cache_;
-        cache_ = nullptr;
-    }
-
-    // What every case shares: both runs ended well and alike, no script error, the replay came back
-    // to the state its last instruction names, and each typed text shows its glyph cells.
-    static void ExpectReplayed(const Case& c, const CaseRuns& r, const std::vector<int>& texts) {
-        ASSERT_EQ(r.first.run.exitCode, 0) << r.first.run.log;
-        ASSERT_EQ(r.second.run.exitCode, 0) << r.second.run.log;
-        EXPECT_EQ(Count(r.first.run.log, "script error"), 0u) << r.first.run.log;
-        EXPECT_EQ(Count(r.first.run.log, "GR_TEXT.MSG"), 1u) << r.first.run.log;
-        const int start =
-            FirstFrame(r.first.snaps, [](const Snap& s) { return s.gallery == kGalleryScriptState; });
-        ASSERT_GT(start, 0) << "the replay started";
-        const int back = FirstFrame(
-            r.first.snaps, [](const Snap& s) { return s.gallery != kGalleryScriptState; }, start);
-        ASSERT_GT(back, start) << "the replay came back";
-        EXPECT_EQ(At(r.first.snaps, back).gallery, c.backState);
-        EXPECT_EQ(At(r.first.snaps, back + 5).gallery, c.backState + 1) << "and waits for the player there";
-        EXPECT_EQ(At(r.first.snaps, back).word9, 0u) << "the scene left word 9 as it found it";
-        EXPECT_EQ(At(r.first.snaps, back).word14, 0u) << "and word 14";
-        std::vector<int> shown;
-        for (const Typed& t : r.typed) shown.push_back(t.text);
-        EXPECT_EQ(shown, texts);
-        for (size_t i = 0; i < r.typed.size(); ++i)
-            ExpectLine(Shot(r.second, "text" + std::to_string(i)), r.typed[i].text);
-        // The second run, with its captures, presented the same frames.
-        ASSERT_GT(r.first.run.frames.size(), 300u);
-        EXPECT_EQ(r.first.run.frames, r.second.run.frames);
-        std::set<std::string> hashes;
-        for (const std::string& f : r.first.run.frames) hashes.insert(Hash(f));
-        EXPECT_GT(hashes.size(), 10u) << "the replay shows more than a still screen";
-    }
-
-    static std::map<std::string, std::unique_ptr<CaseRuns>>* cache_;
-};
-std::map<std::string, std::unique_ptr<CaseRuns>>* GalleryText::cache_ = nullptr;
+// What every case shares: both runs ended well and alike, no script error, the replay came back
+// to the state its last instruction names, and each typed text shows its glyph cells.
+void ExpectReplayed(const Case& c, const CaseRuns& r, const std::vector<int>& texts) {
+    ASSERT_EQ(r.first.run.exitCode, 0) << r.first.run.log;
+    ASSERT_EQ(r.second.run.exitCode, 0) << r.second.run.log;
+    EXPECT_EQ(Count(r.first.run.log, "script error"), 0u) << r.first.run.log;
+    EXPECT_EQ(Count(r.first.run.log, "GR_TEXT.MSG"), 1u) << r.first.run.log;
+    const int start =
+        FirstFrame(r.first.snaps, [](const Snap& s) { return s.gallery == kGalleryScriptState; });
+    ASSERT_GT(start, 0) << "the replay started";
+    const int back = FirstFrame(
+        r.first.snaps, [](const Snap& s) { return s.gallery != kGalleryScriptState; }, start);
+    ASSERT_GT(back, start) << "the replay came back";
+    EXPECT_EQ(At(r.first.snaps, back).gallery, c.backState);
+    EXPECT_EQ(At(r.first.snaps, back + 5).gallery, c.backState + 1) << "and waits for the player there";
+    EXPECT_EQ(At(r.first.snaps, back).word9, 0u) << "the scene left word 9 as it found it";
+    EXPECT_EQ(At(r.first.snaps, back).word14, 0u) << "and word 14";
+    std::vector<int> shown;
+    for (const Typed& t : r.typed) shown.push_back(t.text);
+    EXPECT_EQ(shown, texts);
+    for (size_t i = 0; i < r.typed.size(); ++i)
+        ExpectLine(Shot(r.second, "text" + std::to_string(i)), r.typed[i].text);
+    // The second run, with its captures, presented the same frames.
+    ASSERT_GT(r.first.run.frames.size(), 300u);
+    EXPECT_EQ(r.first.run.frames, r.second.run.frames);
+    std::set<std::string> hashes;
+    for (const std::string& f : r.first.run.frames) hashes.insert(Hash(f));
+    EXPECT_GT(hashes.size(), 10u) << "the replay shows more than a still screen";
+}
 
 std::map<std::string, int> NoShots(const std::vector<Snap>&) {
     return {};
@@ -395,23 +375,25 @@ int Marked(const std::vector<Snap>& snaps, uint32_t bit) {
     return FirstFrame(snaps, [bit](const Snap& s) { return (s.word14 & bit) != 0; });
 }
 
-TEST_F(GalleryText, PortraitZeroChoosesItsTextsByTheStoryFlagsAndTheSelector) {
-    const CaseRuns& r = Runs(kYuma, NoShots);
+TEST(GalleryText, PortraitZeroChoosesItsTextsByTheStoryFlagsAndTheSelector) {
+    const auto run = RunCase(kYuma, NoShots);
+    const CaseRuns& r = *run;
     ASSERT_EQ(r.typed.size(), 4u) << r.first.run.log;
     // Word 9 bit 0x1 set: B; word 6 clear: A; word 9 bit 0x2 set: B; the selector's low bits: one of four.
     const int bySelector = 0x0206 + static_cast<int>(r.typed[3].selector & 3);
     ExpectReplayed(kYuma, r, {0x0201, 0x0202, 0x0205, bySelector});
 }
 
-TEST_F(GalleryText, PortraitOneRotatesItsTextsAndThePairFollowsWordNine) {
-    const CaseRuns& r = Runs(kSae, NoShots);
+TEST(GalleryText, PortraitOneRotatesItsTextsAndThePairFollowsWordNine) {
+    const auto run = RunCase(kSae, NoShots);
+    const CaseRuns& r = *run;
     // Two of a rotation of two, the second kept; the pair's first on a fresh rotation, its fourth with
     // word 9 bit 0x1 set after one visit.
     ExpectReplayed(kSae, r, {0x0300, 0x0301, 0x0301, 0x0302, 0x0305});
 }
 
-TEST_F(GalleryText, PortraitTwoShowsItsPictureAfterTheClickThenCaptionsAndTexts) {
-    const CaseRuns& r = Runs(kQor, [](const std::vector<Snap>& s) {
+TEST(GalleryText, PortraitTwoShowsItsPictureAfterTheClickThenCaptionsAndTexts) {
+    const auto run = RunCase(kQor, [](const std::vector<Snap>& s) {
         const int click =
             FirstFrame(s, [](const Snap& x) { return x.gallery == kGalleryScriptState && x.script == 11; });
         return std::map<std::string, int>{
@@ -422,6 +404,7 @@ TEST_F(GalleryText, PortraitTwoShowsItsPictureAfterTheClickThenCaptionsAndTexts)
             {"closed", Back(s)},
         };
     });
+    const CaseRuns& r = *run;
     ExpectReplayed(kQor, r, {0x0402, 0x0403});
     // The click wait copied the hidden page's window to the shown page; the palette restore and the
     // fade that came with it left every colour as the picture has it.
@@ -439,10 +422,11 @@ TEST_F(GalleryText, PortraitTwoShowsItsPictureAfterTheClickThenCaptionsAndTexts)
     EXPECT_EQ(InkIn(closed, 96, 320, 450, 64), 0);
 }
 
-TEST_F(GalleryText, PortraitThreeWaitsBesideTheListThenPausesAndGoesBackToTheMenu) {
-    const CaseRuns& r = Runs(kHito, [](const std::vector<Snap>& s) {
+TEST(GalleryText, PortraitThreeWaitsBesideTheListThenPausesAndGoesBackToTheMenu) {
+    const auto run = RunCase(kHito, [](const std::vector<Snap>& s) {
         return std::map<std::string, int>{{"menu", Back(s) + 10}};
     });
+    const CaseRuns& r = *run;
     ExpectReplayed(kHito, r, {0x0500, 0x0501, 0x0502});
     const std::vector<Snap>& s = r.first.snaps;
     // The list wait ended one frame after it began, while the second text was still being typed.
@@ -475,8 +459,8 @@ TEST_F(GalleryText, PortraitThreeWaitsBesideTheListThenPausesAndGoesBackToTheMen
     EXPECT_GT(InkIn(Shot(r.second, "menu"), 250, 138, 156, 56), 300);
 }
 
-TEST_F(GalleryText, PortraitFourBlinksItsTwoPicturesWaitsForClicksAndJumpsPastALabel) {
-    const CaseRuns& r = Runs(kMaki, [](const std::vector<Snap>& s) {
+TEST(GalleryText, PortraitFourBlinksItsTwoPicturesWaitsForClicksAndJumpsPastALabel) {
+    const auto run = RunCase(kMaki, [](const std::vector<Snap>& s) {
         const int blink = FirstFrame(s, [](const Snap& x) { return x.script == 8; });
         const int startPage = blink >= 0 ? At(s, blink - 1).shown : 0;
         const int other = FirstFrame(s, [&](const Snap& x) { return x.script == 8 && x.shown != startPage; });
@@ -486,6 +470,7 @@ TEST_F(GalleryText, PortraitFourBlinksItsTwoPicturesWaitsForClicksAndJumpsPastAL
             s, [](const Snap& x) { return x.script == 11; }, blink);
         return std::map<std::string, int>{{"blinkother", other}, {"blinkstart", again}, {"blinkend", ended}};
     });
+    const CaseRuns& r = *run;
     ExpectReplayed(kMaki, r, {0x0600, 0x0602});
     const std::vector<Snap>& s = r.first.snaps;
     // The pages flipped at least four times while the text ran (after 0, 3, 33 and 36 ticks).
@@ -506,8 +491,8 @@ TEST_F(GalleryText, PortraitFourBlinksItsTwoPicturesWaitsForClicksAndJumpsPastAL
     EXPECT_GT(FirstFrame(s, [](const Snap& x) { return x.script == 15; }), 0);
 }
 
-TEST_F(GalleryText, TheEndingsReplayFlashesItsCardToTheRightShowsItsPicturesAndGoesBackToTheMenu) {
-    const CaseRuns& r = Runs(kEndings, [](const std::vector<Snap>& s) {
+TEST(GalleryText, TheEndingsReplayFlashesItsCardToTheRightShowsItsPicturesAndGoesBackToTheMenu) {
+    const auto run = RunCase(kEndings, [](const std::vector<Snap>& s) {
         const int click =
             FirstFrame(s, [](const Snap& x) { return x.gallery == kGalleryScriptState && x.script == 11; });
         return std::map<std::string, int>{
@@ -516,6 +501,7 @@ TEST_F(GalleryText, TheEndingsReplayFlashesItsCardToTheRightShowsItsPicturesAndG
             {"picture", click + 1},
         };
     });
+    const CaseRuns& r = *run;
     ExpectReplayed(kEndings, r, {0x0901, 0x0902});
     // The card's line over the whole picture. Its flashed page (v = 0) was restored from 16 pixels
     // to the right, so its first 16 columns are clear; the page it ends on has them.
