@@ -335,6 +335,7 @@ void ExpectReplayed(const Case& c, const CaseRuns& r, const std::vector<int>& te
     ASSERT_EQ(r.first.run.exitCode, 0) << r.first.run.log;
     ASSERT_EQ(r.second.run.exitCode, 0) << r.second.run.log;
     EXPECT_EQ(Count(r.first.run.log, "script error"), 0u) << r.first.run.log;
+    EXPECT_EQ(Count(r.first.run.log, "not found"), 0u) << r.first.run.log;
     EXPECT_EQ(Count(r.first.run.log, "GR_TEXT.MSG"), 1u) << r.first.run.log;
     const int start =
         FirstFrame(r.first.snaps, [](const Snap& s) { return s.gallery == kGalleryScriptState; });
