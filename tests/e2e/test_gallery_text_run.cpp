@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -479,7 +478,7 @@ TEST(GalleryText, PortraitFourBlinksItsTwoPicturesWaitsForClicksAndJumpsPastALab
     for (size_t i = 1; i < s.size(); ++i) flips += s[i].script == 8 && s[i].shown != s[i - 1].shown ? 1 : 0;
     EXPECT_GE(flips, 4);
     // Picture 4 was copied to the shown page's window, picture 5 drawn on the hidden page: the blink
-    // shows one and the other; the text is typed on the page shown when it began.
+    // shows one and the other.
     ExpectWindow(Shot(r.second, "blinkother"), "H15.BMP");
     ExpectWindow(Shot(r.second, "blinkstart"), "H14.BMP");
     // At its end the page that was hidden when it began is shown, and the text, typed on both pages,
@@ -492,7 +491,7 @@ TEST(GalleryText, PortraitFourBlinksItsTwoPicturesWaitsForClicksAndJumpsPastALab
     EXPECT_GT(FirstFrame(s, [](const Snap& x) { return x.script == 15; }), 0);
 }
 
-TEST(GalleryText, TheEndingsReplayFlashesItsCardToTheRightShowsItsPicturesAndGoesBackToTheMenu) {
+TEST(GalleryText, TheEndingsReplayFlashesItsCardWithoutItsFirstColumnsShowsItsPicturesAndGoesBackToTheMenu) {
     const auto run = RunCase(kEndings, [](const std::vector<Snap>& s) {
         const int click =
             FirstFrame(s, [](const Snap& x) { return x.gallery == kGalleryScriptState && x.script == 11; });
