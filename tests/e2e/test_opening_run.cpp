@@ -159,22 +159,21 @@ TEST(OpeningRun, TheOpeningPlaysToItsEndWritesTheUnlockFileAndTheTitleOffersItem
 // whose click wait a right click sends back to the portraits too; back to the menu and the title by
 // right clicks. Each click is held two frames, so the screen after it opens with the button still
 // down.
-const std::string kGalleryScript =
-    "at 70 move 300 60\n" + ClickItem(2, 80) +
-    "at 212 png menu\n"
-    "at 215 move 320 152\nat 220 down left\nat 222 up left\n"
-    "at 240 move 70 200\nat 250 png portraits\n"
-    "at 260 down left\nat 262 up left\n"
-    "at 330 png replay\n"
-    "at 410 move 600 300\nat 420 down right\nat 422 up right\n"
-    "at 430 down right\nat 432 up right\n"
-    "at 445 png menu2\n"
-    "at 450 move 320 172\nat 455 down left\nat 457 up left\n"
-    "at 560 png ending\n"
-    "at 630 move 600 300\nat 640 down right\nat 642 up right\n"
-    "at 680 down right\nat 682 up right\nat 695 png menu3\n"
-    "at 710 down right\nat 712 up right\nat 790 png title\n"
-    "at 830 key 1\n";
+const std::string kGalleryScript = "at 70 move 300 60\n" + ClickItem(2, 80) +
+                                   "at 212 png menu\n"
+                                   "at 215 move 320 152\nat 220 down left\nat 222 up left\n"
+                                   "at 240 move 70 200\nat 250 png portraits\n"
+                                   "at 260 down left\nat 262 up left\n"
+                                   "at 330 png replay\n"
+                                   "at 410 move 600 300\nat 420 down right\nat 422 up right\n"
+                                   "at 430 down right\nat 432 up right\n"
+                                   "at 445 png menu2\n"
+                                   "at 450 move 320 172\nat 455 down left\nat 457 up left\n"
+                                   "at 560 png ending\n"
+                                   "at 630 move 600 300\nat 640 down right\nat 642 up right\n"
+                                   "at 680 down right\nat 682 up right\nat 695 png menu3\n"
+                                   "at 710 down right\nat 712 up right\nat 790 png title\n"
+                                   "at 830 key 1\n";
 
 TEST(OpeningRun, TheGalleryReplaysAPortraitsScenesAndTheEndingsAndReturnsToTheTitle) {
     GameRun r = RunGame(kGalleryScript, false, &kUnlocked);
