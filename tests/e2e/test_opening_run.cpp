@@ -154,23 +154,26 @@ TEST(OpeningRun, TheOpeningPlaysToItsEndWritesTheUnlockFileAndTheTitleOffersItem
     EXPECT_EQ(title.Rgb(300, 104 + 48 * 3 + 10), 0u) << "no third item";
 }
 
-// Title item 2 (the gallery); its first item; portrait 2; back to the menu by a right click; the
-// endings; back to the portraits, the menu and the title by right clicks. Each click is held two
-// frames, so the screen after it opens with the button still down.
-const std::string kGalleryScript =
-    "at 70 move 300 60\n" + ClickItem(2, 80) +
-    "at 212 png menu\n"
-    "at 215 move 320 152\nat 220 down left\nat 222 up left\n"
-    "at 240 move 70 200\nat 250 png portraits\n"
-    "at 260 down left\nat 262 up left\n"
-    "at 330 png replay\n"
-    "at 410 move 600 300\nat 420 down right\nat 422 up right\n"
-    "at 445 png menu2\n"
-    "at 450 move 320 172\nat 455 down left\nat 457 up left\n"
-    "at 520 png ending\n"
-    "at 630 move 600 300\nat 640 down right\nat 642 up right\nat 660 png menu3\n"
-    "at 680 down right\nat 682 up right\nat 760 png title\n"
-    "at 800 key 1\n";
+// Title item 2 (the gallery); its first item; portrait 2, whose replay waits for a click on its
+// picture: a right click there sends it back to the portraits, a second one to the menu; the endings,
+// whose click wait a right click sends back to the portraits too; back to the menu and the title by
+// right clicks. Each click is held two frames, so the screen after it opens with the button still
+// down.
+const std::string kGalleryScript = "at 70 move 300 60\n" + ClickItem(2, 80) +
+                                   "at 212 png menu\n"
+                                   "at 215 move 320 152\nat 220 down left\nat 222 up left\n"
+                                   "at 240 move 70 200\nat 250 png portraits\n"
+                                   "at 260 down left\nat 262 up left\n"
+                                   "at 330 png replay\n"
+                                   "at 410 move 600 300\nat 420 down right\nat 422 up right\n"
+                                   "at 430 down right\nat 432 up right\n"
+                                   "at 445 png menu2\n"
+                                   "at 450 move 320 172\nat 455 down left\nat 457 up left\n"
+                                   "at 560 png ending\n"
+                                   "at 630 move 600 300\nat 640 down right\nat 642 up right\n"
+                                   "at 680 down right\nat 682 up right\nat 695 png menu3\n"
+                                   "at 710 down right\nat 712 up right\nat 790 png title\n"
+                                   "at 830 key 1\n";
 
 TEST(OpeningRun, TheGalleryReplaysAPortraitsScenesAndTheEndingsAndReturnsToTheTitle) {
     GameRun r = RunGame(kGalleryScript, false, &kUnlocked);
@@ -181,14 +184,18 @@ TEST(OpeningRun, TheGalleryReplaysAPortraitsScenesAndTheEndingsAndReturnsToTheTi
     EXPECT_EQ(Count(r.log, "載入事件檔 GR_QOR.DAT"), 1u) << r.log;
     EXPECT_EQ(Count(r.log, "GR_MAKI.DAT"), 0u) << r.log;
     EXPECT_EQ(Count(r.log, "載入事件檔 P_414.DAT"), 1u) << r.log;
-    EXPECT_EQ(Count(r.log, "載入 GR.MSG"), 2u) << r.log;
+    EXPECT_EQ(Count(r.log, "載入 GR_TEXT.MSG"), 2u) << r.log;
 
     const Image menu = Shot(r, "menu"), portraits = Shot(r, "portraits"), replay = Shot(r, "replay");
     const Image menu2 = Shot(r, "menu2"), ending = Shot(r, "ending"), menu3 = Shot(r, "menu3");
     EXPECT_GT(Inked(menu, 250, 138, 156, 56), 300) << "the two-item menu";
     EXPECT_EQ(Inked(portraits, 250, 138, 156, 56), 0) << "the menu's page came back when it closed";
     EXPECT_GT(Inked(portraits, 16, 117, 144, 24), 100) << "portrait 2's name plate is lit";
-    EXPECT_GT(Inked(replay, 104, 324, 256, 18), 200) << "the replay's text";
+    // The replay waits for a click with its picture (H06.BMP) in the picture window.
+    Image h06;
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(kDemo + "/qor1.quv", "H06.BMP", &h06));
+    for (int y = 10; y < 300; y += 29)
+        for (int x = 70; x < 570; x += 31) ASSERT_EQ(replay.Rgb(x, y), h06.Rgb(x, y)) << x << "," << y;
     EXPECT_GT(Inked(ending, 104, 324, 256, 18), 200) << "the ending's text";
     EXPECT_NE(Block(replay, 104, 324, 300, 18), Block(ending, 104, 324, 300, 18));
     // The menu comes back the same each time: a right click held into it did not leave at once.
