@@ -40,6 +40,8 @@ OpSlotBranch
 ; The first meeting: she asks the player along, and the walk fills the rest of the day.
 label 0x81
 OpShowText 0x0400
+; The menu takes a fresh copy of the screen under it (the morning's menu took the last one).
+OpResetRotation
 OpChoiceUnlessLate 0x0410, 226, 190, 0x8A, 0x8B
 
 label 0x8A

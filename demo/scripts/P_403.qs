@@ -35,6 +35,8 @@ label 0xB1
 OpShowPicture 12
 OpCopyPictureWindow
 OpShowText 0x0610
+; The menu takes a fresh copy of the screen under it.
+OpResetRotation
 OpChoiceUnlessLate 0x0611, 226, 190, 0xB4, 0xB5
 
 ; Telling her: enough of both counts for the day's good end.
