@@ -4,7 +4,8 @@
 // picture and choice), the day's end and the next day's card, day 3 and its choice, and the ending,
 // after which the game ends by itself. A second run in the same folder finds the unlock byte the
 // ending wrote: the title offers four items, the gallery replays a portrait, the music room steps a
-// track. Captures are checked against the demo's own pictures, and two runs present the same frames.
+// track, and a new game from the load screen's cancel greets the player otherwise on day 3. Captures
+// are checked against the demo's own pictures, and two runs present the same frames.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,19 +151,29 @@ std::string ClickItem(int i, int f) {
 // menus at (48, 326) lies under (80, 342), and a click there also ends a waiting text.
 const int kAnswer[2] = {80, 342};
 
+// Day 2 from the new game's first frame S to day 3's greeting: the greeting's two pages, "go out", a
+// drag, the town-map picker and the square; the meeting, "walk together", the walk's two pages, the
+// night, the card, and day 3's two lines.
+std::string DayTwo(int s0) {
+    auto at = [s0](int d) { return s0 + d; };
+    std::string s = Click(at(59), 300, 345) + Click(at(119), 300, 345) + Click(at(199), 80, 362);
+    s += "at " + std::to_string(at(259)) + " move 320 200\nat " + std::to_string(at(261)) +
+         " down left\nat " + std::to_string(at(289)) + " up left\n";
+    s += Click(at(319), 620, 340) + Click(at(359), 150, 40);
+    for (int d = 779; d < 1220; d += 60) s += Click(at(d), kAnswer[0], kAnswer[1]);
+    return s;
+}
+
 // The first run, in a fresh folder: title item 0, the prologue clicked through in its corner, the
-// opening's texts closing by themselves, the list sequence and the title card, then the new game.
-// Day 2: the greeting's two pages, "go out", a drag to the right, the town-map picker and the square;
-// the meeting, "walk together", the walk's two pages, the night. Day 3: its two lines, the picker and
-// the square again; the meeting, "tell her", her answer, the ending's two lines. No key ends it.
+// opening's texts closing by themselves, the list sequence and the title card, then the new game
+// (its script starts at frame 3641), day 2, and day 3: the picker and the square again; the meeting,
+// "tell her", her answer, the ending's two lines. No key ends it.
 std::string FirstRun() {
     std::string s = "at 30 png logo\nat 70 png title\n" + ClickItem(0, 80);
     for (int f = 200; f < 3000; f += 40) s += Click(f, 630, 470);
-    s += Click(3700, 300, 345) + Click(3760, 300, 345) + Click(3840, 80, 362);
-    s += "at 3900 move 320 200\nat 3902 down left\nat 3930 up left\n";
-    s += Click(3960, 620, 340) + Png(3980, "picker") + Click(4000, 150, 40);
-    for (int f = 4420; f < 4860; f += 60) s += Click(f, kAnswer[0], kAnswer[1]);
-    s += Png(4400, "meeting") + Png(4470, "choice") + Png(4550, "walk") + Png(4690, "card");
+    s += DayTwo(3641);
+    s += Png(3980, "picker") + Png(4400, "meeting") + Png(4470, "choice") + Png(4550, "walk") +
+         Png(4690, "card");
     s += Click(4900, 620, 340) + Click(4940, 150, 40);
     for (int f = 5300; f < 5700; f += 60) s += Click(f, kAnswer[0], kAnswer[1]);
     s += Png(5340, "lastday") + Png(5550, "ending");
@@ -171,14 +182,16 @@ std::string FirstRun() {
 
 // The second run, in the same folder: the four items; the gallery, its picture scenes, portrait 2
 // replayed, a right click back from the replay and one from the portraits, one more from the menu
-// to the title; the music room, "next" once, a right click back; Esc.
+// to the title; the music room, "next" once, a right click back; then title item 1, the load screen
+// cancelled by a right click, a new game (its script starts at frame 1469) played to day 3's
+// greeting, which knows the ending was seen; Esc.
 std::string SecondRun() {
     return "at 70 move 300 60\nat 75 png title\n" + ClickItem(2, 80) + Png(212, "gallery") +
            Click(220, 320, 152) + "at 240 move 70 200\n" + Png(250, "portraits") + Click(260, 70, 200) +
            Png(330, "replay") + Click(420, 600, 300, "right") + Png(445, "menu") +
            Click(500, 600, 300, "right") + Png(590, "title2") + ClickItem(3, 600) + Png(750, "music") +
            Click(780, 500, 258) + Png(830, "next") + Click(880, 300, 400, "right") + Png(1000, "title3") +
-           "at 1020 key 1\n";
+           ClickItem(1, 1040) + Click(1420, 300, 200, "right") + DayTwo(1469) + "at 2700 key 1\n";
 }
 
 int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
@@ -396,8 +409,17 @@ TEST_F(RoadRunTest, TheSecondRunOffersTheGalleryAndTheMusicRoomTheEndingOpened) 
     const Image music = Shot(r, "music"), next = Shot(r, "next");
     EXPECT_GT(Inked(music, 320, 200, 160, 18), 100);
     EXPECT_NE(Block(next, 320, 200, 160, 18), Block(music, 320, 200, 160, 18)) << "the track stepped";
-    EXPECT_GE(Find(r.states, "mode 0 scene 2", at), 0) << "back at the title";
-    EXPECT_EQ(Find(r.states, "mode 2"), -1) << "no game was started";
+    at = Find(r.states, "mode 0 scene 2", at);
+    ASSERT_GE(at, 0) << "back at the title";
+    // Title item 1: the load screen, cancelled into a new game, and day 3 greets a player who has
+    // seen the ending.
+    at = Find(r.states, "scene 64", at);
+    ASSERT_GE(at, 0) << "the load screen";
+    at = Find(r.states, "mode 2 scene 65 field 0 event 1 at 114,64 day 2 10:00", at);
+    ASSERT_GE(at, 0) << "a new game";
+    at = Find(r.states, "day 3 10:00 area 0 text 0601 state 1 counts 0/0", at);
+    ASSERT_GE(at, 0) << "the replay's greeting";
+    EXPECT_EQ(Find(r.states, "text 0600"), -1);
     EXPECT_EQ(proc::ReadFile(road_->game + "/FLAG0"), std::string(1, '\x01'));
 }
 
