@@ -55,13 +55,14 @@ void RecordState() {
     std::snprintf(line, sizeof line,
                   "mode %d scene %d field %d event %d at %d,%d day %d %02d:%02d area %d text %04X state %d "
                   "counts %u/%u "
-                  "flags %x unlock %x sched %06X %02X %02X",
+                  "flags %x unlock %x menu %x sched %06X %02X %02X",
                   g_GameMode.load(), static_cast<int>(g_SceneMode), static_cast<int>(g_FieldState),
                   static_cast<int>(g_EventModeState), g_WalkerPos.x, g_WalkerPos.y, g_Calendar.Day,
                   g_Calendar.Hour, g_Calendar.Minute, static_cast<int>(g_CurrentArea),
                   static_cast<unsigned>(g_TextNumber), static_cast<int>(g_ScriptState), unsigned{g_CounterA},
                   unsigned{g_CounterB}, static_cast<unsigned>(g_SaveBlock.StoryFlags[0]),
-                  unsigned{g_UnlockFlags}, ScheduleAt(3, 0).SlotMask(), unsigned{ScheduleAt(0, 1).State()},
+                  unsigned{g_UnlockFlags}, static_cast<unsigned>(g_SaveMenuFlags),
+                  ScheduleAt(3, 0).SlotMask(), unsigned{ScheduleAt(0, 1).State()},
                   unsigned{ScheduleAt(0, 2).State()});
     if (States().empty() || States().back() != line) {
         States().push_back(line);
@@ -111,6 +112,10 @@ RoadRun RunGame(const std::string& game, const std::string& dir, const std::stri
             EventModeTick();
             RecordState();
         };
+        g_ShellCalls.SaveLoadMenuTick = [] {
+            SaveLoadMenuTick();
+            RecordState();
+        };
         char name[] = "velunor";
         char* argv[] = {name, nullptr};
         const int rc = AfxWinMain(1, argv);
@@ -152,15 +157,19 @@ std::string ClickItem(int i, int f) {
 const int kAnswer[2] = {80, 342};
 
 // Day 2 from the new game's first frame S to day 3's greeting: the greeting's two pages, "go out", a
-// drag, the town-map picker and the square; the meeting, "walk together", the walk's two pages, the
-// night, the card, and day 3's two lines.
+// drag, the town-map picker and the square; the meeting (with the Load/Save menu opened and closed
+// while its line waits), "walk together", the walk's two pages, the night, the card, and day 3's two
+// lines.
 std::string DayTwo(int s0) {
     auto at = [s0](int d) { return s0 + d; };
     std::string s = Click(at(59), 300, 345) + Click(at(119), 300, 345) + Click(at(199), 80, 362);
     s += "at " + std::to_string(at(259)) + " move 320 200\nat " + std::to_string(at(261)) +
          " down left\nat " + std::to_string(at(289)) + " up left\n";
     s += Click(at(319), 620, 340) + Click(at(359), 150, 40);
-    for (int d = 779; d < 1220; d += 60) s += Click(at(d), kAnswer[0], kAnswer[1]);
+    // While the meeting's line waits: the Load/Save icon opens its menu, and another click on the
+    // icon closes it; the line still waits.
+    s += Click(at(780), 16, 342) + Click(at(805), 16, 342);
+    for (int d = 839; d < 1280; d += 60) s += Click(at(d), kAnswer[0], kAnswer[1]);
     return s;
 }
 
@@ -172,11 +181,11 @@ std::string FirstRun() {
     std::string s = "at 30 png logo\nat 70 png title\n" + ClickItem(0, 80);
     for (int f = 200; f < 3000; f += 40) s += Click(f, 630, 470);
     s += DayTwo(3641);
-    s += Png(3980, "picker") + Png(4400, "meeting") + Png(4470, "choice") + Png(4550, "walk") +
-         Png(4690, "card");
-    s += Click(4900, 620, 340) + Click(4940, 150, 40);
-    for (int f = 5300; f < 5700; f += 60) s += Click(f, kAnswer[0], kAnswer[1]);
-    s += Png(5340, "lastday") + Png(5550, "ending");
+    s += Png(3980, "picker") + Png(4400, "meeting") + Png(4435, "loadsave") + Png(4470, "closed") +
+         Png(4530, "choice") + Png(4610, "walk") + Png(4750, "card");
+    s += Click(4960, 620, 340) + Click(5000, 150, 40);
+    for (int f = 5360; f < 5760; f += 60) s += Click(f, kAnswer[0], kAnswer[1]);
+    s += Png(5400, "lastday") + Png(5610, "ending");
     return s;
 }
 
@@ -191,7 +200,7 @@ std::string SecondRun() {
            Png(330, "replay") + Click(420, 600, 300, "right") + Png(445, "menu") +
            Click(500, 600, 300, "right") + Png(590, "title2") + ClickItem(3, 600) + Png(750, "music") +
            Click(780, 500, 258) + Png(830, "next") + Click(880, 300, 400, "right") + Png(1000, "title3") +
-           ClickItem(1, 1040) + Click(1420, 300, 200, "right") + DayTwo(1469) + "at 2700 key 1\n";
+           ClickItem(1, 1040) + Click(1420, 300, 200, "right") + DayTwo(1469) + "at 2800 key 1\n";
 }
 
 int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
@@ -311,6 +320,13 @@ TEST_F(RoadRunTest, TheFirstRunWalksFromTheLogoThroughTwoDaysToTheEndingWhichEnd
     // The square's first meeting of the day (the slot branch), the choice, the walk with its counts.
     at = Find(r.states, "day 2 10:10 area 0 text 0400", at);
     ASSERT_GE(at, 0);
+    // The Load/Save icon opens its menu while the line waits; a second click closes it, and the
+    // line still waits.
+    at = Find(r.states, "text 0400 state 1 counts 0/0 flags 1 unlock 0 menu 81", at);
+    ASSERT_GE(at, 0) << "the Load/Save menu did not open";
+    at = Find(r.states, "menu 1 ", at);
+    ASSERT_GE(at, 0);
+    EXPECT_NE(r.states[at].find("text 0400 state 1"), std::string::npos) << "the line was dropped";
     at = Find(r.states, "state 2", at);
     ASSERT_GE(at, 0) << "the choice";
     at = Find(r.states, "day 2 10:10 area 0 text 0411 state 1 counts 1/1", at);
@@ -365,6 +381,10 @@ TEST_F(RoadRunTest, TheFirstRunShowsTheTitlePicturesAndTheDaysCard) {
     ExpectPictureInWindow(meeting, "H08.BMP");
     EXPECT_GT(Inked(meeting, 104, 324, 256, 18), 200) << "the meeting's line is typed";
     EXPECT_GT(Inked(choice, 56, 334, 48, 40), 100) << "the two items";
+    // The Load/Save menu over the frame's corner, and the corner as it was once the menu closed.
+    const Image loadsave = Shot(r, "loadsave"), closed = Shot(r, "closed");
+    EXPECT_NE(Block(loadsave, 48, 306, 40, 52), Block(meeting, 48, 306, 40, 52)) << "no Load/Save menu";
+    EXPECT_EQ(Block(closed, 48, 306, 40, 52), Block(meeting, 48, 306, 40, 52)) << "the menu stayed";
     ExpectPictureInWindow(walk, "H29.BMP");
     EXPECT_NE(Block(walk, 48, 326, 48, 60), Block(choice, 48, 326, 48, 60)) << "the menu was put away";
     // The day's card: digit 4, the first title glyph, a blank tens, the units digit 3 and the second
