@@ -141,6 +141,12 @@ OpAdvanceClock 840
 ; The party starts the new day at home.
 OpSetWalkerPos 114, 64
 OpDayTitle
+; The card was drawn on the page now hidden, over the game's frame: the frame goes back on it (its
+; columns from the picture window on, as pictures are drawn in a game), then the shown page's play
+; area, and the picture window is cleared for the morning.
+OpShowPictureFileHidden "FRAME.BMP"
+OpCopyShownToHidden
+OpClearPictureWindow
 OpNewDay
 OpLoadEventFiles "P_403.DAT", "P_MAIN.DAT"
 end

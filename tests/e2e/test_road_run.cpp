@@ -185,7 +185,7 @@ std::string FirstRun() {
          Png(4530, "choice") + Png(4610, "walk") + Png(4750, "card");
     s += Click(4960, 620, 340) + Click(5000, 150, 40);
     for (int f = 5360; f < 5760; f += 60) s += Click(f, kAnswer[0], kAnswer[1]);
-    s += Png(5400, "lastday") + Png(5610, "ending");
+    s += Png(5050, "day3walk") + Png(5110, "day3walk2") + Png(5400, "lastday") + Png(5610, "ending");
     return s;
 }
 
@@ -250,6 +250,23 @@ void ExpectPictureInWindow(const Image& shot, const char* member) {
     for (int y = 0; y < 304; y += 7)
         for (int x = 64; x < 576; x += 9)
             ASSERT_EQ(shot.Rgb(x, y), pic.Rgb(x, y)) << member << " at " << x << "," << y;
+}
+
+// Left and right of the picture window the game's frame shows, as the archive holds it.
+void ExpectFrameBesideWindow(const Image& shot, const char* what) {
+    const Image frame = Member("FRAME.BMP");
+    for (int y = 0; y < 304; y += 5)
+        for (int x : {0, 20, 40, 60, 580, 600, 620, 636})
+            ASSERT_EQ(shot.Rgb(x, y), frame.Rgb(x, y)) << what << " at " << x << "," << y;
+}
+
+// Below the play area the frame's status panel shows, as the archive holds it, from the picture
+// window's left edge on (the columns that pictures are drawn in during a game).
+void ExpectPanelBelowPlayArea(const Image& shot, const char* what) {
+    const Image frame = Member("FRAME.BMP");
+    for (int y = 400; y < 480; y += 3)
+        for (int x = 64; x < 640; x += 7)
+            ASSERT_EQ(shot.Rgb(x, y), frame.Rgb(x, y)) << what << " at " << x << "," << y;
 }
 
 // Tile 0 of a title button at title position i.
@@ -379,6 +396,8 @@ TEST_F(RoadRunTest, TheFirstRunShowsTheTitlePicturesAndTheDaysCard) {
     // The square's picture with the meeting's text, the choice's menu, the walk's own picture.
     const Image meeting = Shot(r, "meeting"), choice = Shot(r, "choice"), walk = Shot(r, "walk");
     ExpectPictureInWindow(meeting, "H08.BMP");
+    ExpectFrameBesideWindow(meeting, "day 2");
+    ExpectPanelBelowPlayArea(meeting, "day 2");
     EXPECT_GT(Inked(meeting, 104, 324, 256, 18), 200) << "the meeting's line is typed";
     EXPECT_GT(Inked(choice, 56, 334, 48, 40), 100) << "the two items";
     // The Load/Save menu over the frame's corner, and the corner as it was once the menu closed.
@@ -400,9 +419,15 @@ TEST_F(RoadRunTest, TheFirstRunShowsTheTitlePicturesAndTheDaysCard) {
                     << "glyph " << i << " at " << dx << "," << dy;
     }
     // Day 3's meeting and the ending, each with its picture.
-    ExpectPictureInWindow(Shot(r, "lastday"), "H30.BMP");
+    // Day 3's field on both pages (the walk swaps them), each with the whole panel the card had wiped.
+    ExpectPanelBelowPlayArea(Shot(r, "day3walk"), "day 3's field");
+    ExpectPanelBelowPlayArea(Shot(r, "day3walk2"), "day 3's field");
+    const Image lastday = Shot(r, "lastday");
+    ExpectPictureInWindow(lastday, "H30.BMP");
+    ExpectPanelBelowPlayArea(lastday, "day 3, after the card");
     const Image ending = Shot(r, "ending");
     ExpectPictureInWindow(ending, "H32.BMP");
+    ExpectPanelBelowPlayArea(ending, "the ending");
     EXPECT_GT(Inked(ending, 104, 324, 256, 18), 200);
 }
 
