@@ -516,12 +516,17 @@ void OpCaptionCard(uint32_t& pos) {
 }
 
 // op 0x67: the glyph sheet goes through work surface 1; the card is drawn on the hidden page and shown
-// for 120 ticks.
+// for 120 ticks. The sheet is drawn whole even while pictures go into the picture window (as they do
+// all through a game): its first glyph column lies left of the window, and the digits 0, 3 and 6 with
+// it.
 void OpDayTitle(uint32_t&) {
     DrawOnHiddenPage();
     ClearPage(g_DrawPage);
     SetLastPictureName(kDayTitleSheet);
+    const int32_t atWindow = g_PictureAtWindow;
+    g_PictureAtWindow = 0;
     ShowPicture(kDayTitleSheet);
+    g_PictureAtWindow = atWindow;
     WorkGrabPlayArea(1);
     ClearPage(g_DrawPage);
     int glyphs[5];

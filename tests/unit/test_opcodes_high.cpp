@@ -577,12 +577,19 @@ TEST_F(OpsHighScreen, TheDayTitleCardPutsTheDaysGlyphsFromTheSheetOnTheHiddenPag
     struct Case {
         int day;
         int glyphs[5];
-    } cases[] = {{14, {4, 10, 1, 4, 11}}, {3, {4, 10, 12, 3, 11}}};
+        int atWindow;  // in a game, pictures go into the picture window: the sheet is still read whole
+    } cases[] = {{14, {4, 10, 1, 4, 11}, 0},
+                 {3, {4, 10, 12, 3, 11}, 0},
+                 {3, {4, 10, 12, 3, 11}, 1},
+                 {10, {4, 10, 1, 0, 11}, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.day);
+        SCOPED_TRACE(testing::Message() << "day " << c.day << " window " << c.atWindow);
         g_Calendar.Day = c.day;
         g_DrawPage = g_ShownPage = 0;
+        g_PictureAtWindow = c.atWindow;
         Run("OpDayTitle");
+        EXPECT_EQ(g_PictureAtWindow, c.atWindow) << "later pictures go where they went before";
+        g_PictureAtWindow = 0;
         EXPECT_FALSE(ScriptFaulted());
         EXPECT_EQ(g_CounterB, 1);
         EXPECT_EQ(LastPictureName(), "FONT.BMP");
