@@ -12,6 +12,8 @@ set(DEMO_TEXTS
   FAMILY.MSG msg FAMILY.msg.txt)
 # The prologue's texts.
 list(APPEND DEMO_TEXTS START.MSG msg START.msg.txt OP01.MSG msg OP01.msg.txt OP11.MSG msg OP11.msg.txt)
+# The gallery's picture scenes (GR_SAKI ... GR_KAO).
+list(APPEND DEMO_TEXTS GRPIC.MSG msg GRPIC.msg.txt)
 set(DEMO_TEXT_FILES "")
 list(LENGTH DEMO_TEXTS n)
 math(EXPR last "${n} - 1")
