@@ -108,11 +108,11 @@ struct Pick {
 // has ended. Scene 8 waits for a click, scene 10 for two choices; the pointer rests on the first
 // item of its menu.
 const Pick kPortraits[kScenes] = {
-    {300, 413, 200}, {930, 561, 250}, {1730, 168, 340}, {2340, 267, 340}, {2870, 362, 330}, {3380, 472, 320},
+    {300, 413, 200}, {930, 561, 250}, {1730, 168, 340}, {2340, 267, 340}, {2910, 362, 330}, {3420, 472, 320},
 };
-constexpr int kRumiClick = 2700;
-constexpr int kKaoChoice1 = 3520, kKaoChoice2 = 3580;
-constexpr int kMenuShot = 3740, kBackToTitle = 3760, kTitleShot = 3840, kEnd = 3860;
+constexpr int kRumiClick = 2730;
+constexpr int kKaoChoice1 = 3560, kKaoChoice2 = 3620;
+constexpr int kMenuShot = 3780, kBackToTitle = 3800, kTitleShot = 3880, kEnd = 3900;
 
 std::string BaseInput() {
     std::string s = Click(80, 430, 130 + 48 * 2) + Click(220, 320, 152);
@@ -124,8 +124,9 @@ std::string BaseInput() {
     return s;
 }
 
-// A step's captures: just after its bit came (the text has begun) and once its text is typed.
-constexpr int kEarly = 3, kLate = 60;
+// A step's captures: just after its bit came (the text has begun), a little later, and once its text
+// is typed.
+constexpr int kEarly = 3, kMid = 13, kLate = 60;
 std::string ShotName(int scene, int bit, int after) {
     return "s" + std::to_string(scene) + "b" + std::to_string(bit) + "_" + std::to_string(after);
 }
@@ -199,7 +200,7 @@ class GalleryPictures : public ::testing::Test {
             if (st.scene < 0)
                 continue;
             const int bit = StepIndex(st.bits);
-            for (int after : {kEarly, kLate})
+            for (int after : {kEarly, kMid, kLate})
                 input += "at " + std::to_string(st.frame + after) + " png " + ShotName(st.scene, bit, after) +
                          "\n";
         }
@@ -354,7 +355,9 @@ TEST_F(GalleryPictures, RumiPlaysHoldsPausesAndStopsTheSpriteSets) {
     EXPECT_GE(CelShown(Shot(3, 0), p.ma08, 63, 0, 80, 64, 4, 256, 80), 0) << "MA08's first figure";
     const Image paused = Shot(3, 1, kEarly), still = Shot(3, 1, kLate);
     EXPECT_GE(CelShown(paused, p.ma08, 63, 0, 80, 64, 4, 256, 80), 0);
-    EXPECT_EQ(Differs(still, paused, 256, 80, 80, 64), 0) << "a paused figure stays still";
+    EXPECT_NE(Differs(Shot(3, 0, kEarly), Shot(3, 0, kMid), 256, 80, 80, 64), 0) << "a playing figure moves";
+    EXPECT_EQ(Differs(Shot(3, 1, kMid), paused, 256, 80, 80, 64), 0) << "a paused figure stays still";
+    EXPECT_EQ(Differs(still, paused, 256, 80, 80, 64), 0);
     EXPECT_GE(CelShown(Shot(3, 2), p.ma08, 63, 64, 80, 64, 4, 256, 80), 0) << "MA08's second figure";
     // During the click wait channel 0 (MA32's first row) is drawn every 6 ticks and the fourth figure
     // (its row at y 240) plays: one of them is on top.
@@ -364,6 +367,7 @@ TEST_F(GalleryPictures, RumiPlaysHoldsPausesAndStopsTheSpriteSets) {
         const bool row3 = CelShown(im, p.ma32, 63, 240, 80, 80, 3, 256, 80) >= 0;
         EXPECT_TRUE(row0 || row3) << after;
     }
+    EXPECT_NE(Differs(Shot(3, 3, kEarly), Shot(3, 3, kMid), 256, 80, 80, 80), 0) << "they move meanwhile";
     EXPECT_EQ(Differs(Shot(3, 3), p.dusk, 0, 0, 256, kTop), 0) << "the street around the figures";
 }
 
