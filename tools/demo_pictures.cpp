@@ -1033,6 +1033,73 @@ void DrawProloguePictures() {
     for (const PrologueSheet& s : kPrologueSheets) DrawPrologueSheet(s);
 }
 
+// ---- the gallery's picture scenes ----------------------------------------------------------------
+
+// 640 x 400, shown whole: large blocks of a few plain colours, so a capture shows at once which
+// picture a page holds and where a layer, a sprite or a cleared window lies over it. No pixel is
+// white, the key of full-screen pictures.
+void DrawGalleryRoom() {
+    Image im(640, 400, Ramp(kLavender, 5));
+    im.Fill(0, 260, 640, 140, Ramp(kCoffee, 3));  // the floor
+    im.Fill(0, 256, 640, 4, Ramp(kCoffee, 1));
+    im.Fill(360, 48, 176, 128, Ramp(kAzure, 6));  // a window onto the sky
+    im.Frame(360, 48, 176, 128, 6, Ramp(kBrown, 2));
+    im.Fill(444, 48, 8, 128, Ramp(kBrown, 2));
+    im.Fill(80, 150, 200, 110, Ramp(kRose, 3));  // a sofa
+    im.Fill(80, 130, 36, 130, Ramp(kRose, 2));
+    im.Fill(244, 130, 36, 130, Ramp(kRose, 2));
+    im.Fill(8, 8, 48, 240, Ramp(kOlive, 4));    // left of the picture window
+    im.Fill(584, 8, 48, 240, Ramp(kOlive, 2));  // right of it
+    im.Label(120, 290, "GP_ROOM.BMP", Grey(0), Ramp(kYellow, 6), 4);
+    Save(im, "GP_ROOM.BMP");
+}
+
+// 640 x 400, shown whole: an evening street in colours none of GP_ROOM's blocks has.
+void DrawGalleryDusk() {
+    Image im(640, 400, Ramp(kWine, 2));
+    for (int band = 0; band < 5; ++band) im.Fill(0, 30 * band, 640, 30, Ramp(kWine, 1 + band % 2));
+    im.Fill(0, 240, 640, 160, Ramp(kNavy, 1));
+    for (int k = 0; k < 5; ++k) {
+        const int x = 70 + 100 * k, h = 70 + 20 * (k % 3);
+        im.Fill(x, 240 - h, 70, h, Ramp(kSlate, 2));
+        im.Fill(x + 20, 240 - h + 20, 14, 14, Ramp(kAmber, 5));  // a lit window
+    }
+    im.Fill(480, 30, 40, 40, Ramp(kYellow, 6));  // the moon
+    im.Fill(8, 8, 48, 240, Ramp(kTeal, 3));
+    im.Fill(584, 8, 48, 240, Ramp(kTeal, 5));
+    im.Label(120, 290, "GP_DUSK.BMP", Grey(0), Ramp(kPeach, 6), 4);
+    Save(im, "GP_DUSK.BMP");
+}
+
+// 320 x 112 on the cel key 162, the sheet of the animation files the gallery scripts load by name:
+// row A (y 0) three cels of 80 x 48 as animation record 8 cuts them, row B (y 48) four cels of
+// 64 x 64 for the inline descriptors. Every cel is one plain colour of its own with its number, so
+// a capture tells which cel was drawn.
+constexpr Hue kGalleryCelHues[7] = {kRed, kGreen, kBlue, kOrange, kCyan, kMagenta, kSkin};
+void DrawGalleryCels() {
+    Image im(320, 112, kCelKey);
+    for (int c = 0; c < 3; ++c) {
+        im.Fill(80 * c + 4, 4, 72, 40, Ramp(kGalleryCelHues[c], 4));
+        char n[4];
+        std::snprintf(n, sizeof n, "A%d", c);
+        im.Text(80 * c + 8, 8, n, Grey(0), 2, 2);
+    }
+    for (int c = 0; c < 4; ++c) {
+        im.Fill(64 * c + 6, 54, 52, 52, Ramp(kGalleryCelHues[3 + c], 4));
+        char n[4];
+        std::snprintf(n, sizeof n, "B%d", c);
+        im.Text(64 * c + 10, 60, n, Grey(0), 2, 2);
+    }
+    im.Text(260, 100, "GP_CELS", Grey(0), 1, 1);
+    Save(im, "GP_CELS.BMP");
+}
+
+void DrawGalleryPictures() {
+    DrawGalleryRoom();
+    DrawGalleryDusk();
+    DrawGalleryCels();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1063,5 +1130,6 @@ int main(int argc, char** argv) {
     DrawDayTitleFont();
     DrawTitleCard();
     DrawProloguePictures();
+    DrawGalleryPictures();
     return g_Failed ? 1 : 0;
 }

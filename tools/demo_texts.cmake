@@ -14,6 +14,8 @@ set(DEMO_TEXTS
 list(APPEND DEMO_TEXTS START.MSG msg START.msg.txt OP01.MSG msg OP01.msg.txt OP11.MSG msg OP11.msg.txt)
 # The texts of the gallery's text and wait scenes and of the endings' replay.
 list(APPEND DEMO_TEXTS GR_TEXT.MSG msg GR_TEXT.msg.txt)
+# The gallery's picture scenes (GR_SAKI ... GR_KAO).
+list(APPEND DEMO_TEXTS GRPIC.MSG msg GRPIC.msg.txt)
 set(DEMO_TEXT_FILES "")
 list(LENGTH DEMO_TEXTS n)
 math(EXPR last "${n} - 1")
