@@ -83,8 +83,9 @@ TEST(Codepage, EachTextConvertsAloneWhateverCameBefore) {
     for (int round = 0; round < 2; ++round)
         for (const Case& c : cases) {
             EXPECT_EQ(codepage::Cp950ToUtf8(c.cp950), c.utf8) << c.name;
-            if (c.utf8.find('?') == std::string::npos)
+            if (c.utf8.find('?') == std::string::npos) {
                 EXPECT_EQ(codepage::Utf8ToCp950(c.utf8), c.cp950) << c.name;
+            }
         }
 }
 
