@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "field/field.h"
+#include "graphics/graphics.h"
 #include "platform/mfc/afxwin.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
@@ -77,8 +78,13 @@ struct RoadRun {
     std::vector<int> stateFrames;
 };
 
-// Runs the program in `game` (a folder holding the archive and what earlier runs wrote there).
-RoadRun RunGame(const std::string& game, const std::string& dir, const std::string& script) {
+using SetUp = void (*)();
+SetUp g_SetUp = nullptr;
+
+// Runs the program in `game` (a folder holding the archive and what earlier runs wrote there); with
+// `setUp`, that runs in place of the scene steps (it leaves them by setting the game mode).
+RoadRun RunGame(const std::string& game, const std::string& dir, const std::string& script,
+                SetUp setUp = nullptr) {
     RoadRun r;
     r.dir = dir;
     std::filesystem::create_directories(dir);
@@ -100,8 +106,12 @@ RoadRun RunGame(const std::string& game, const std::string& dir, const std::stri
             ++g_Presented;
             PresentShownPage();
         };
+        g_SetUp = setUp;
         g_ShellCalls.SceneModeTick = [] {
-            SceneModeTick();
+            if (g_SetUp)
+                g_SetUp();
+            else
+                SceneModeTick();
             RecordState();
         };
         g_ShellCalls.FieldModeTick = [] {
@@ -301,6 +311,32 @@ std::string Joined(const std::vector<std::string>& lines) {
     return all;
 }
 
+// Day 3 as the night of day 2 leaves it, without the road before it: the main file with day 3's
+// script behind it, day 2's schedule, the party at home after going out, the script at day 3's start.
+void EnterTheLastDay() {
+    RestorePalette();  // the text colours, as the logo captures them
+    g_SaveBlock = {};
+    g_SaveBlock.StoryFlags[0] = 1;
+    g_WalkerFlags = 1;
+    g_WalkerPos = {114, 64};
+    g_Calendar = {4, 3, 10, 0, 2, 0xFFFF};
+    g_FieldButtonsOff = 0;
+    LoadEventFile("P_MAIN.DAT");
+    OpAppendEventFile("P_403.DAT");
+    LoadScheduleFile("P_SCHED.DAT");
+    GotoLabel(0x96);
+    g_EventModeState = 1;
+    g_GameMode = 2;
+}
+
+// Day 3's two lines, the picker and the square, the meeting, "say nothing", her answer, the quiet
+// ending's two pages.
+std::string QuietDay() {
+    std::string s = Click(60, 300, 345) + Click(120, 300, 345) + Click(180, 620, 340) + Click(220, 150, 40);
+    for (int f = 640; f < 1000; f += 60) s += Click(f, 80, f == 700 ? 362 : 342);
+    return s;
+}
+
 class RoadRunTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { road_ = new Road(PlayRoad()); }
@@ -479,4 +515,26 @@ TEST_F(RoadRunTest, TwoRoadsPresentTheSameFrames) {
     EXPECT_EQ(again.first.log, road_->first.log);
     EXPECT_EQ(again.second.frames, road_->second.frames);
     EXPECT_EQ(again.second.log, road_->second.log);
+}
+
+TEST(RoadQuietEnding, SayingNothingLeavesTheCountsShortAndEndsTheGameQuietlyWithTheUnlock) {
+    proc::TempFolder folder;
+    const std::string game = folder.path() + "/game";
+    std::filesystem::create_directories(game);
+    std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");
+    const RoadRun r = RunGame(game, folder.path() + "/run", QuietDay() + "at 3000 key 1\n", EnterTheLastDay);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;
+    int at = Find(r.states, "day 3 10:10 area 0 text 0610 state 1 counts 3/0");
+    ASSERT_GE(at, 0) << "the meeting";
+    at = Find(r.states, "text 0613 state 1 counts 3/0", at);
+    ASSERT_GE(at, 0) << "she took the silence";
+    // Too few of count B for day 3: the shortfall's quiet ending, with the unlock all the same.
+    at = Find(r.states, "day 3 20:00 area 0 text 0702 state 1 counts 3/0 flags 5 unlock 1", at);
+    ASSERT_GE(at, 0) << "the quiet ending";
+    EXPECT_EQ(Find(r.states, "text 0700"), -1) << "not the good ending";
+    EXPECT_NE(r.states.back().find("text 0000 state 10"), std::string::npos) << "the game ended";
+    EXPECT_LT(r.frames.size(), 1500u) << "it ended by itself";
+    EXPECT_EQ(proc::ReadFile(game + "/FLAG0"), std::string(1, '\x01'));
 }
