@@ -200,17 +200,18 @@ std::string FirstRun() {
 }
 
 // The second run, in the same folder: the four items; the gallery, its picture scenes, portrait 2
-// replayed, a right click back from the replay and one from the portraits, one more from the menu
-// to the title; the music room, "next" once, a right click back; then title item 1, the load screen
-// cancelled by a right click, a new game (its script starts at frame 1469) played to day 3's
+// replayed, a right click back from the replay's click wait to the portraits, one from the portraits
+// to the menu, one more from the menu to the title; the music room, "next" once, a right click back; then title item 1, the load screen
+// cancelled by a right click, a new game (its script starts at frame 1569) played to day 3's
 // greeting, which knows the ending was seen; Esc.
 std::string SecondRun() {
     return "at 70 move 300 60\nat 75 png title\n" + ClickItem(2, 80) + Png(212, "gallery") +
            Click(220, 320, 152) + "at 240 move 70 200\n" + Png(250, "portraits") + Click(260, 70, 200) +
-           Png(330, "replay") + Click(420, 600, 300, "right") + Png(445, "menu") +
-           Click(500, 600, 300, "right") + Png(590, "title2") + ClickItem(3, 600) + Png(750, "music") +
-           Click(780, 500, 258) + Png(830, "next") + Click(880, 300, 400, "right") + Png(1000, "title3") +
-           ClickItem(1, 1040) + Click(1420, 300, 200, "right") + DayTwo(1469) + "at 2800 key 1\n";
+           Png(330, "replay") + Click(420, 600, 300, "right") + Click(500, 600, 300, "right") +
+           Png(545, "menu") + Click(580, 600, 300, "right") + Png(690, "title2") + ClickItem(3, 700) +
+           Png(850, "music") + Click(880, 500, 258) + Png(930, "next") + Click(980, 300, 400, "right") +
+           Png(1100, "title3") + ClickItem(1, 1140) + Click(1520, 300, 200, "right") + DayTwo(1569) +
+           "at 2900 key 1\n";
 }
 
 int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
@@ -475,11 +476,11 @@ TEST_F(RoadRunTest, TheSecondRunOffersTheGalleryAndTheMusicRoomTheEndingOpened) 
     const Image title = Shot(r, "title");
     const char* buttons[4] = {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
     for (int i = 0; i < 4; ++i) ExpectButton(title, i, buttons[i]);
-    // The gallery, portrait 2's replay with its text, back to the title.
+    // The gallery, portrait 2's replay with its picture, back to the title.
     int at = Find(r.states, "scene 66");
     ASSERT_GE(at, 0);
     EXPECT_EQ(Count(r.log, "載入事件檔 GR_QOR.DAT"), 1u) << r.log;
-    EXPECT_GT(Inked(Shot(r, "replay"), 104, 324, 256, 18), 200) << "the replay's text";
+    ExpectPictureInWindow(Shot(r, "replay"), "H06.BMP");
     EXPECT_GT(Inked(Shot(r, "menu"), 250, 138, 156, 56), 300) << "the gallery's menu again";
     at = Find(r.states, "mode 0 scene 2", at);
     ASSERT_GE(at, 0) << "back at the title";
