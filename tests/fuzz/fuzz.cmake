@@ -28,3 +28,8 @@ add_dependencies(fuzz_all fuzz_seeds)
 # The interpreter's target runs its scripts over the demo data set.
 target_compile_definitions(fuzz_script PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(fuzz_script demo_data)
+# The targets that feed the game its own files make the game's screen over the demo data set.
+foreach(name map picture save schedule)
+  target_compile_definitions(fuzz_${name} PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(fuzz_${name} demo_data)
+endforeach()
