@@ -1,9 +1,9 @@
 // Any bytes as the files the script loaders bring into their buffers, found by name as stored members,
 // packed members or plain files: the schedule file, then a few visits that pick from it with op 0x1A;
-// a list file; an event file with a day's file appended behind it. A loader never writes more than its
-// buffer holds nor more than the file gives, a short file leaves the rest of the buffer as it was, the
-// sizes it reports are what it read, and every pick stays inside the table and ends at a label or on
-// the no-event instruction.
+// a list file; an event file with a day's file appended behind it; a message file. A loader never writes more
+// than its buffer holds nor more than the file gives, a short file leaves the rest of the buffer as it was,
+// the sizes it reports are what it read, and every pick stays inside the table and ends at a label or on the
+// no-event instruction.
 #include <algorithm>
 #include <cstring>
 
@@ -110,6 +110,23 @@ void Events(const fuzz::Bytes& main, const fuzz::Bytes& day) {
                 "a reload's size is not its own");
 }
 
+// The message file as the typewriter finds it: in the loaders' buffer, the whole buffer searchable,
+// the bytes of an earlier, longer file behind a short one.
+void Messages(const fuzz::Bytes& file) {
+    if (uint8_t* storage = MessageBufferStorage())
+        std::memset(storage, kStale, kTextBufferBytes);
+    const bool fresh = !MessageBufferStorage();
+    g_MessageBuffer = nullptr;
+    LoadMessageFile("P_MAIN.MSG");
+    const uint8_t* buf = MessageBufferStorage();
+    if (!buf)
+        return;
+    const size_t n = std::min<size_t>(file.size(), kTextBufferBytes);
+    fuzz::Check(g_MessageBuffer == buf && g_MessageBufferSize == kTextBufferBytes && Holds(buf, file, n) &&
+                    AllAre(buf + n, buf + kTextBufferBytes, fresh ? 0 : kStale),
+                kTarget, "the message buffer is not the file and the bytes that were there behind it");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -134,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Schedule(schedule, head);
         List(list);
         Events(main, day);
+    }
+    {
+        // The same bytes as the message file.
+        fuzz::Stage stage({{"P_MAIN.MSG", main}}, where);
+        Messages(main);
     }
     return 0;
 }

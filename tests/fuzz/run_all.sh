@@ -16,7 +16,10 @@ if [ ! -s "$build/fuzz_targets.txt" ]; then
   exit 2
 fi
 mapfile -t targets < "$build/fuzz_targets.txt"
-work="$(mktemp -d /tmp/velunor-fuzz-XXXXXX)"
+# In memory where the machine has it: several targets write a file for every input they run.
+scratch="${TMPDIR:-/tmp}"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
+work="$(mktemp -d "$scratch/velunor-fuzz-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 jobs_max="$(nproc 2>/dev/null || echo 1)"
 if [ "$jobs_max" -gt 4 ]; then jobs_max=4; fi
