@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ComputeScroll();
         DrawMapView(kMapPitch);
         RefreshMapView();
-        DrawMapOverview(town);
+        if (use & 2)
+            DrawMapOverview(town);
 
         std::memset(g_MapBuffer, kStale, kMapBufferBytes);
         LoadMergedMap();
