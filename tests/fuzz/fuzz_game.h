@@ -193,11 +193,10 @@ inline void SetUpScreen(const char* target, bool keepArchive) {
         Fail(target, "the demo archive does not close");
 }
 
-// The font library keeps what it matches in caches of its own on first use, which the leak checker
-// cannot see through.
-#define FUZZ_FONT_LEAKS_ARE_CACHES                         \
-    extern "C" const char* __lsan_default_suppressions() { \
-        return "leak:libfontconfig\n";                     \
-    }
-
 }  // namespace fuzz
+
+// The font library keeps what it matches in caches of its own on first use, which the leak checker
+// cannot see through. (Each target is one file, so this is defined once in each.)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

@@ -12,10 +12,6 @@
 #include "script/script.h"
 #include "shell/play_state.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr const char* kTarget = "map";

@@ -10,10 +10,6 @@
 #include "memory/memory.h"
 #include "script/script.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr const char* kTarget = "picture";

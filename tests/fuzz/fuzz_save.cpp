@@ -13,10 +13,6 @@
 #include "script/menu.h"
 #include "script/script.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr const char* kTarget = "save";
