@@ -49,6 +49,9 @@ bool FreshScriptBuffer() {
 void Schedule(const fuzz::Bytes& file, const uint8_t* head) {
     if (!FreshScriptBuffer())
         return;
+    // A fresh buffer, as a game's first load finds it: labels are looked for in the whole buffer, so
+    // an earlier input's bytes behind the script would make this one's picks depend on it.
+    std::memset(ScriptBufferStorage(), 0, kTextBufferBytes);
     std::memcpy(ScriptBufferStorage(), kScript, sizeof kScript);
     g_ScriptFileSize = sizeof kScript;
     std::memset(g_ScheduleTable, kStale, sizeof g_ScheduleTable);
@@ -69,7 +72,7 @@ void Schedule(const fuzz::Bytes& file, const uint8_t* head) {
     for (int visit = 0; visit < 4; ++visit) {
         g_ScriptPc = 2;
         RunScript();
-        fuzz::Check(g_ScriptPc <= g_ScriptFileSize, kTarget, "a pick left the script");
+        fuzz::Check(g_ScriptPc <= g_ScriptBufferSize, kTarget, "a pick left the script buffer");
         g_Calendar.Minute = (g_Calendar.Minute + 25) % 60;
         g_ScriptVars[7] += 3;
     }
