@@ -28,6 +28,8 @@ add_dependencies(fuzz_all fuzz_seeds)
 # The interpreter's target runs its scripts over the demo data set.
 target_compile_definitions(fuzz_script PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(fuzz_script demo_data)
-# The opening's target runs its scripts over the demo data set too.
-target_compile_definitions(fuzz_opening PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
-add_dependencies(fuzz_opening demo_data)
+# The opening's target and the targets that feed the game its own files make the game's screen over the demo data set.
+foreach(name opening map picture save schedule)
+  target_compile_definitions(fuzz_${name} PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(fuzz_${name} demo_data)
+endforeach()

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "filemgr/lzss.h"
 #include "fuzz_common.h"
 #include "qscript.h"
+#include "script/script.h"
 #include "support/track_files.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +55,50 @@ Bytes Packed(const Bytes& in) {
     Bytes out(in.size());
     out.resize(LzssEncode(in.data(), out.data(), in.size()));
     return out;
+}
+
+// An uncompressed bottom-up BMP of w x h at `bits` per pixel, with a full colour table up to 8 bits;
+// pixel values run in diagonal bands so tiles and cels differ.
+Bytes Bmp(int w, int h, int bits) {
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    const int row = ((w * bits + 31) / 32) * 4;
+    const uint32_t offBits = 54 + 4 * colours;
+    const uint32_t fileSize = offBits + static_cast<uint32_t>(row * h);
+    Bytes b(fileSize, 0);
+    auto put16 = [&](size_t at, uint32_t v) {
+        b[at] = static_cast<uint8_t>(v);
+        b[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, fileSize);
+    put32(10, offBits);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    put16(26, 1);
+    put16(28, static_cast<uint32_t>(bits));
+    put32(34, static_cast<uint32_t>(row * h));
+    for (int i = 0; i < colours; ++i) {
+        b[54 + 4 * i] = static_cast<uint8_t>(i * 7);
+        b[55 + 4 * i] = static_cast<uint8_t>(i * 3);
+        b[56 + 4 * i] = static_cast<uint8_t>(255 - i);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < row; ++x)
+            b[offBits + static_cast<size_t>(y * row + x)] = static_cast<uint8_t>((x + y) / 4 * 37);
+    return b;
+}
+
+// A piece of a many-file input: its 16-bit length, then its bytes.
+void Piece(Bytes& to, const Bytes& piece) {
+    to.push_back(static_cast<uint8_t>(piece.size()));
+    to.push_back(static_cast<uint8_t>(piece.size() >> 8));
+    to.insert(to.end(), piece.begin(), piece.end());
 }
 
 }  // namespace
@@ -256,6 +303,87 @@ int main(int argc, char** argv) {
         Bytes b = head;
         b.insert(b.end(), table.begin(), table.end());
         Write(out / "picker" / ("seed" + std::to_string(n++)), b);
+    }
+
+    // Pictures: {where, loader, nine operand bytes}, then a BMP of 8, 4, 24 or 1 bits a pixel.
+    n = 0;
+    const Bytes pictures[] = {Bmp(48, 32, 8), Bmp(24, 16, 4), Bmp(16, 8, 24), Bmp(32, 8, 1)};
+    for (int loader = 0; loader < 9; ++loader)
+        for (size_t p = 0; p < std::size(pictures); ++p) {
+            if (p != 0 && loader % 3 != p % 3)
+                continue;
+            Bytes b = {
+                static_cast<uint8_t>(loader + p), static_cast<uint8_t>(loader), 3, 8, 8, 2, 4, 5, 4, 0, 0};
+            b.insert(b.end(), pictures[p].begin(), pictures[p].end());
+            Write(out / "picture" / ("seed" + std::to_string(n++)), b);
+        }
+    // Maps: {where, pictures from the input, start x, y, next x, joined view x}, then three map files
+    // of open ground with a wall, a river and a door, a tile sheet and an overview.
+    n = 0;
+    for (uint8_t use : {0, 1, 3, 6}) {
+        Bytes b = {static_cast<uint8_t>(n), use, 40, 30, 90, 60};
+        for (int m = 0; m < 3; ++m) {
+            Bytes map;
+            for (int row = 0; row < 50; ++row)
+                for (int col = 0; col < 80; ++col) {
+                    uint16_t cell = static_cast<uint16_t>(0x8000 | ((row + col + m) % 8));
+                    if (row == 20 && col != 30)
+                        cell = 9;
+                    if (row == 10 && col == 12)
+                        cell = 0xC000 | 3;
+                    map.push_back(static_cast<uint8_t>(cell));
+                    map.push_back(static_cast<uint8_t>(cell >> 8));
+                }
+            if (m == 2 && n == 3)
+                map.resize(3000);  // a short file
+            Piece(b, map);
+        }
+        Piece(b, Bmp(64, 32, 8));
+        Piece(b, Bmp(40, 30, 8));
+        Write(out / "map" / ("seed" + std::to_string(n++)), b);
+    }
+    // Loaders: {where, flags, area, hour, minute, variable 7}, then a schedule file (the picker's seed
+    // table), a list file, a main event file and a day's event file.
+    n = 0;
+    for (uint8_t where : {0, 1, 2}) {
+        Bytes table(3136, 0);
+        const uint8_t entries[][9] = {{2, 0, 0x10, 0x00, 0x00, 0x03, 0, 126, 0},
+                                      {2, 3, 0xFF, 0xFF, 0xFF, 0x42, 3, 7, 0},
+                                      {31, 0, 0x00, 0x00, 0xFC, 0x0F, 0, 188, 0}};
+        for (const auto& e : entries) std::memcpy(&table[98u * e[0] + 7u * e[1]], e + 2, 7);
+        if (where == 2)
+            table.resize(700);
+        Bytes b = {where, 0, 2, 10, static_cast<uint8_t>(where * 20), 1};
+        Piece(b, table);
+        Piece(b, Text("PL1.BMP\r\nPL2.BMP\r\n"));
+        Piece(b, mainBytes);
+        const Bytes rest(day.bytes.begin(), day.bytes.end());
+        b.insert(b.end(), rest.begin(), rest.end());
+        Write(out / "schedule" / ("seed" + std::to_string(n++)), b);
+    }
+    // Saves: {files present, slot and menu}, then five save files and the unlock file: whole records of
+    // several days (one after midnight), a short one, one of a day no script resumes.
+    n = 0;
+    auto record = [](int32_t day, int32_t hour, int32_t minute, int32_t weekday, uint32_t flags0) {
+        SaveBlock s{};
+        s.StoryFlags[0] = flags0;
+        s.SavedDay = day;
+        s.SavedHour = hour;
+        s.SavedMinute = minute;
+        s.SavedWeekday = weekday;
+        Bytes b(kSaveBlockBytes);
+        EncodeSaveBlock(s, b.data());
+        return b;
+    };
+    for (const Bytes& head : {Bytes{0x3F, 0}, Bytes{0x1B, 9}, Bytes{0x25, 2}, Bytes{0x3F, 12}}) {
+        Bytes b = head;
+        Piece(b, record(3, 11, 30, 2, 0));
+        Piece(b, record(12, 18, 40, 4, 2));
+        Piece(b, record(14, 2, 5, 6, 0));
+        Piece(b, Bytes(40, 7));
+        Piece(b, record(14, 9, 0, 1, 0));
+        Piece(b, Bytes{static_cast<uint8_t>(head[1] == 0 ? 1 : 3)});
+        Write(out / "save" / ("seed" + std::to_string(n++)), b);
     }
     // The opening: texts, waits, a layer, a jump, the creep, the end byte.
     const Bytes openings[] = {

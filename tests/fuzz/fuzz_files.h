@@ -1,0 +1,183 @@
+// What the targets that feed the game its own files share: the game's screen made once over the demo
+// data set, and an input's bytes put where the game looks for a file by name: a stored or a packed
+// member of a small archive of our own, or a plain file in the working folder.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filemgr/filemgr.h"
+#include "filemgr/lzss.h"
+#include "fuzz_common.h"
+#include "fuzz_game.h"
+#include "graphics/anim.h"
+#include "graphics/graphics.h"
+#include "platform/win32/sched.h"
+#include "shell/app.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
+
+namespace fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Check(bool ok, const char* target, const char* what) {
+    if (!ok)
+        Fail(target, what);
+}
+
+// Splits an input into pieces, each behind a 16-bit length (low byte first); the last piece takes
+// whatever is left when its length runs past the end.
+class Pieces {
+  public:
+    Pieces(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    Bytes Next() {
+        size_t n = Byte();
+        n |= size_t{Byte()} << 8;
+        n = std::min(n, size_ - at_);
+        Bytes b(data_ + at_, data_ + at_ + n);
+        at_ += n;
+        return b;
+    }
+    Bytes Rest() {
+        Bytes b(data_ + at_, data_ + size_);
+        at_ = size_;
+        return b;
+    }
+
+  private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+enum class Where { kStored, kPacked, kPlain };
+
+inline Where WhereFrom(uint8_t bits) {
+    switch (bits % 3) {
+        case 0:
+            return Where::kStored;
+        case 1:
+            return Where::kPacked;
+        default:
+            return Where::kPlain;
+    }
+}
+
+struct File {
+    std::string name;  // as the game asks for it
+    Bytes bytes;
+};
+
+inline void WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return;
+    for (size_t done = 0; done < size;) {
+        ssize_t w = ::write(fd, data + done, size - done);
+        if (w <= 0)
+            break;
+        done += static_cast<size_t>(w);
+    }
+    ::close(fd);
+}
+
+inline void PutLe32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The files of one input, in place while it lives. Only one stage is open at a time, and it is the only
+// archive open, so the game finds its members by their names. Names are upper-case, as the plain files
+// are made, so a lookup in any letter case finds them.
+class Stage {
+  public:
+    Stage(const std::vector<File>& files, Where where) {
+        if (where == Where::kPlain) {
+            for (const File& f : files) {
+                plain_.push_back(UpperName(f.name.c_str(), kArchiveMaxPath));
+                WriteWhole(plain_.back(), f.bytes.data(), f.bytes.size());
+            }
+            return;
+        }
+        Bytes a(kArchiveDataStart, 0);
+        std::memcpy(a.data(), ArchiveSignature, sizeof ArchiveSignature);
+        PutLe32(a, kArchiveHeaderBytes, static_cast<uint32_t>(files.size()));
+        Bytes dir;
+        for (const File& f : files) {
+            Bytes stored = f.bytes;
+            uint32_t method = kMethodStored;
+            if (where == Where::kPacked && !f.bytes.empty()) {
+                Bytes out(f.bytes.size());
+                const size_t n = LzssEncode(f.bytes.data(), out.data(), f.bytes.size());
+                if (n < f.bytes.size()) {
+                    out.resize(n);
+                    stored = out;
+                    method = kMethodPacked;
+                }
+            }
+            Bytes e(kArchiveEntryBytes, 0xA3);
+            const std::string upper = UpperName(f.name.c_str(), kArchiveMaxPath);
+            std::memcpy(e.data(), upper.c_str(), upper.size() + 1);
+            PutLe32(e, kArchiveNameBytes, method);
+            PutLe32(e, kArchiveNameBytes + 4, static_cast<uint32_t>(f.bytes.size()));
+            PutLe32(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored.size()));
+            PutLe32(e, kArchiveNameBytes + 12, static_cast<uint32_t>(a.size()));
+            a.insert(a.end(), stored.begin(), stored.end());
+            dir.insert(dir.end(), e.begin(), e.end());
+        }
+        a.insert(a.end(), dir.begin(), dir.end());
+        WriteWhole(ArchivePath(), a.data(), a.size());
+        if (OpenArchive(ArchivePath().c_str()) != kFileOk)
+            Fail("files", "an archive of our own making is refused");
+        open_ = true;
+    }
+    ~Stage() {
+        if (open_ && CloseArchive(ArchivePath().c_str()) != kFileOk)
+            Fail("files", "the input's archive does not close");
+        for (const std::string& p : plain_) ::unlink(p.c_str());
+    }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // In the working folder, removed at exit.
+    static const std::string& ArchivePath() {
+        static const std::string path = [] {
+            std::string p = "fuzz-files-" + std::to_string(::getpid()) + ".quv";
+            std::atexit([] { ::unlink(ArchivePath().c_str()); });
+            return p;
+        }();
+        return path;
+    }
+
+  private:
+    bool open_ = false;
+    std::vector<std::string> plain_;
+};
+
+// The game's screen as the game thread makes it, over the demo data set: the display, the pages with
+// the palette of "Mouse.BMP", the layers and work surfaces, the text plane and the shared pictures.
+// Frames are not shown: presenting stands for one tick of the timer, so waits inside the game's steps
+// end without a timer thread. With keepArchive false the demo archive is closed again afterwards, so
+// the inputs' own members are the only ones found.
+inline void SetUpScreen(const char* target, bool keepArchive) {
+    SetUpGame(target);
+    g_TicksLeft = INT_MAX;  // every present is one tick: a file's input asks for no long wait
+    if (!keepArchive && CloseArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
+        Fail(target, "the demo archive does not close");
+}
+
+}  // namespace fuzz
+
+// The font library keeps what it matches in caches of its own on first use, which the leak checker
+// cannot see through. (Each target is one file, so this is defined once in each.)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

@@ -1,0 +1,123 @@
+// Any bytes as the five save files and the unlock file "FLAG0" in the game's folder, some of them
+// missing: the title's test of the unlock byte, the slot screen's scan of the slots with its plates,
+// then loading one slot from the start-of-game load screen or from the in-game Load/Save menu. A slot
+// shows a day only for a whole record a day script resumes, its plate names that day, a load succeeds
+// exactly for such a record and puts its clock in place, and a refused load leaves the game as it was.
+#include <unistd.h>
+
+#include <cstring>
+
+#include "field/field.h"
+#include "fuzz_files.h"
+#include "scenes/scenes.h"
+#include "script/menu.h"
+#include "script/script.h"
+
+namespace {
+
+constexpr const char* kTarget = "save";
+constexpr uint8_t kSaveMenuOpenBit = 0x80;
+constexpr uint8_t kStartLoadScreenFlags = 2;
+
+bool Loadable(const fuzz::Bytes& f, SaveBlock* out) {
+    if (f.size() < kSaveBlockBytes)
+        return false;
+    *out = DecodeSaveBlock(f.data());
+    return SaveRecordLoadable(*out);
+}
+
+void ResetGame() {
+    AnimReleaseAll();
+    AnimResetAll();
+    ResetScriptBuffersForTest();
+    ResetMessageStateForTest();
+    std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
+    g_SaveBlock.StoryFlags[3] = 0x5EED;
+    g_Calendar = {4, 9, 11, 20, 3, 0};
+    std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
+    g_GameMode = kModeScenes;
+    g_ScriptState = 0;
+    g_SaveMenuFlags = 0;
+    g_UnlockFlags = 0x40;
+    g_LeftButton = g_RightButton = 0;
+    for (auto& c : g_CountdownTimers) c = 0;
+    SetDrawPage(0);
+    SetShownPage(0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SetUpScreen(kTarget, true);
+    for (const char* name : SaveSlotNames) ::unlink(name);
+    ::unlink(kUnlockFileName);
+    return 0;
+}
+
+// Input: which files exist (bits 0-4 the slots, bit 5 the unlock file), the slot to load and whether
+// from the in-game menu (bit 3), then the pieces behind 16-bit lengths: "FLAG1" to "FLAG5", "FLAG0".
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return 0;
+    fuzz::Pieces in(data, size);
+    const uint8_t present = in.Byte();
+    const uint8_t how = in.Byte();
+    std::vector<fuzz::File> files;
+    fuzz::Bytes slots[kSaveSlots];
+    for (int i = 0; i < kSaveSlots; ++i) {
+        slots[i] = in.Next();
+        if (present & (1 << i))
+            files.push_back({SaveSlotNames[i], slots[i]});
+    }
+    const fuzz::Bytes unlock = in.Next();
+    if (present & 0x20)
+        files.push_back({kUnlockFileName, unlock});
+    ResetGame();
+    {
+        // The save files live in the game's folder, never in the archive.
+        fuzz::Stage stage(files, fuzz::Where::kPlain);
+
+        SceneTitleMenuBuild();
+        const uint8_t unlockExpected = (present & 0x20) && !unlock.empty() ? unlock[0] : 0x40;
+        fuzz::Check(g_UnlockFlags == unlockExpected, kTarget, "the unlock byte is not the file's first");
+
+        g_SaveMenuFlags = (how & 8) ? kSaveMenuOpenBit : kStartLoadScreenFlags;
+        PrepareSlotScreen();
+        SaveBlock expected[kSaveSlots] = {};
+        for (int i = 0; i < kSaveSlots; ++i) {
+            const bool shows = (present & (1 << i)) && Loadable(slots[i], &expected[i]);
+            fuzz::Check(g_SaveSlotDays[i] == (shows ? expected[i].SavedDay : 0), kTarget,
+                        "a slot's day is not its whole, resumable record's");
+            const char* plate = SlotPlateText(i);
+            if (plate && shows) {
+                const int units = expected[i].SavedDay % 10;
+                fuzz::Check(
+                    static_cast<uint8_t>(plate[8]) == 0xA2 && static_cast<uint8_t>(plate[9]) == 0xAF + units,
+                    kTarget, "a plate does not name its slot's day");
+            }
+        }
+
+        const int slot = (how & 7) % kSaveSlots;
+        const SaveBlock before = g_SaveBlock;
+        const Calendar clock = g_Calendar;
+        const bool loads = (present & (1 << slot)) && Loadable(slots[slot], &expected[slot]);
+        const bool loaded = LoadGameFromSlot(slot);
+        fuzz::Check(loaded == loads, kTarget, "a load's outcome is not its record's");
+        if (loaded) {
+            const SaveBlock& s = expected[slot];
+            fuzz::Check(std::memcmp(&g_SaveBlock, &s, sizeof s) == 0 && g_Calendar.Day == s.SavedDay &&
+                            g_Calendar.Hour == s.SavedHour && g_Calendar.Minute == s.SavedMinute &&
+                            g_Calendar.Weekday == s.SavedWeekday && g_GameMode == kModeEvent &&
+                            g_SaveMenuFlags == 0 && g_ScriptPc < g_ScriptBufferSize,
+                        kTarget, "a loaded game is not the saved one");
+        } else {
+            fuzz::Check(std::memcmp(&g_SaveBlock, &before, sizeof before) == 0 &&
+                            g_Calendar.Day == clock.Day && g_Calendar.Hour == clock.Hour &&
+                            g_Calendar.Minute == clock.Minute,
+                        kTarget, "a refused load changed the game");
+            SaveLoadMenuClose();
+        }
+    }
+    ResetGame();
+    return 0;
+}
