@@ -2,6 +2,8 @@
 ; jumps to its start label.
 label 0x96
 OpLoadMessageFile "P_MAIN.MSG"
+; The tea shop's tale (an appended file of the second town) brings this day's script back by this bit.
+OpSetFlags 13, 0x8000
 ; The schedule stays day 2's, brought to the new day: what was open in the first column is over from
 ; now on, the afternoon column is spent, and the shared entries of the third column gain a visit (the
 ; square's meeting of the last day, which day 2 could not pick).
@@ -72,8 +74,8 @@ OpShowText 0x0614
 OpReturnFromEvent
 
 ; ---- the end of the last day: the ending ----
-; The main file holds label 0x98 (its own story-bit entry), so the last day ends through the day-end
-; variant: with bit 0x4 of word 0, op 0x40 takes the label one higher when the counts are met.
+; Label 0x98 is this day's resume label, so the last day ends through the day-end variant: with bit
+; 0x4 of word 0, op 0x40 takes the label one higher when the counts are met.
 label 0xFD
 OpSetFlags 0, 0x0004
 OpDayEnd
@@ -95,3 +97,16 @@ label 0xFC
 OpSetUnlockFlags 0x01
 OpShowText 0x0702
 OpEndGame
+
+; A game saved on day 3 resumes here. The schedule is not saved: day 2's table is brought to this day
+; again as the morning did, from the hour the game was saved at.
+label 0x98
+OpLoadMessageFile "P_MAIN.MSG"
+OpLoadSchedule "P_SCHED.DAT"
+Op16ClearSlotsFromNow 0
+Op16ResetCounts 1
+Op16BumpCounts 2
+OpSetFlags 13, 0x8000
+OpSetSaveMenu 1
+OpResetField
+end

@@ -171,12 +171,6 @@ OpStepOutOfPlace
 OpResetField
 end
 
-label 0x98
-OpShowText 0x0200
-OpStepOutOfPlace
-OpResetField
-end
-
 label 0xA0
 OpShowText 0x0201
 OpStepOutOfPlace

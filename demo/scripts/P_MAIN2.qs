@@ -120,12 +120,6 @@ OpStepOutOfPlace
 OpResetField
 end
 
-label 0x98
-OpShowText 0x0200
-OpStepOutOfPlace
-OpResetField
-end
-
 ; The first stop of the park's tour, too.
 label 0xA0
 OpShowText 0x0201

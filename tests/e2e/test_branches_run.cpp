@@ -232,6 +232,26 @@ TEST_F(BranchRunTest, TheLoadScreenShowsEachSlotsDayAndResumesTheChosenOneInTheF
     EXPECT_FALSE(std::filesystem::exists(r.game + "/FLAG2"));
 }
 
+// A game saved on the last day: its day script's own resume stretch brings the day's files back (the
+// main files hold no entry under that label to catch the search first), and the field goes on.
+TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
+    auto run = RunBranch(
+        Click(80, 430, 178) + Click(560, 240, 335) + Png(900, "resumed") + "at 920 key 1\n",
+        [](const std::string& game) { proc::WriteFile(game + "/FLAG1", SaveRecord(1, 3, 11, 0, 2)); });
+    const BranchRun& r = *run;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    const int resumed = Find(r.states, "mode 1 scene 64 field 1");
+    ASSERT_GE(resumed, 0) << "the load did not go on in the field";
+    EXPECT_NE(r.states[resumed].find("11:00 day 3 flags 1 "), std::string::npos) << r.states[resumed];
+    EXPECT_EQ(r.log.find("script error"), std::string::npos) << r.log;
+    const size_t day = r.log.find("P_403.DAT");
+    ASSERT_NE(day, std::string::npos) << r.log;
+    // Only a script loads the message file: the day's own resume stretch ran behind its file.
+    EXPECT_NE(r.log.find("P_MAIN.MSG", day), std::string::npos) << r.log;
+    ExpectFrame(Shot(r, "resumed"), 240, 335);
+}
+
 // ---- over a game in progress ----------------------------------------------------------------------
 
 // A new game (the load screen cancelled), its first text and the choice to go out; the town-map picker
