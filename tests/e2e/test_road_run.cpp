@@ -201,9 +201,9 @@ std::string FirstRun() {
 
 // The second run, in the same folder: the four items; the gallery, its picture scenes, portrait 2
 // replayed, a right click back from the replay's click wait to the portraits, one from the portraits
-// to the menu, one more from the menu to the title; the music room, "next" once, a right click back; then title item 1, the load screen
-// cancelled by a right click, a new game (its script starts at frame 1569) played to day 3's
-// greeting, which knows the ending was seen; Esc.
+// to the menu, one more from the menu to the title; the music room, "next" once, a right click back; then
+// title item 1, the load screen cancelled by a right click, a new game (its script starts at frame 1569)
+// played to day 3's greeting, which knows the ending was seen; Esc.
 std::string SecondRun() {
     return "at 70 move 300 60\nat 75 png title\n" + ClickItem(2, 80) + Png(212, "gallery") +
            Click(220, 320, 152) + "at 240 move 70 200\n" + Png(250, "portraits") + Click(260, 70, 200) +
