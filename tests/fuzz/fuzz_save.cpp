@@ -26,6 +26,15 @@ bool Loadable(const fuzz::Bytes& f, SaveBlock* out) {
     return SaveRecordLoadable(*out);
 }
 
+// A load goes on only when the data holds the day script the record resumes with.
+bool DayScriptPresent(const SaveBlock& b) {
+    const int handle = OpenDataFile(DayScriptNames[ResumeDayIndex(b)]);
+    if (handle == -1)
+        return false;
+    CloseDataFile(handle);
+    return true;
+}
+
 void ResetGame() {
     AnimReleaseAll();
     AnimResetAll();
@@ -100,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int slot = (how & 7) % kSaveSlots;
         const SaveBlock before = g_SaveBlock;
         const Calendar clock = g_Calendar;
-        const bool loads = (present & (1 << slot)) && Loadable(slots[slot], &expected[slot]);
+        const bool loads = (present & (1 << slot)) && Loadable(slots[slot], &expected[slot]) &&
+                           DayScriptPresent(expected[slot]);
         const bool loaded = LoadGameFromSlot(slot);
         fuzz::Check(loaded == loads, kTarget, "a load's outcome is not its record's");
         if (loaded) {
