@@ -15,6 +15,18 @@
 #include <vector>
 
 #include "platform/ddraw/ddraw_test.h"
+
+// Sanitized builds check the pixel rows whole (see CheckRow).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELUNOR_ROWS_CHECKED_WHOLE 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define VELUNOR_ROWS_CHECKED_WHOLE 1
+#endif
+#if defined(VELUNOR_ROWS_CHECKED_WHOLE)
+#include <sanitizer/asan_interface.h>
+#endif
 #include "platform/ddraw/display_lock.h"
 #include "platform/ddraw/present.h"
 #include "platform/gdi/dc.h"
@@ -147,33 +159,67 @@ struct KeyBand {
         span = static_cast<uint8_t>(std::min<DWORD>(high, 0xFF) - low);
     }
     bool Holds(uint8_t v) const { return static_cast<uint8_t>(v - low) <= span; }
-    // 0xFF where v lies in the range, 0 elsewhere: a mask, not a branch, so the row loops vectorise.
-    uint8_t Mask(uint8_t v) const { return static_cast<uint8_t>(-static_cast<int>(Holds(v))); }
 };
 
 // The keyed row copies run once per pixel of every blit. A fuzzing build's comparison tracing would
 // stop them vectorising and feed it pixel values, which say nothing about the code's paths, so they
-// are left out of the coverage (clang only; memory checks stay).
+// are left out of the coverage (clang only). Under AddressSanitizer each row is checked whole before
+// the loop, which then runs unchecked: a bad row is still reported, at its first bad byte, and the
+// loop vectorises instead of checking every byte.
+#if defined(VELUNOR_ROWS_CHECKED_WHOLE) && defined(__clang__)
+#define PIXEL_ROW_LOOP __attribute__((no_sanitize("address", "undefined", "coverage")))
+#elif defined(VELUNOR_ROWS_CHECKED_WHOLE)
+#define PIXEL_ROW_LOOP __attribute__((no_sanitize("address", "undefined")))
+#endif
+#if defined(VELUNOR_ROWS_CHECKED_WHOLE)
+// An ordinary, checked read of the row's first bad byte makes the sanitizer's own report.
+void CheckRow(const uint8_t* p, int64_t w) {
+    if (w <= 0)
+        return;
+    if (void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(p), static_cast<size_t>(w)))
+        (void)*static_cast<const volatile uint8_t*>(bad);
+}
+#else
 #if defined(__clang__)
 #define PIXEL_ROW_LOOP __attribute__((no_sanitize("coverage")))
 #else
 #define PIXEL_ROW_LOOP
 #endif
+inline void CheckRow(const uint8_t*, int64_t) {}
+#endif
 
+// The band's test is written out in the loops, as a mask, not a branch, so they vectorise (an
+// unchecked loop cannot inline a checked helper).
 // Source key: only the source pixels outside the range are copied.
-PIXEL_ROW_LOOP void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+PIXEL_ROW_LOOP void SourceKeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+    const uint8_t low = key.low, span = key.span;
     for (int64_t c = 0; c < w; ++c) {
-        const uint8_t v = s[c], old = d[c], keep = key.Mask(v);
+        const uint8_t v = s[c], old = d[c];
+        const uint8_t keep = static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(v - low) <= span));
         d[c] = static_cast<uint8_t>((old & keep) | (v & ~keep));
     }
 }
 
 // Destination key: only the destination pixels inside the range are replaced.
-PIXEL_ROW_LOOP void CopyRowDestKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+PIXEL_ROW_LOOP void DestKeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+    const uint8_t low = key.low, span = key.span;
     for (int64_t c = 0; c < w; ++c) {
-        const uint8_t v = s[c], old = d[c], take = key.Mask(old);
+        const uint8_t v = s[c], old = d[c];
+        const uint8_t take = static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(old - low) <= span));
         d[c] = static_cast<uint8_t>((v & take) | (old & ~take));
     }
+}
+
+void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+    CheckRow(s, w);
+    CheckRow(d, w);
+    SourceKeyedRow(d, s, w, key);
+}
+
+void CopyRowDestKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+    CheckRow(s, w);
+    CheckRow(d, w);
+    DestKeyedRow(d, s, w, key);
 }
 
 void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
