@@ -7,19 +7,15 @@
 // track, and a new game from the load screen's cancel greets the player otherwise on day 3. Captures
 // are checked against the demo's own pictures, and two runs present the same frames.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "field/field.h"
 #include "graphics/graphics.h"
-#include "platform/mfc/afxwin.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/opcodes_high.h"
@@ -27,9 +23,9 @@
 #include "script/script.h"
 #include "shell/app.h"
 #include "shell/shell.h"
-#include "shell/shell_calls.h"
 #include "support/demo_images.h"
 #include "support/process.h"
+#include "support/state_run.h"
 
 namespace {
 
@@ -37,21 +33,7 @@ using demoimg::Image;
 
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
-std::vector<std::string>& States() {
-    static std::vector<std::string> s;
-    return s;
-}
-std::vector<int>& StateFrames() {
-    static std::vector<int> f;
-    return f;
-}
-int g_Presented = 0;
-
-// What the player's progress shows: the mode, the scene, the field, the walker, the clock, the place,
-// the text and the script's wait, the day's counts, the story flags, the unlock byte, and three
-// schedule entries the last day changes (the shop's slots, the square's afternoon and its last
-// meeting).
-void RecordState() {
+std::string RoadState() {
     char line[200];
     std::snprintf(line, sizeof line,
                   "mode %d scene %d field %d event %d at %d,%d day %d %02d:%02d area %d text %04X state %d "
@@ -65,92 +47,21 @@ void RecordState() {
                   unsigned{g_UnlockFlags}, static_cast<unsigned>(g_SaveMenuFlags),
                   ScheduleAt(3, 0).SlotMask(), unsigned{ScheduleAt(0, 1).State()},
                   unsigned{ScheduleAt(0, 2).State()});
-    if (States().empty() || States().back() != line) {
-        States().push_back(line);
-        StateFrames().push_back(g_Presented);
-    }
+    return line;
 }
 
-struct RoadRun {
-    int exitCode = -1;
-    std::string dir, log;
-    std::vector<std::string> frames, states;
-    std::vector<int> stateFrames;
-};
-
-using SetUp = void (*)();
-SetUp g_SetUp = nullptr;
+using RoadRun = staterun::Run;
+using staterun::Click;
+using staterun::Find;
+using staterun::Joined;
 
 // Runs the program in `game` (a folder holding the archive and what earlier runs wrote there); with
 // `setUp`, that runs in place of the scene steps (it leaves them by setting the game mode).
-RoadRun RunGame(const std::string& game, const std::string& dir, const std::string& script,
-                SetUp setUp = nullptr) {
+RoadRun RunGame(const std::string& game, const std::string& script, staterun::SetUp setUp = nullptr) {
     RoadRun r;
-    r.dir = dir;
-    std::filesystem::create_directories(dir);
-    proc::WriteFile(dir + "/input.txt", script);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(game.c_str()) != 0)
-            _exit(127);
-        setenv("VELUNOR_HOST", "headless", 1);
-        setenv("VELUNOR_INPUT", (dir + "/input.txt").c_str(), 1);
-        setenv("VELUNOR_LOG", (dir + "/log.txt").c_str(), 1);
-        setenv("VELUNOR_FRAMES", (dir + "/frames.txt").c_str(), 1);
-        setenv("VELUNOR_PNG", dir.c_str(), 1);
-        setenv("VELUNOR_MAX_FRAMES", "20000", 1);
-        auto* app = new CTesvaneApp();  // the program's one application object
-        (void)app;
-        g_ShellCalls = DefaultShellCalls();
-        g_ShellCalls.PresentShownPage = [] {
-            ++g_Presented;
-            PresentShownPage();
-        };
-        g_SetUp = setUp;
-        g_ShellCalls.SceneModeTick = [] {
-            if (g_SetUp)
-                g_SetUp();
-            else
-                SceneModeTick();
-            RecordState();
-        };
-        g_ShellCalls.FieldModeTick = [] {
-            FieldModeTick();
-            RecordState();
-        };
-        g_ShellCalls.EventModeTick = [] {
-            EventModeTick();
-            RecordState();
-        };
-        g_ShellCalls.SaveLoadMenuTick = [] {
-            SaveLoadMenuTick();
-            RecordState();
-        };
-        char name[] = "velunor";
-        char* argv[] = {name, nullptr};
-        const int rc = AfxWinMain(1, argv);
-        std::string out, framed;
-        for (size_t i = 0; i < States().size(); ++i) {
-            out += States()[i] + "\n";
-            framed += std::to_string(StateFrames()[i]) + " " + States()[i] + "\n";
-        }
-        proc::WriteFile(dir + "/states.txt", out);
-        proc::WriteFile(dir + "/framed.txt", framed);
-        std::fflush(nullptr);
-        _exit(rc == 0 ? 0 : 1);
-    }
-    r.exitCode = proc::WaitFor(pid, 300);
-    r.log = proc::ReadFile(dir + "/log.txt");
-    r.frames = proc::Lines(proc::ReadFile(dir + "/frames.txt"));
-    r.states = proc::Lines(proc::ReadFile(dir + "/states.txt"));
-    for (const std::string& line : proc::Lines(proc::ReadFile(dir + "/framed.txt")))
-        r.stateFrames.push_back(std::atoi(line.c_str()));
+    r.timeoutSeconds = 300;
+    staterun::RunInto(r, game, script, 20000, RoadState, setUp);
     return r;
-}
-
-std::string Click(int f, int x, int y, const char* button = "left") {
-    return "at " + std::to_string(f - 2) + " move " + std::to_string(x) + " " + std::to_string(y) + "\nat " +
-           std::to_string(f) + " down " + button + "\nat " + std::to_string(f + 2) + " up " + button + "\n";
 }
 
 std::string Png(int f, const char* name) {
@@ -212,13 +123,6 @@ std::string SecondRun() {
            Png(850, "music") + Click(880, 500, 258) + Png(930, "next") + Click(980, 300, 400, "right") +
            Png(1100, "title3") + ClickItem(1, 1140) + Click(1520, 300, 200, "right") + DayTwo(1569) +
            "at 2900 key 1\n";
-}
-
-int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
-    for (int i = std::max(from, 0); i < static_cast<int>(states.size()); ++i)
-        if (states[i].find(part) != std::string::npos)
-            return i;
-    return -1;
 }
 
 size_t Count(const std::string& log, const std::string& what) {
@@ -300,16 +204,10 @@ Road PlayRoad() {
     road.game = road.folder.path() + "/game";
     std::filesystem::create_directories(road.game);
     std::filesystem::copy_file(kDemo + "/qor1.quv", road.game + "/qor1.quv");
-    road.first = RunGame(road.game, road.folder.path() + "/one", FirstRun());
+    road.first = RunGame(road.game, FirstRun());
     road.unlockAfterFirst = proc::ReadFile(road.game + "/FLAG0");
-    road.second = RunGame(road.game, road.folder.path() + "/two", SecondRun());
+    road.second = RunGame(road.game, SecondRun());
     return road;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& s : lines) all += s + "\n";
-    return all;
 }
 
 // Day 3 as the night of day 2 leaves it, without the road before it: the main file with day 3's
@@ -523,7 +421,7 @@ TEST(RoadQuietEnding, SayingNothingLeavesTheCountsShortAndEndsTheGameQuietlyWith
     const std::string game = folder.path() + "/game";
     std::filesystem::create_directories(game);
     std::filesystem::copy_file(kDemo + "/qor1.quv", game + "/qor1.quv");
-    const RoadRun r = RunGame(game, folder.path() + "/run", QuietDay() + "at 3000 key 1\n", EnterTheLastDay);
+    const RoadRun r = RunGame(game, QuietDay() + "at 3000 key 1\n", EnterTheLastDay);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
     EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;

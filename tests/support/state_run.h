@@ -5,6 +5,7 @@
 // (framed.txt, for a person reading a failure).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ inline std::string Click(int f, int x, int y, const char* button = "left") {
 }
 
 inline int Find(const std::vector<std::string>& states, const std::string& part, int from = 0) {
-    for (int i = from; i < static_cast<int>(states.size()); ++i)
+    for (int i = std::max(from, 0); i < static_cast<int>(states.size()); ++i)
         if (states[i].find(part) != std::string::npos)
             return i;
     return -1;
