@@ -22,6 +22,24 @@ const std::string kBin = VELUNOR_BIN_DIR;
 class XServer {
   public:
     XServer() {
+        // Under load a server now and then ends before it reports a display (two starting at once can
+        // race for one); a fresh start picks another. A display only counts once it answers.
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+            Start();
+            if (!display_.empty() && !Answers()) {
+                Stop();
+                display_.clear();
+            }
+        }
+    }
+    ~XServer() { Stop(); }
+    int Sh(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
+    const std::string& Display() const { return display_; }
+    // What the last server that gave no display said, for the failure message.
+    const std::string& Failure() const { return failure_; }
+
+  private:
+    void Start() {
         // Xvfb picks a free display itself and tells us its number, so parallel tests never collide.
         int fds[2];
         if (pipe(fds) != 0)
@@ -30,14 +48,19 @@ class XServer {
         if (pid == 0) {
             close(fds[0]);
             int devnull = open("/dev/null", O_WRONLY);
+            int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(devnull, 1);
-            dup2(devnull, 2);
+            dup2(err >= 0 ? err : devnull, 2);
             std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            return;
+        }
         pid_ = pid;
         std::string number;
         char c;
@@ -52,26 +75,43 @@ class XServer {
         close(fds[0]);
         if (!number.empty())
             display_ = ":" + number;
+        else
+            Stop();
+        if (display_.empty())
+            failure_ = proc::ReadFile(errPath_);
     }
-    ~XServer() {
+    bool Answers() const {
+        for (int i = 0; i < 50; ++i) {
+            if (Sh("xdotool getdisplaygeometry >/dev/null 2>&1") == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             proc::Wait(pid_);
         }
+        pid_ = -1;
     }
-    int Sh(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
-    const std::string& Display() const { return display_; }
 
-  private:
+    proc::TempFolder tmp_;
+    std::string errPath_ = tmp_.path() + "/xvfb.txt";
     pid_t pid_ = -1;
     std::string display_;
+    std::string failure_;
 };
 
-// Starts the game in a window; returns its pid once the window exists (or -1). Boxes go to the log
-// unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device;
+// Starts the game in a window; returns its pid once the window exists, else ends it and answers -1. Boxes go
+// to the log unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device;
 // `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
 pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
                 bool realBoxes = false, const std::string& audioDriver = "dummy", bool ownRenderer = false) {
+    if (x.Display().empty()) {
+        ADD_FAILURE() << "no X server display: " << x.Failure();
+        return -1;
+    }
     std::map<std::string, std::string> env = {
         {"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
         {"VELUNOR_WINDOW", "1"},  {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", audioDriver}};
@@ -88,7 +128,8 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
             return pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return -pid;
+    proc::WaitFor(pid, 0);
+    return -1;
 }
 
 // Holds Esc for a while, again and again until the game has ended (a slow start may miss the first
@@ -115,8 +156,6 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     EXPECT_EQ(PressEscUntilExit(x, pid), 0) << proc::ReadFile(dir + "/log.txt");
 }
@@ -126,8 +165,6 @@ TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
     EXPECT_EQ(proc::WaitFor(pid, 60), 0) << proc::ReadFile(dir + "/log.txt");
@@ -144,8 +181,6 @@ TEST(SdlWindow, WithoutAudioTracksTheDiscErrorIsLoggedAndTheGameRunsSilent) {
                               .c_str()),
               0);
     pid_t pid = StartGame(x, dir, folder);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     EXPECT_EQ(PressEscUntilExit(x, pid), 0);
     std::string log = proc::ReadFile(dir + "/log.txt");
@@ -157,8 +192,6 @@ TEST(SdlWindow, TheTitleMenuAnswersAClick) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     // The logo reads no input for its 1.6 seconds, so the click is repeated until the first item's mode
     // shows it was reached (its blink alone takes about 4 seconds).
@@ -184,8 +217,6 @@ TEST(SdlWindow, StopSignalEndsTheGameWhileTheDiscErrorBoxIsUp) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir, kBin + "/demo", true, "none-velunor");
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     // Ends the game should an assertion below return early.
     struct Reaper {
@@ -218,8 +249,6 @@ TEST(SdlWindow, UnderAVirtualXServerTheGamePicksSdlsSoftwareRendererAndSaysSo) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", true);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
     EXPECT_EQ(proc::WaitFor(pid, 60), 0);
@@ -236,8 +265,6 @@ TEST(SdlWindow, AltHThenAShowsTheAboutBoxAndAltFThenXEndsTheGame) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     const std::string about = "box: 關於Velunor: Velunor [確定]";
     bool shown = false;
@@ -269,8 +296,6 @@ TEST(SdlWindow, TheWindowCarriesTheProgramsOwnIcon) {
     proc::TempFolder tmp;
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     std::string out = dir + "/icon.txt";
     x.Sh("xprop -name Velunor _NET_WM_ICON > " + out + " 2>&1");
@@ -302,8 +327,6 @@ TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheG
                               .c_str()),
               0);
     pid_t pid = StartGame(x, dir, folder, true);
-    if (pid <= 0)
-        proc::WaitFor(-pid, 0);
     ASSERT_GT(pid, 0) << "no window appeared";
     struct Reaper {
         pid_t pid;
