@@ -86,8 +86,9 @@ def wakes_by_thread(before, after, seconds, hz):
 
 def start_xvfb():
     r, w = os.pipe()
+    # -noreset: a server that resets as its last client leaves can turn away the next one.
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(w), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
         pass_fds=(w,),
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,

@@ -22,8 +22,7 @@ const std::string kBin = VELUNOR_BIN_DIR;
 class XServer {
   public:
     XServer() {
-        // Under load a server now and then ends before it reports a display (two starting at once can
-        // race for one); a fresh start picks another. A display only counts once it answers.
+        // A server that gives no display, or whose display does not answer, is started afresh.
         for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
             Start();
             if (!display_.empty() && !Answers()) {
@@ -52,8 +51,10 @@ class XServer {
             dup2(devnull, 1);
             dup2(err >= 0 ? err : devnull, 2);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            // -noreset: else the server resets whenever its last client leaves (every xdotool poll
+            // does), and under load the game's connection can land in a reset and be turned away.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "800x600x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
