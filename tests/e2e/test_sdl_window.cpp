@@ -25,21 +25,23 @@ class XServer {
         // A server that gives no display, or whose display does not answer, is started afresh.
         for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
             Start();
-            if (!display_.empty() && !Answers()) {
-                Stop();
-                display_.clear();
-            }
+            if (display_.empty() || Answers())
+                continue;
+            Stop();
+            failure_ = display_ + " did not answer";
+            display_.clear();
         }
     }
     ~XServer() { Stop(); }
     int Sh(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
     const std::string& Display() const { return display_; }
-    // What the last server that gave no display said, for the failure message.
+    // Why the last start gave no display (what the server printed), for the failure message.
     const std::string& Failure() const { return failure_; }
 
   private:
     void Start() {
         // Xvfb picks a free display itself and tells us its number, so parallel tests never collide.
+        failure_ = "Xvfb could not be started";
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -74,12 +76,13 @@ class XServer {
             number += c;
         }
         close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-        else
+        if (number.empty()) {
             Stop();
-        if (display_.empty())
             failure_ = proc::ReadFile(errPath_);
+            return;
+        }
+        failure_.clear();
+        display_ = ":" + number;
     }
     bool Answers() const {
         for (int i = 0; i < 50; ++i) {
