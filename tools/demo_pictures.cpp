@@ -40,6 +40,9 @@ constexpr uint8_t kNameGold = 181;
 constexpr uint8_t kOverviewKey = 250;
 constexpr uint8_t kWhite = 255;
 
+// The picture window of the game's frame, where scene pictures are drawn in play.
+constexpr int kWindowLeft = 64, kWindowRight = 576, kWindowBottom = 304;
+
 const uint8_t kGreyIndexes[] = {2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr int kGreys = sizeof(kGreyIndexes);
 
@@ -752,8 +755,10 @@ Hue NameHue(const char* name) {
 }
 
 // 640 x 400, shown whole or from column 64 on: sky, ground, a row of houses and the name large. No
-// pixel is white, the key of full-screen pictures.
-void DrawScenePicture(const char* file, int n) {
+// pixel is white, the key of full-screen pictures, unless `window`: then only the picture window
+// (64, 0)-(576, 304) is drawn and the rest is that key, so the picture changes nothing around the
+// window when it is drawn into it (the frame, the message window and the clock stay as they were).
+void DrawScenePicture(const char* file, int n, bool window = false) {
     const Hue hue = NameHue(file);
     Image im(640, 400, Ramp(hue, 6));
     for (int band = 0; band < 4; ++band) im.Fill(0, 40 * band, 640, 40, Ramp(hue, 7 - band % 2));
@@ -770,28 +775,37 @@ void DrawScenePicture(const char* file, int n) {
     // The picture window's edges, so a capture shows which columns were drawn.
     im.Fill(64, 0, 2, 304, Grey(2));
     im.Fill(574, 0, 2, 304, Grey(2));
+    if (window) {
+        im.Label(120, 256, file, Grey(0), Ramp(kYellow, 6), 4);
+        Image keyed(640, 400, kWhite);
+        for (int y = 0; y < kWindowBottom; ++y)
+            for (int x = kWindowLeft; x < kWindowRight; ++x) keyed.Set(x, y, im.Get(x, y));
+        Save(keyed, file);
+        return;
+    }
     im.Label(120, 290, file, Grey(0), Ramp(kYellow, 6), 5);
     im.Text(120, 360, "SCENE PICTURE", Grey(0), 2, 2);
     Save(im, file);
 }
 
 // 320 x 200 on the layer's key: a rounded plate of its own colour with its name. The key shows
-// through around it.
-void DrawSceneLayer(const SceneLayer& l, int n) {
+// through around it, and in the first `left` columns: a layer placed at the screen's left edge
+// keeps its plate inside the picture window that way.
+void DrawSceneLayer(const SceneLayer& l, int n, int left = 0) {
     const Hue hue = NameHue(l.file);
     Image im(320, 200, static_cast<uint8_t>(l.key));
-    const int cx = 160, cy = 100;
+    const int cx = (320 + left) / 2, cy = 100, rx = 150 - left / 2;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            const int dx = (x - cx) * 100 / 150, dy = (y - cy) * 100 / 90;
+            const int dx = (x - cx) * 100 / rx, dy = (y - cy) * 100 / 90;
             const int d2 = dx * dx + dy * dy;
             if (d2 <= 10000)
                 im.Set(x, y, Safe(d2 > 8400 ? Ramp(hue, 1) : Ramp(hue, 4 + (x / 40 + y / 40) % 2), l.key));
         }
-    im.Label(70, 80, l.file, Safe(Grey(0), l.key), Safe(Ramp(kYellow, 6), l.key), 3);
+    im.Label(cx - 90, 80, l.file, Safe(Grey(0), l.key), Safe(Ramp(kYellow, 6), l.key), 3);
     char key[24];
     std::snprintf(key, sizeof key, "LAYER %d KEY %d", n, l.key);
-    im.Text(100, 120, key, Safe(Grey(0), l.key), 1, 1);
+    im.Text(cx - 60, 120, key, Safe(Grey(0), l.key), 1, 1);
     Save(im, l.file);
 }
 
@@ -1026,10 +1040,16 @@ void DrawPrologueSheet(const PrologueSheet& s) {
 }
 
 void DrawProloguePictures() {
+    // "PRO.BMP" and "T01A.BMP" are shown whole, before the frame stands; the others go into its
+    // picture window, and the layers lie over the window from the screen's left edge.
+    constexpr int kShownWhole = 2;
     int n = 0;
-    for (const char* file : kProloguePictures) DrawScenePicture(file, n++);
+    for (const char* file : kProloguePictures) {
+        DrawScenePicture(file, n, n >= kShownWhole);
+        ++n;
+    }
     n = 0;
-    for (const SceneLayer& l : kPrologueLayers) DrawSceneLayer(l, n++);
+    for (const SceneLayer& l : kPrologueLayers) DrawSceneLayer(l, n++, kWindowLeft);
     for (const PrologueSheet& s : kPrologueSheets) DrawPrologueSheet(s);
 }
 

@@ -215,6 +215,33 @@ TEST_F(PrologueRunTest, CutScenesShowTheirPicturesInTheWindowAndTheCaptionsBelow
         for (int x = 0; x < 620; x += 3) ASSERT_EQ(last.Rgb(x, y), 0u) << x << "," << y;
 }
 
+// From the first text to the last one the game's frame stands around the picture window: every
+// picture, layer and sprite of the cut-scenes stays inside the window, so on every capture the rows
+// above the message window outside the window are the frame's own, with nothing of an earlier picture.
+TEST_F(PrologueRunTest, NothingOfTheCutScenesLiesOutsideThePictureWindow) {
+    const PrologueRun& r = *run_;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    const Image frame = Member("FRAME.BMP");
+    ASSERT_EQ(frame.width, 640);
+    const int from = r.FrameOf(7), to = r.FrameOf(47);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    int checked = 0;
+    for (int f = from; f < to; ++f) {
+        Image shot;
+        if (!demoimg::ReadPng(r.dir + "/f" + std::to_string(f) + ".png", &shot))
+            continue;
+        ++checked;
+        for (int y = 0; y < 318; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (x >= 64 && x < 576 && y < 304)
+                    continue;
+                ASSERT_EQ(shot.At(x, y), frame.At(x, y)) << "frame " << f << " at " << x << "," << y;
+            }
+    }
+    EXPECT_GT(checked, (to - from) / kPngEvery - 1);
+}
+
 TEST(PrologueRepeat, TwoRunsPresentTheSameFramesAndModes) {
     const PrologueRun a = RunPrologue();
     const PrologueRun b = RunPrologue();
