@@ -9,7 +9,10 @@ OpSetSaveMenu 1
 ; Someone waits in the square this morning (the square's first entry is open now): the greeting says so.
 OpScheduleTest 0, 0x8E
 OpShowText 0x0300
+; Each asking takes a fresh copy of what lies under the menu: answered, the menu puts it back, also
+; when the question comes again.
 @ask:
+OpResetRotation
 OpChoice 0x0301, 226, 190, 0x90, 0x91
 
 ; Look around once more: the question again.

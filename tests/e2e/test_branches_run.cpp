@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "field/field.h"
+#include "graphics/graphics.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/menu.h"
@@ -250,6 +251,51 @@ TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
     // Only a script loads the message file: the day's own resume stretch ran behind its file.
     EXPECT_NE(r.log.find("P_MAIN.MSG", day), std::string::npos) << r.log;
     ExpectFrame(Shot(r, "resumed"), 240, 335);
+}
+
+// ---- the morning's question asked twice ------------------------------------------------------------
+
+// A new game (the load screen cancelled), its greeting's two pages, "look around once more" (the
+// first item), its line clicked away, the same question again and "go out" (the second item): the
+// field with the pointer where it clicked.
+const std::string kAskedTwice = Click(80, 430, 178) + Click(720, 300, 200, "right") + Click(900, 300, 345) +
+                                Click(1000, 300, 345) + Click(1100, 80, 342) + Click(1200, 300, 345) +
+                                Click(1300, 80, 362) + Png(1400, "field") + "at 1420 key 1\n";
+
+TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
+    auto run = RunBranch(kAskedTwice, [](const std::string&) {});
+    const BranchRun& r = *run;
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    SCOPED_TRACE(Joined(r.states));
+    const int again = Find(r.states, "text 0302");
+    ASSERT_GE(again, 0) << "the first item was not taken";
+    const int field =
+        Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,64 walking 0 10:00 day 2 flags 1 ", again);
+    ASSERT_GE(field, 0) << "the second answer did not go out";
+    // Where the menu stood and the copy of its background reached, (40, 318)-(136, 402): the frame
+    // with the clock of 10:00 drawn over it (the glyph sheet's cels at the status panel's places).
+    const Image moji = [] {
+        Image im;
+        EXPECT_TRUE(demoimg::ReadArchiveBmp(kDemo + "/qor1.quv", "moji.bmp", &im));
+        return im;
+    }();
+    Image want = frame_;
+    const struct {
+        int cel, x, y;
+    } clock[] = {{17, 0, 352},  {18, 16, 352}, {7, 0, 368},  {16, 16, 368},
+                 {20, 32, 368}, {16, 48, 368}, {16, 64, 368}};
+    for (const auto& g : clock) {
+        const CelRect& c = GlyphCels[g.cel];
+        for (int y = 0; y < c.b - c.t; ++y)
+            for (int x = 0; x < c.r - c.l; ++x)
+                want.indexes[static_cast<size_t>(g.y + y) * want.width + g.x + x] = moji.At(c.l + x, c.t + y);
+    }
+    const Image shot = Shot(r, "field");
+    for (int y = 318; y < 402; ++y)
+        for (int x = 40; x < 136; ++x)
+            if (!UnderCursor(x, y, 80, 362)) {
+                ASSERT_EQ(shot.At(x, y), want.At(x, y)) << x << "," << y;
+            }
 }
 
 // ---- over a game in progress ----------------------------------------------------------------------
