@@ -144,10 +144,12 @@ OpAdvanceClock 840
 ; The party starts the new day at home.
 OpSetWalkerPos 114, 64
 OpDayTitle
-; The card was drawn on the page now hidden, over the game's frame: the frame goes back on it (its
-; columns from the picture window on, as pictures are drawn in a game), then the shown page's play
+; The card was drawn on the page now hidden, over the game's frame: the frame and the clock go back
+; on it whole (a clock advance of nothing draws the status panel on the page drawn on; a picture
+; would leave the status strip's first columns as the card left them), then the shown page's play
 ; area, and the picture window is cleared for the morning.
-OpShowPictureFileHidden "FRAME.BMP"
+OpDrawOnHidden
+OpAdvanceClock 0
 OpCopyShownToHidden
 OpClearPictureWindow
 OpNewDay
@@ -158,6 +160,12 @@ end
 ; day's end comes here too, and goes on to the night.
 label 0x9A
 OpGotoIfFlags 1, 0x0001, 0x8F
+; The load drew the frame and the clock on the shown page only; the other page still holds the day's
+; card, whose black status strip the field's page flips would show every other step. A clock
+; advance of nothing draws the status panel there too.
+OpDrawOnHidden
+OpAdvanceClock 0
+OpDrawOnShown
 OpLoadMessageFile "P_MAIN.MSG"
 OpLoadSchedule "P_SCHED.DAT"
 OpSetSaveMenu 1

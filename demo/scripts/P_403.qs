@@ -101,6 +101,10 @@ OpEndGame
 ; A game saved on day 3 resumes here. The schedule is not saved: day 2's table is brought to this day
 ; again as the morning did, from the hour the game was saved at.
 label 0x98
+; The frame and the clock on the page behind the shown one too (as on day 2's resume).
+OpDrawOnHidden
+OpAdvanceClock 0
+OpDrawOnShown
 OpLoadMessageFile "P_MAIN.MSG"
 OpLoadSchedule "P_SCHED.DAT"
 Op16ClearSlotsFromNow 0

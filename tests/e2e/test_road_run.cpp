@@ -175,12 +175,11 @@ void ExpectFrameBesideWindow(const Image& shot, const char* what) {
             ASSERT_EQ(shot.Rgb(x, y), frame.Rgb(x, y)) << what << " at " << x << "," << y;
 }
 
-// Below the play area the frame's status panel shows, as the archive holds it, from the picture
-// window's left edge on (the columns that pictures are drawn in during a game).
+// Below the play area the frame's status panel shows whole, as the archive holds it.
 void ExpectPanelBelowPlayArea(const Image& shot, const char* what) {
     const Image frame = Member("FRAME.BMP");
     for (int y = 400; y < 480; y += 3)
-        for (int x = 64; x < 640; x += 7)
+        for (int x = 0; x < 640; x += 7)
             ASSERT_EQ(shot.Rgb(x, y), frame.Rgb(x, y)) << what << " at " << x << "," << y;
 }
 

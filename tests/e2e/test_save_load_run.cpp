@@ -2,7 +2,8 @@
 // from the title (the load screen cancelled), the day's first text and choice, a walk into a place,
 // the Load/Save menu from the message window's icon, a save into slot 2 and the end of the run; then
 // a second run loads slot 2 from the title's load screen and the game goes on with the same story
-// flags, clock and town. The slot screens are captured, and two runs present the same frames.
+// flags, clock and town, its status strip the frame's panel on both pages, also after a place is
+// visited. The slot screens are captured, and two runs present the same frames.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "script/menu.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "support/demo_images.h"
 #include "support/process.h"
 #include "support/state_run.h"
 
@@ -60,9 +62,26 @@ const std::string kFirstRun = kFromTitle + "at 700 png loadscreen\n" + Click(720
                               "at 1670 png slots\nat 1690 move 272 335\nat 1700 png plate\n" +
                               Click(1720, 272, 335) + "at 1740 png saved\nat 1850 key 1\n";
 
-// The second run: slot 2 on the title's load screen, then the resumed game for a while.
+// Runs of captures, one a frame, of the status strip in the field: after the load, and after a visit
+// to a place (the town-map picker, the church, its text clicked away). The field's walker steps swap
+// the pages several times within each run.
+constexpr int kStripRuns[] = {900, 1700};
+constexpr int kStripShots = 12;
+
+std::string StripShots() {
+    std::string s;
+    for (int from : kStripRuns)
+        for (int f = from; f < from + kStripShots; ++f)
+            s += "at " + std::to_string(f) + " png strip" + std::to_string(f) + "\n";
+    return s;
+}
+
+// The second run: slot 2 on the title's load screen, then the resumed game for a while, a visit to a
+// place and the field again.
 const std::string kSecondRun = kFromTitle + "at 440 move 272 335\nat 450 png loadplate\n" +
-                               Click(470, 272, 335) + "at 900 png resumed\nat 1000 key 1\n";
+                               Click(470, 272, 335) + "at 900 png resumed\n" + Click(1000, 620, 340) +
+                               "at 1030 move 295 110\n" + Click(1060, 295, 110) + Click(1500, 300, 345) +
+                               StripShots() + "at 1800 key 1\n";
 
 // A game folder of its own: the demo archive and an unlock file that offers the load item.
 std::string NewGameFolder(const std::string& root) {
@@ -121,6 +140,23 @@ TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
     EXPECT_NE(two.states.back().find("menu 1/"), std::string::npos) << "the resume label enables the icon";
     EXPECT_NE(proc::ReadFile(two.dir + "/loadplate.png"), proc::ReadFile(two.dir + "/resumed.png"));
     EXPECT_EQ(proc::ReadFile(game + "/FLAG2"), want) << "loading changed the save";
+    // The place was visited and left: ten more minutes, the field again.
+    const int visited = Find(two.states, "mode 2 scene 64 field 1 event 1", resumed);
+    ASSERT_GE(visited, 0) << "no place was entered";
+    ASSERT_GE(Find(two.states, "mode 1 scene 64 field 1 event 1 at", visited), 0)
+        << "the field did not return";
+    ASSERT_GE(Find(two.states, "10:20 day 2", visited), 0);
+    // Whichever page the field shows, the status strip below the play area is the frame's panel.
+    demoimg::Image frame;
+    ASSERT_TRUE(demoimg::ReadArchiveBmp(kDemo + "/qor1.quv", "FRAME.BMP", &frame));
+    for (int from : kStripRuns)
+        for (int f = from; f < from + kStripShots; ++f) {
+            demoimg::Image shot;
+            ASSERT_TRUE(demoimg::ReadPng(two.dir + "/strip" + std::to_string(f) + ".png", &shot)) << f;
+            for (int y = 400; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    ASSERT_EQ(shot.At(x, y), frame.At(x, y)) << "frame " << f << " at " << x << "," << y;
+        }
 }
 
 TEST(SaveLoadRun, TwoRunsOfEachPresentTheSameFrames) {
