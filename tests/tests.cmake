@@ -49,6 +49,13 @@ function(velunor_add_test_dir dir kind)
     if(kind STREQUAL "e2e")
       add_dependencies(${target} velunor demo_data xclose)
     endif()
+    # Each unit binary also runs whole, shuffled and repeated: a test that passes only in a fresh
+    # process fails there. Not in the sanitizer runs, which select by their labels.
+    if(kind STREQUAL "unit")
+      add_test(NAME ${target}_shuffled
+        COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/run_shuffled.cmake)
+      set_tests_properties(${target}_shuffled PROPERTIES LABELS "unit-shuffled")
+    endif()
   endforeach()
 endfunction()
 

@@ -8,7 +8,7 @@
 #include "script/script.h"
 #include "shell/shell.h"
 
-int32_t g_FieldState = 0;
+FieldState g_FieldState = kFieldSetUp;
 uint8_t g_FieldMusic = 0;
 int32_t g_WalkSpeed = 5;
 int32_t g_FieldInputLatch = 0;
@@ -61,20 +61,23 @@ int PartyPicture(int bit) {
 
 void CloseWalkSpeedMenu() {
     ChoiceCloseBuiltin();
-    g_FieldState = 1;
+    g_FieldState = kFieldWalk;
     ShowCursorSprite();
     g_FieldInputLatch = 1;
 }
 
-void (*const FieldStateTable[5])() = {SetUpField, FieldTick, EnterMapPicker, MapPickerInput,
-                                      WalkSpeedMenuInput};
+void (*const FieldStateTable[kFieldStateCount])() = {
+#define VELUNOR_FIELD_STEP(state, step) step,
+    VELUNOR_FIELD_STATES(VELUNOR_FIELD_STEP)
+#undef VELUNOR_FIELD_STEP
+};
 
 }  // namespace
 
 void FieldModeTick() {
     UpdateInputLatch();
-    if (g_FieldState < 0 || g_FieldState > 4)
-        g_FieldState = 1;
+    if (g_FieldState < 0 || g_FieldState >= kFieldStateCount)
+        g_FieldState = kFieldWalk;
     FieldStateTable[g_FieldState]();
 }
 
@@ -113,18 +116,18 @@ void SetUpField() {
     SyncWalkerPages();
     RestorePaletteJ();
     FadeOutFast1();
-    g_FieldState = 1;
+    g_FieldState = kFieldWalk;
 }
 
 void FieldTick() {
     UpdateInputLatch();
     const int px = g_PointerX.load(), py = g_PointerY.load();
     // The buttons belong to the field itself, not to the walks that scripts run through this step.
-    if (g_GameMode.load() == 1 && !g_FieldButtonsOff && !g_Walking && !g_FieldInputLatch &&
+    if (g_GameMode.load() == kModeField && !g_FieldButtonsOff && !g_Walking && !g_FieldInputLatch &&
         g_LeftButton.load() && InStrip(py)) {
         if (px <= kSpeedButtonRight) {
             OpenWalkSpeedMenu();
-            g_FieldState = 4;
+            g_FieldState = kFieldWalkSpeedMenu;
             g_FieldInputLatch = 1;
             RefreshMapView();
             return;
@@ -132,7 +135,7 @@ void FieldTick() {
         if (px >= kMapButtonLeft) {
             FadeInFast1();
             g_LitPlate = kNoPlate;
-            g_FieldState = 2;
+            g_FieldState = kFieldEnterMapPicker;
             g_FieldInputLatch = 1;
             RefreshMapView();
             return;
@@ -142,8 +145,8 @@ void FieldTick() {
     if ((foot.cell | foot.right) & kMapEntrance) {
         HideCursorSprite();
         g_Walking = 0;
-        g_GameMode = 2;
-        g_EventModeState = 0;
+        g_GameMode = kModeEvent;
+        g_EventModeState = kEventEnterArea;
     } else if (g_CountdownTimers[0].load() != 0) {
     } else if (g_Walking) {
         ContinueWalk();
@@ -191,7 +194,7 @@ void EnterMapPicker() {
     DrawMapOverview(SecondMap() ? 1 : 0);
     DrawOnShownPage();
     FadeOutFast1();
-    g_FieldState = 3;
+    g_FieldState = kFieldMapPicker;
 }
 
 void MapPickerInput() {
@@ -239,6 +242,6 @@ void LeaveMapPicker() {
     ShowCursorSprite();
     SyncWalkerPages();
     FadeOutFast1();
-    g_FieldState = 1;
+    g_FieldState = kFieldWalk;
     g_FieldInputLatch = 1;
 }

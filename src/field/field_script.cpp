@@ -17,8 +17,8 @@ void ResetField() {
     g_WalkFrame = 0;
     InvalidateDrawnOrigins();
     g_WalkerFlags &= kPartyMask;
-    g_GameMode = 1;
-    g_FieldState = 0;
+    g_GameMode = kModeField;
+    g_FieldState = kFieldSetUp;
 }
 
 void PlaceWalkerAndWalk(const uint8_t record[4]) {

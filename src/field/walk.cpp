@@ -399,7 +399,7 @@ void StartWalk() {
         const int x = X(), y = Y(), tx = g_WalkTarget.x, ty = g_WalkTarget.y;
         const bool wl = tx < x, wu0 = ty<y, wd = ty> y;
         bool wr = tx > x, wu = wu0;
-        if (g_FieldState != 3) {
+        if (g_FieldState != kFieldMapPicker) {
             if (tx - x >= 0 && tx - x < 3)
                 wr = false;
             if (y - ty >= 0 && y - ty < 4)

@@ -12,7 +12,7 @@
 #include "script/script.h"
 #include "shell/shell.h"
 
-int32_t g_WalkSequenceState = 0;
+WalkSequenceState g_WalkSequenceState = kWalkSequenceInit;
 WalkSequenceSprite g_WalkSequenceSprite = {};
 CPicture* g_WalkSequencePicture = nullptr;
 WalkSequencePage g_WalkSequencePages[2] = {};
@@ -115,7 +115,7 @@ void WalkSequenceShowMap() {
     FlipPages();
     CopyShownToHiddenWithWalker();
     FadeOutFast1();
-    g_WalkSequenceState = 2;
+    g_WalkSequenceState = kWalkSequenceSpriteWalk;
 }
 
 void WalkSequenceSpriteWalk() {
@@ -129,7 +129,7 @@ void WalkSequenceSpriteWalk() {
             s.pose = 3;
             ++s.y;
         } else {
-            g_WalkSequenceState = 3;
+            g_WalkSequenceState = kWalkSequenceScroll;
         }
     } else {
         if (s.x < 30) {
@@ -139,7 +139,7 @@ void WalkSequenceSpriteWalk() {
             --s.y;
         } else {
             s.pose = 0;
-            g_WalkSequenceState = 3;
+            g_WalkSequenceState = kWalkSequenceScroll;
         }
     }
     DrawWalkSequenceSprite();
@@ -156,7 +156,7 @@ void WalkSequenceScroll() {
             g_WalkSequenceSprite.pose = 1;
             ++o.x;
         } else {
-            g_WalkSequenceState = 0;
+            g_WalkSequenceState = kWalkSequenceInit;
             return;
         }
     } else {
@@ -167,7 +167,7 @@ void WalkSequenceScroll() {
             --o.y;
         } else {
             CopyShownToHiddenWithWalker();
-            g_WalkSequenceState = 4;
+            g_WalkSequenceState = kWalkSequenceSpriteExit;
             return;
         }
     }
@@ -185,20 +185,21 @@ void WalkSequenceSpriteExit() {
         s.pose = 1;
         ++s.x;
     } else {
-        g_WalkSequenceState = 5;
+        g_WalkSequenceState = kWalkSequenceEnd;
         return;
     }
     DrawWalkSequenceSprite();
 }
 
 void WalkSequenceEnd() {
-    g_WalkSequenceState = 0;
+    g_WalkSequenceState = kWalkSequenceInit;
 }
 
 using WalkSequenceStep = void (*)();
-const WalkSequenceStep WalkSequenceTable[6] = {
-    WalkSequenceInit,   WalkSequenceShowMap,    WalkSequenceSpriteWalk,
-    WalkSequenceScroll, WalkSequenceSpriteExit, WalkSequenceEnd,
+const WalkSequenceStep WalkSequenceTable[kWalkSequenceStateCount] = {
+#define VELUNOR_WALK_SEQUENCE_STEP(state, step) step,
+    VELUNOR_WALK_SEQUENCE_STATES(VELUNOR_WALK_SEQUENCE_STEP)
+#undef VELUNOR_WALK_SEQUENCE_STEP
 };
 
 }  // namespace
@@ -215,7 +216,7 @@ void WalkSequenceInit() {
     // Nothing of an earlier run is under either page's walker any more.
     ForgetDrawnWalkers();
     if (!MakeWalkSequenceImages()) {
-        g_WalkSequenceState = 0;
+        g_WalkSequenceState = kWalkSequenceInit;
         return;
     }
     LoadMergedMap();
@@ -226,12 +227,12 @@ void WalkSequenceInit() {
     FlipPages();
     CopyShownToHidden();
     DrawOnHiddenPage();
-    g_WalkSequenceState = 1;
+    g_WalkSequenceState = kWalkSequenceShowMap;
 }
 
 void WalkSequenceTick() {
     const int32_t state = g_WalkSequenceState;
-    if (state < 0 || state > 5)
+    if (state < 0 || state >= kWalkSequenceStateCount)
         return;
     WalkSequenceTable[state]();
 }

@@ -16,8 +16,8 @@
 #include "script/script.h"
 #include "shell/shell.h"
 
-int32_t g_GalleryState = 0;
-int32_t g_MusicRoomState = 0;
+GalleryState g_GalleryState = kGalleryOpen;
+MusicRoomState g_MusicRoomState = kMusicRoomOpen;
 int32_t g_MusicRoomTrack = 1;
 
 const char* const GalleryScripts[kGalleryPortraitCount] = {
@@ -40,7 +40,6 @@ constexpr int kCountdown = 2;
 constexpr int kMusicLeave = 6;
 constexpr int kMusicPortraits = 25;
 constexpr int kMusicEnding = 1;
-constexpr int kStateMenu = 0, kStatePortraits = 2, kStateScript = 4, kStateEndings = 5;
 constexpr PackedPos kMusicCaptionPos = 0x3E8A;
 constexpr int kButtonLeft = 480, kButtonRight = 623;
 
@@ -65,7 +64,7 @@ uint32_t& Word0() {
 }
 
 void LeaveToTitle() {
-    g_SceneMode = 1;
+    g_SceneMode = kSceneTitleMenuBuild;
 }
 
 // Loads an event file where the script buffer starts; false (with a debug line) when it did not open.
@@ -93,7 +92,7 @@ void GalleryOpen() {
     ShowCursorSprite();
     FadeOutFast2();
     ArmLatch();
-    g_GalleryState = 1;
+    g_GalleryState = kGalleryMenu;
 }
 
 void GalleryMenuInput() {
@@ -101,18 +100,18 @@ void GalleryMenuInput() {
         return;
     int value = 0;
     if (ChoiceHitTest(&value)) {
-        if (value != kStatePortraits && value != kStateEndings)
+        if (value != kGalleryPortraitsEnter && value != kGalleryEndingStart)
             return;
         HideCursorSprite();
         FadeInFast2();
         ChoiceCloseBuiltin();  // the page under the menu comes back
-        g_GalleryState = value;
+        g_GalleryState = static_cast<GalleryState>(value);
         return;
     }
     if (g_RightButton.load()) {
         HideCursorSprite();
         Word0() &= ~kFlagGalleryOpen;
-        g_GalleryState = kStateMenu;
+        g_GalleryState = kGalleryOpen;
         ChoiceCloseBuiltin();
         LeaveToTitle();
     }
@@ -124,7 +123,7 @@ void GalleryPortraitsEnter() {
     ShowCursorSprite();
     g_LitPlate = kNoPlate;
     ArmLatch();
-    g_GalleryState = 3;
+    g_GalleryState = kGalleryPortraits;
 }
 
 void GalleryPortraitInput() {
@@ -133,7 +132,7 @@ void GalleryPortraitInput() {
     if (g_RightButton.load()) {
         HideCursorSprite();
         FadeInFast2();
-        g_GalleryState = kStateMenu;
+        g_GalleryState = kGalleryOpen;
         return;
     }
     const int i = HotspotHover();
@@ -152,7 +151,7 @@ void GalleryPortraitInput() {
     FadeInFast2();
     ClearPage(0);
     ClearPage(1);
-    g_GalleryState = kStateScript;
+    g_GalleryState = kGalleryRunScript;
 }
 
 void GalleryRunScript() {
@@ -167,23 +166,24 @@ void GalleryEndingStart() {
         GotoLabel(kGalleryEndingLabel);
     if (!loaded || ScriptFaulted()) {
         DebugPrint("gallery: the endings cannot be replayed, back to the gallery menu");
-        g_GalleryState = kStateMenu;
+        g_GalleryState = kGalleryOpen;
         return;
     }
     PlayMusic(kMusicEnding);
-    g_GalleryState = kStateScript;
+    g_GalleryState = kGalleryRunScript;
 }
 
 const GalleryStep GalleryStateTable[kGalleryStateCount] = {
-    GalleryOpen,          GalleryMenuInput, GalleryPortraitsEnter,
-    GalleryPortraitInput, GalleryRunScript, GalleryEndingStart,
+#define VELUNOR_GALLERY_STEP(state, step) step,
+    VELUNOR_GALLERY_STATES(VELUNOR_GALLERY_STEP)
+#undef VELUNOR_GALLERY_STEP
 };
 
 void GalleryTick() {
     const int32_t s = g_GalleryState;
     if (s < 0 || s >= kGalleryStateCount) {
         DebugPrint("gallery: state %d does not exist, back to the gallery menu", s);
-        g_GalleryState = kStateMenu;
+        g_GalleryState = kGalleryOpen;
         return;
     }
     GalleryStateTable[s]();
@@ -207,7 +207,7 @@ void MusicRoomOpen() {
     FadeOutFast2();
     ShowCursorSprite();
     ArmLatch();
-    g_MusicRoomState = 1;
+    g_MusicRoomState = kMusicRoomInput;
 }
 
 void MusicRoomButtonPress(int32_t) {
@@ -250,7 +250,7 @@ void MusicRoomInput() {
         g_CountdownTimers[kCountdown] = 60;  // the title menu's build waits it out
         HideCursorSprite();
         Word0() &= ~kFlagMusicRoomOpen;
-        g_MusicRoomState = 0;
+        g_MusicRoomState = kMusicRoomOpen;
         LeaveToTitle();
         return;
     }
@@ -267,12 +267,16 @@ void MusicRoomInput() {
         }
 }
 
-const GalleryStep MusicRoomStateTable[2] = {MusicRoomOpen, MusicRoomInput};
+const GalleryStep MusicRoomStateTable[kMusicRoomStateCount] = {
+#define VELUNOR_MUSIC_ROOM_STEP(state, step) step,
+    VELUNOR_MUSIC_ROOM_STATES(VELUNOR_MUSIC_ROOM_STEP)
+#undef VELUNOR_MUSIC_ROOM_STEP
+};
 
 void MusicRoomTick() {
     const int32_t s = g_MusicRoomState;
-    if (s < 0 || s > 1) {
-        g_MusicRoomState = 0;
+    if (s < 0 || s >= kMusicRoomStateCount) {
+        g_MusicRoomState = kMusicRoomOpen;
         return;
     }
     MusicRoomStateTable[s]();

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+#include "shell/play_state.h"
+
 constexpr int kGalleryPortraitCount = 11;
-constexpr int kGalleryStateCount = 6;
 extern const char* const GalleryScripts[kGalleryPortraitCount];
 extern const char* const kGalleryEndingScript;  // "P_414.DAT"
 constexpr int kGalleryEndingLabel = 0x99;
@@ -24,11 +25,22 @@ void GalleryRunScript();
 void GalleryEndingStart();
 
 constexpr int kMusicRoomTracks = 12;
-extern int32_t g_MusicRoomState;
+// The music room's states in table order, {state, step}.
+#define VELUNOR_MUSIC_ROOM_STATES(X) \
+    X(kMusicRoomOpen, MusicRoomOpen) \
+    X(kMusicRoomInput, MusicRoomInput)
+
+enum MusicRoomState : int32_t {
+#define VELUNOR_MUSIC_ROOM_ENUM(state, step) state,
+    VELUNOR_MUSIC_ROOM_STATES(VELUNOR_MUSIC_ROOM_ENUM)
+#undef VELUNOR_MUSIC_ROOM_ENUM
+        kMusicRoomStateCount
+};
+extern MusicRoomState g_MusicRoomState;
 extern int32_t g_MusicRoomTrack;  // 1-12
 // The music number of each track; index 0 is not used.
 extern const int32_t MusicRoomIds[kMusicRoomTracks + 1];
-extern const GalleryStep MusicRoomStateTable[2];
+extern const GalleryStep MusicRoomStateTable[kMusicRoomStateCount];
 void MusicRoomOpen();
 void MusicRoomInput();
 void MusicRoomPrevious();

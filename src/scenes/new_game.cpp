@@ -27,14 +27,14 @@ void SceneListIntro() {
     Countdown(60);
     WaitTicks();
     PlayMusic(kMusicSilence);
-    g_SceneMode = 56;
+    g_SceneMode = kSceneListLoad;
 }
 
 void SceneListLoad() {
     LoadListFile("PL123.LST");
     PlayMusic(kMusicList);
     FadeOutFast2();
-    g_SceneMode = 57;
+    g_SceneMode = kSceneListStep1;
 }
 
 void SceneListStep1() {
@@ -42,24 +42,24 @@ void SceneListStep1() {
         return;
     Countdown(30);
     WaitTicks();
-    g_SceneMode = 58;
+    g_SceneMode = kSceneListStep2;
 }
 
 void SceneListStep2() {
     if (g_ListBusy.load() == 0)
-        g_SceneMode = 59;
+        g_SceneMode = kSceneListStep3;
 }
 
 void SceneListStep3() {
     if (g_ListBusy.load() == 0)
-        g_SceneMode = 60;
+        g_SceneMode = kSceneListStep4;
 }
 
 void SceneListStep4() {
     if (g_ListBusy.load() != 0)
         return;
     Countdown(250);  // waited out by the title card, while the last screen stays
-    g_SceneMode = 61;
+    g_SceneMode = kSceneTitleCard;
 }
 
 void SceneTitleCard() {
@@ -71,7 +71,7 @@ void SceneTitleCard() {
     SetShownPage(g_DrawPage);
     PlayMusic(kMusicGame);
     Countdown(100);
-    g_SceneMode = 62;
+    g_SceneMode = kSceneAfterTitleCard;
 }
 
 void PrepareGameScreen() {
@@ -96,10 +96,10 @@ void SceneAfterTitleCard() {
     if (g_OpeningCompleted) {
         g_OpeningCompleted = 0;
         PrepareGameScreen();
-        g_SceneMode = 65;
+        g_SceneMode = kSceneStartNewGame;
         return;
     }
-    g_SceneMode = 63;
+    g_SceneMode = kSceneStartLoadScreen;
 }
 
 void SceneStartLoadScreen() {
@@ -108,7 +108,7 @@ void SceneStartLoadScreen() {
     PrepareSlotScreen();
     AnimDrawCel(g_ScriptVars[5]);
     g_SaveMenuFlags = kStartLoadScreen;
-    g_SceneMode = 64;
+    g_SceneMode = kSceneStartLoadInput;
 }
 
 void SceneStartLoadInput() {
@@ -120,7 +120,7 @@ void SceneStartLoadInput() {
     if (loaded)
         return;  // the load has entered event mode already
     FadeInFast2();
-    g_SceneMode = 65;
+    g_SceneMode = kSceneStartNewGame;
 }
 
 void StartNewGame() {
@@ -130,13 +130,13 @@ void StartNewGame() {
     g_Calendar.Weekday = 1;
     g_Calendar.RedrawFlags = 0xFFFF;
     DrawStatusPanel();
-    g_FieldState = 0;
+    g_FieldState = kFieldSetUp;
     UseOwnScriptBuffer();
     LoadEventFile("P_MAIN.DAT");
     OpAppendEventFile("P_402.DAT");
     GotoLabel(0x96);
     g_GameMode = kModeEvent;
-    g_EventModeState = 1;
-    g_ScriptState = 0;
+    g_EventModeState = kEventRunScript;
+    g_ScriptState = kScriptRunning;
     WaitTicks();  // what is left of the game frame's 150 ticks
 }

@@ -14,7 +14,7 @@
 #include "script/script.h"
 #include "shell/shell.h"
 
-int32_t g_OpeningScriptState = 0;
+OpeningState g_OpeningScriptState = kOpeningLoad;
 uint8_t g_CreepCount = 0;
 int32_t g_OpeningCompleted = 0;
 uint32_t g_OpeningScriptSize = 0;
@@ -23,10 +23,8 @@ namespace {
 
 constexpr int kCountdown = 2;
 constexpr int32_t kEndMarker = 5;  // variable 0 at the end, as the later scenes look for it
-constexpr int kNextSceneMode = 50;
-constexpr int32_t kRunning = 1;
 
-void SetState(int32_t s) {
+void SetState(OpeningState s) {
     g_OpeningScriptState = s;
 }
 
@@ -35,7 +33,7 @@ void OpeningEnd() {
     g_ScriptVars[0] = kEndMarker;
     g_OpeningCompleted = 1;
     WriteUnlockFile();
-    g_SceneMode = kNextSceneMode;
+    g_SceneMode = kSceneListIntro;  // the list sequence follows the opening
 }
 
 // An index operand below `count` whose entry is there.
@@ -83,7 +81,7 @@ void ShowText(uint32_t n) {
 
 // The walks end at an entrance cell (mode 0) or where they were going (any other mode).
 void WaitForWalk(uint32_t mode) {
-    SetState(mode == 0 ? 4 : 5);
+    SetState(mode == 0 ? kOpeningWaitFieldEvent : kOpeningWaitWalkEnd);
 }
 
 }  // namespace
@@ -103,7 +101,7 @@ void OpeningScriptLoad() {
         return;
     }
     g_OpeningScriptSize = static_cast<uint32_t>(g_LastReadSize);
-    SetState(kRunning);
+    SetState(kOpeningRun);
 }
 
 void OpeningScriptRun() {
@@ -121,7 +119,7 @@ void OpeningScriptRun() {
     uint32_t& pos = g_ScriptRunPos;
     pos = g_ScriptPc;
     bool ended = false;
-    for (int executed = 0; g_OpeningScriptState == kRunning; ++executed) {
+    for (int executed = 0; g_OpeningScriptState == kOpeningRun; ++executed) {
         if (executed >= g_InstructionBudget) {
             DebugPrint("opening: %d instructions without a wait, run stopped at offset %u for this frame",
                        executed, pos);
@@ -155,7 +153,7 @@ void OpeningScriptRun() {
 
 void OpeningWaitText() {
     if (IsMessageIdle())
-        SetState(kRunning);
+        SetState(kOpeningRun);
 }
 
 void OpeningFlipStep() {
@@ -176,14 +174,14 @@ void OpeningWaitTextFlipping() {
         return;
     }
     SetShownPage(g_ScriptVars[6] & 1);  // the page without the flash layer
-    SetState(kRunning);
+    SetState(kOpeningRun);
 }
 
 void OpeningWaitFieldEvent() {
     FieldTick();
-    if (g_GameMode == 2) {
-        g_GameMode = 0;  // the walker reached an entrance: the event mode never runs here
-        SetState(kRunning);
+    if (g_GameMode == kModeEvent) {
+        g_GameMode = kModeScenes;  // the walker reached an entrance: the event mode never runs here
+        SetState(kOpeningRun);
     }
 }
 
@@ -191,20 +189,20 @@ void OpeningWaitWalkEnd() {
     FieldTick();
     // An entrance on the way does not hand the game to the event mode either: the opening owns the
     // script buffer and the walk goes on to its end.
-    if (g_GameMode == 2)
-        g_GameMode = 0;
+    if (g_GameMode == kModeEvent)
+        g_GameMode = kModeScenes;
     if (g_Walking == 0)
-        SetState(kRunning);
+        SetState(kOpeningRun);
 }
 
 void OpeningWaitCountdown() {
     if (g_CountdownTimers[kCountdown] == 0)
-        SetState(kRunning);
+        SetState(kOpeningRun);
 }
 
 void OpeningWaitListIdle() {
     if (g_ListBusy == 0)
-        SetState(kRunning);
+        SetState(kOpeningRun);
 }
 
 void OpeningCreepStep(int bit) {
@@ -213,7 +211,7 @@ void OpeningCreepStep(int bit) {
     g_CountdownTimers[kCountdown] = 5;
     if (IsMessageIdle()) {
         g_WalkFrame &= 0x0F;
-        SetState(kRunning);
+        SetState(kOpeningRun);
         return;
     }
     if (g_CreepCount >= 4)
@@ -242,15 +240,15 @@ void OpeningWaitCompanionCreep() {
 }
 
 const OpeningStep OpeningStateTable[kOpeningStateCount] = {
-    OpeningScriptLoad,      OpeningScriptRun,          OpeningWaitText,      OpeningWaitTextFlipping,
-    OpeningWaitFieldEvent,  OpeningWaitWalkEnd,        OpeningWaitCountdown, OpeningWaitListIdle,
-    OpeningWaitWalkerCreep, OpeningWaitCompanionCreep,
+#define VELUNOR_OPENING_STEP(state, step) step,
+    VELUNOR_OPENING_STATES(VELUNOR_OPENING_STEP)
+#undef VELUNOR_OPENING_STEP
 };
 
 const char* const OpeningStateNames[kOpeningStateCount] = {
-    "OpeningScriptLoad",      "OpeningScriptRun",          "OpeningWaitText",      "OpeningWaitTextFlipping",
-    "OpeningWaitFieldEvent",  "OpeningWaitWalkEnd",        "OpeningWaitCountdown", "OpeningWaitListIdle",
-    "OpeningWaitWalkerCreep", "OpeningWaitCompanionCreep",
+#define VELUNOR_OPENING_NAME(state, step) #step,
+    VELUNOR_OPENING_STATES(VELUNOR_OPENING_NAME)
+#undef VELUNOR_OPENING_NAME
 };
 
 void OpeningScriptTick() {
@@ -354,7 +352,7 @@ void OpeningOpShowText(uint32_t& pos) {
     if (ScriptFaulted())
         return;
     ShowText(n);
-    SetState(2);
+    SetState(kOpeningWaitText);
 }
 
 void OpeningOpLayerShow(uint32_t& pos) {
@@ -527,7 +525,7 @@ void OpeningOpShowTextFlipping(uint32_t& pos) {
     if (ScriptFaulted())
         return;
     ShowText(n);
-    SetState(3);
+    SetState(kOpeningWaitTextFlipping);
 }
 
 void OpeningOpSkipByte(uint32_t& pos) {
@@ -559,11 +557,11 @@ void OpeningOpWaitTicks(uint32_t& pos) {
     if (ScriptFaulted())
         return;
     g_CountdownTimers[kCountdown] = static_cast<int32_t>(n);
-    SetState(6);
+    SetState(kOpeningWaitCountdown);
 }
 
 void OpeningOpWaitListIdle(uint32_t&) {
-    SetState(7);
+    SetState(kOpeningWaitListIdle);
 }
 
 void OpeningOpClearListBusy(uint32_t&) {
@@ -590,19 +588,19 @@ void OpeningOpShowTextListBusy(uint32_t& pos) {
         return;
     ShowText(n);
     g_ListBusy |= 1;
-    SetState(2);
+    SetState(kOpeningWaitText);
 }
 
 void OpeningOpWaitListBusy(uint32_t&) {
     g_ListBusy |= 1;
-    SetState(7);
+    SetState(kOpeningWaitListIdle);
 }
 
 // The speed would go to the list player, which does nothing; the list wait stays.
 void OpeningOpListPlaySpeed(uint32_t& pos) {
     FetchScriptByte(pos);
     if (!ScriptFaulted())
-        SetState(7);
+        SetState(kOpeningWaitListIdle);
 }
 
 void OpeningOpSetWalkSpeed(uint32_t& pos) {
@@ -613,7 +611,7 @@ void OpeningOpSetWalkSpeed(uint32_t& pos) {
 
 namespace {
 
-void CreepText(uint32_t& pos, int32_t state) {
+void CreepText(uint32_t& pos, OpeningState state) {
     const uint32_t n = FetchScriptWord(pos);
     if (ScriptFaulted())
         return;
@@ -675,11 +673,11 @@ void ShowPictureFileHidden(uint32_t& pos) {
 }  // namespace
 
 void OpeningOpWalkerCreepText(uint32_t& pos) {
-    CreepText(pos, 8);
+    CreepText(pos, kOpeningWaitWalkerCreep);
 }
 
 void OpeningOpCompanionCreepText(uint32_t& pos) {
-    CreepText(pos, 9);
+    CreepText(pos, kOpeningWaitCompanionCreep);
 }
 
 // clang-format off

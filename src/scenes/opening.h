@@ -11,8 +11,29 @@
 
 extern const char* const kOpeningScriptName;  // "OPEN_SUB.DAT"
 
-// 0 load, 1 run, 2-9 the waits; the prologue's last mode sets 0.
-extern int32_t g_OpeningScriptState;
+// The opening interpreter's states in table order, {state, step}: load, run, then the waits. The
+// enum, OpeningStateTable and OpeningStateNames all come from this list.
+#define VELUNOR_OPENING_STATES(X)                        \
+    X(kOpeningLoad, OpeningScriptLoad)                   \
+    X(kOpeningRun, OpeningScriptRun)                     \
+    X(kOpeningWaitText, OpeningWaitText)                 \
+    X(kOpeningWaitTextFlipping, OpeningWaitTextFlipping) \
+    X(kOpeningWaitFieldEvent, OpeningWaitFieldEvent)     \
+    X(kOpeningWaitWalkEnd, OpeningWaitWalkEnd)           \
+    X(kOpeningWaitCountdown, OpeningWaitCountdown)       \
+    X(kOpeningWaitListIdle, OpeningWaitListIdle)         \
+    X(kOpeningWaitWalkerCreep, OpeningWaitWalkerCreep)   \
+    X(kOpeningWaitCompanionCreep, OpeningWaitCompanionCreep)
+
+enum OpeningState : int32_t {
+#define VELUNOR_OPENING_ENUM(state, step) state,
+    VELUNOR_OPENING_STATES(VELUNOR_OPENING_ENUM)
+#undef VELUNOR_OPENING_ENUM
+        kOpeningStateCount
+};
+
+// The prologue's last mode sets kOpeningLoad.
+extern OpeningState g_OpeningScriptState;
 // Steps the walker or the companion crept during a text (states 8 and 9).
 extern uint8_t g_CreepCount;
 // Set when the opening has run to its end (or ended early on a missing or broken script); cleared
@@ -22,7 +43,6 @@ extern int32_t g_OpeningCompleted;
 extern uint32_t g_OpeningScriptSize;
 
 using OpeningStep = void (*)();
-constexpr int kOpeningStateCount = 10;
 extern const OpeningStep OpeningStateTable[kOpeningStateCount];
 extern const char* const OpeningStateNames[kOpeningStateCount];
 using OpeningHandler = void (*)(uint32_t& pos);

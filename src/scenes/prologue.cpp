@@ -10,6 +10,7 @@
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
+#include "scenes/opening.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/script.h"
@@ -70,8 +71,9 @@ void Text(uint32_t n) {
     g_TextNumber = n;
 }
 
+// The prologue's modes follow one another in the table.
 void Next() {
-    ++g_SceneMode;
+    g_SceneMode = static_cast<SceneMode>(g_SceneMode + 1);
 }
 
 // An instruction run on a built-in operand block: the script buffer is lent for the call.
@@ -137,16 +139,17 @@ void TypeCenteredLine(uint32_t entry, int w) {
     g_TextColumn = 0;
     RestorePaletteI();
     // A page break or a timed end has no place in a single line: either ends it, as the end does.
-    g_MessageState = 0;
+    g_MessageState = kMessageStart;
     do {
         WaitTicks();
         Countdown() = 8;
         MessageTypeChar();
-    } while (g_MessageState != 4 && g_MessageState != 6 && g_MessageState != 7);
+    } while (g_MessageState != kMessageEndWait && g_MessageState != kMessagePageWait &&
+             g_MessageState != kMessageTimedEnd);
     WaitFor(60);
     ClearPage(g_ShownPage);
     FadeInFast2();
-    g_MessageState = 0;
+    g_MessageState = kMessageStart;
     g_TextNumber = 0;
 }
 
@@ -218,7 +221,7 @@ void SceneOpeningStart() {
     RestorePalette();
     WaitTicks();
     FadeOutFast2();
-    g_SceneMode = 5;
+    g_SceneMode = kScenePrologue05;
 }
 
 void ScenePrologue05() {
@@ -594,13 +597,13 @@ void ScenePrologue38() {
     g_ScriptVars[2] = AnimLoad("OP300_A2.BMP", &PrologueAnims[14]);
     AnimStop(g_ScriptVars[2]);
     AnimStopVar1();
-    g_SceneMode = 39;
+    g_SceneMode = kScenePrologue39;
 }
 
 void ScenePrologue39() {
     AnimSetFlags(g_ScriptVars[0], 0);
     AnimSetCountdown(g_ScriptVars[0], 0);
-    g_SceneMode = 43;
+    g_SceneMode = kScenePrologue43;
 }
 
 void ScenePrologue43() {
@@ -669,6 +672,6 @@ void ScenePrologue48() {
     ClearPage(g_DrawPage);
     SetShownPage(g_DrawPage);
     WaitFor(150);
-    g_OpeningScriptState = 0;
-    g_SceneMode = 49;
+    g_OpeningScriptState = kOpeningLoad;
+    g_SceneMode = kSceneOpeningScript;
 }

@@ -89,10 +89,13 @@ void LoadSlotInputStep() {
 
 }  // namespace
 
-int32_t g_SaveLoadState = 0;
+SaveLoadState g_SaveLoadState = kSaveLoadOpen;
 
-const SaveLoadStep SaveLoadStateTable[4] = {SaveLoadMenuOpen, SaveLoadMenuInput, LoadSlotInputStep,
-                                            SaveSlotInput};
+const SaveLoadStep SaveLoadStateTable[kSaveLoadStateCount] = {
+#define VELUNOR_SAVE_LOAD_STEP(state, step) step,
+    VELUNOR_SAVE_LOAD_STATES(VELUNOR_SAVE_LOAD_STEP)
+#undef VELUNOR_SAVE_LOAD_STEP
+};
 
 // ---- the slot scan and the labels ---------------------------------------------------------------
 
@@ -164,7 +167,7 @@ void SaveLoadMenuTick() {
     if (!(g_SaveMenuFlags & kSaveMenuOpen))
         return;
     const int32_t state = g_SaveLoadState;
-    if (state >= 0 && state < 4) {
+    if (state >= 0 && state < kSaveLoadStateCount) {
         SaveLoadStateTable[state]();
         return;
     }
@@ -178,18 +181,18 @@ void SaveLoadMenuOpen() {
         SaveLoadMenuClose();
         return;
     }
-    g_SaveLoadState = 1;
+    g_SaveLoadState = kSaveLoadChoose;
 }
 
 void SaveLoadMenuInput() {
     int value = 0;
     if (ChoiceHitTest(&value)) {
-        if (value != 2 && value != 3) {
+        if (value != kSaveLoadPickLoad && value != kSaveLoadPickSave) {
             MenuRestoreUnder();
             SaveLoadMenuClose();
             return;
         }
-        g_SaveLoadState = value;
+        g_SaveLoadState = static_cast<SaveLoadState>(value);
         AnimDrawCel(g_ScriptVars[kSlotBarVar]);
         g_SlotPressHeld = true;
         return;
@@ -330,7 +333,7 @@ bool LoadGameFromSlot(int i) {
     g_Calendar.Minute = g_SaveBlock.SavedMinute;
     g_Calendar.Weekday = g_SaveBlock.SavedWeekday;
     PopTextContext();
-    g_MessageState = 0;
+    g_MessageState = kMessageStart;
     g_TextNumber = 0;
     // A game saved after midnight resumes with the previous day's script and title card.
     const bool lowered = g_Calendar.Hour < 6;
@@ -361,8 +364,8 @@ bool LoadGameFromSlot(int i) {
     FadeOutFast2();
     GotoLabel(DayResumeLabels[d]);
     g_GameMode = kModeEvent;
-    g_EventModeState = 1;
-    g_ScriptState = 0;
+    g_EventModeState = kEventRunScript;
+    g_ScriptState = kScriptRunning;
     g_SaveMenuFlags = 0;
     return true;
 }

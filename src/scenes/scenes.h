@@ -6,16 +6,97 @@
 
 #include "shell/play_state.h"
 
-constexpr int kSceneModeCount = 68;
+// The scene modes in table order, {mode, step}: the enum, SceneModeTable and SceneModeNames all come
+// from this one list, so a mode's number, its step and its name cannot drift apart. Modes 40-42 do
+// nothing and 51-55 only hand on to the next.
+// clang-format off
+#define VELUNOR_SCENE_MODES(X) \
+    X(kSceneLogo, SceneLogo) /* 0 */ \
+    X(kSceneTitleMenuBuild, SceneTitleMenuBuild) /* 1 */ \
+    X(kSceneTitleMenuInput, SceneTitleMenuInput) /* 2 */ \
+    X(kSceneTitleMenuDispatch, SceneTitleMenuDispatch) /* 3 */ \
+    X(kSceneOpeningStart, SceneOpeningStart) /* 4 */ \
+    X(kScenePrologue05, ScenePrologue05) /* 5 */ \
+    X(kScenePrologue06, ScenePrologue06) /* 6 */ \
+    X(kScenePrologue07, ScenePrologue07) /* 7 */ \
+    X(kScenePrologue08, ScenePrologue08) /* 8 */ \
+    X(kScenePrologue09, ScenePrologue09) /* 9 */ \
+    X(kScenePrologue10, ScenePrologue10) /* 10 */ \
+    X(kScenePrologue11, ScenePrologue11) /* 11 */ \
+    X(kScenePrologue12, ScenePrologue12) /* 12 */ \
+    X(kScenePrologue13, ScenePrologue13) /* 13 */ \
+    X(kScenePrologue14, ScenePrologue14) /* 14 */ \
+    X(kScenePrologue15, ScenePrologue15) /* 15 */ \
+    X(kScenePrologue16, ScenePrologue16) /* 16 */ \
+    X(kScenePrologue17, ScenePrologue17) /* 17 */ \
+    X(kScenePrologue18, ScenePrologue18) /* 18 */ \
+    X(kScenePrologue19, ScenePrologue19) /* 19 */ \
+    X(kScenePrologue20, ScenePrologue20) /* 20 */ \
+    X(kScenePrologue21, ScenePrologue21) /* 21 */ \
+    X(kScenePrologue22, ScenePrologue22) /* 22 */ \
+    X(kScenePrologue23, ScenePrologue23) /* 23 */ \
+    X(kScenePrologue24, ScenePrologue24) /* 24 */ \
+    X(kScenePrologue25, ScenePrologue25) /* 25 */ \
+    X(kScenePrologue26, ScenePrologue26) /* 26 */ \
+    X(kScenePrologue27, ScenePrologue27) /* 27 */ \
+    X(kScenePrologue28, ScenePrologue28) /* 28 */ \
+    X(kScenePrologue29, ScenePrologue29) /* 29 */ \
+    X(kScenePrologue30, ScenePrologue30) /* 30 */ \
+    X(kScenePrologue31, ScenePrologue31) /* 31 */ \
+    X(kScenePrologue32, ScenePrologue32) /* 32 */ \
+    X(kScenePrologue33, ScenePrologue33) /* 33 */ \
+    X(kScenePrologue34, ScenePrologue34) /* 34 */ \
+    X(kScenePrologue35, ScenePrologue35) /* 35 */ \
+    X(kScenePrologue36, ScenePrologue36) /* 36 */ \
+    X(kScenePrologue37, ScenePrologue37) /* 37 */ \
+    X(kScenePrologue38, ScenePrologue38) /* 38 */ \
+    X(kScenePrologue39, ScenePrologue39) /* 39 */ \
+    X(kSceneIdle40, SceneModeIdle) /* 40 */ \
+    X(kSceneIdle41, SceneModeIdle) /* 41 */ \
+    X(kSceneIdle42, SceneModeIdle) /* 42 */ \
+    X(kScenePrologue43, ScenePrologue43) /* 43 */ \
+    X(kScenePrologue44, ScenePrologue44) /* 44 */ \
+    X(kScenePrologue45, ScenePrologue45) /* 45 */ \
+    X(kScenePrologue46, ScenePrologue46) /* 46 */ \
+    X(kScenePrologue47, ScenePrologue47) /* 47 */ \
+    X(kScenePrologue48, ScenePrologue48) /* 48 */ \
+    X(kSceneOpeningScript, OpeningScriptTick) /* 49 */ \
+    X(kSceneListIntro, SceneListIntro) /* 50 */ \
+    X(kSceneForward51, SceneForward51) /* 51 */ \
+    X(kSceneForward52, SceneForward52) /* 52 */ \
+    X(kSceneForward53, SceneForward53) /* 53 */ \
+    X(kSceneForward54, SceneForward54) /* 54 */ \
+    X(kSceneForward55, SceneForward55) /* 55 */ \
+    X(kSceneListLoad, SceneListLoad) /* 56 */ \
+    X(kSceneListStep1, SceneListStep1) /* 57 */ \
+    X(kSceneListStep2, SceneListStep2) /* 58 */ \
+    X(kSceneListStep3, SceneListStep3) /* 59 */ \
+    X(kSceneListStep4, SceneListStep4) /* 60 */ \
+    X(kSceneTitleCard, SceneTitleCard) /* 61 */ \
+    X(kSceneAfterTitleCard, SceneAfterTitleCard) /* 62 */ \
+    X(kSceneStartLoadScreen, SceneStartLoadScreen) /* 63 */ \
+    X(kSceneStartLoadInput, SceneStartLoadInput) /* 64 */ \
+    X(kSceneStartNewGame, StartNewGame) /* 65 */ \
+    X(kSceneGallery, GalleryTick) /* 66 */ \
+    X(kSceneMusicRoom, MusicRoomTick) /* 67 */
+// clang-format on
+
+enum SceneMode : int32_t {
+#define VELUNOR_SCENE_ENUM(mode, step) mode,
+    VELUNOR_SCENE_MODES(VELUNOR_SCENE_ENUM)
+#undef VELUNOR_SCENE_ENUM
+        kSceneModeCount
+};
+static_assert(kSceneModeCount == 68 && kSceneOpeningScript == 49 && kSceneStartNewGame == 65);
 constexpr int kTitleItems = 4;
 
-// The current scene mode, 0-67; written only by the steps themselves.
-extern int32_t g_SceneMode;
+// The current scene mode; written only by the steps themselves.
+extern SceneMode g_SceneMode;
 using SceneStep = void (*)();
 extern const SceneStep SceneModeTable[kSceneModeCount];
 // The step functions' names, by mode (for tests and debug lines).
 extern const char* const SceneModeNames[kSceneModeCount];
-extern const int32_t TitleItemModes[kTitleItems];
+extern const SceneMode TitleItemModes[kTitleItems];
 
 // One step of the current mode, then drawing goes to the shown page.
 void SceneModeTick();
@@ -59,7 +140,7 @@ void SaveLoadMenuOpen();
 void SaveLoadMenuInput();
 void SaveSlotInput();
 using SaveLoadStep = void (*)();
-extern const SaveLoadStep SaveLoadStateTable[4];
+extern const SaveLoadStep SaveLoadStateTable[kSaveLoadStateCount];
 void MarkSlot(int i);
 void ResetSlotCursor();
 void SaveLoadMenuClose();
@@ -169,5 +250,3 @@ void ShowOp03Scene();
 void DrawCaptionBothPages(const char* text);
 void LoadOp05Animation();
 void PlayOp05Animation();
-// The opening script's step, which the prologue's last step sets to 0.
-extern int32_t g_OpeningScriptState;

@@ -28,7 +28,7 @@ void SceneLogo() {
     g_CountdownTimers[2] = kLogoTicks;
     WaitTicks();
     FadeOutFast2();
-    g_SceneMode = 1;
+    g_SceneMode = kSceneTitleMenuBuild;
 }
 
 void SceneTitleMenuBuild() {
@@ -60,7 +60,7 @@ void SceneTitleMenuBuild() {
     PlayMusic(kMusicTitle);
     ShowCursorSprite();
     g_PictureFlags = 0;
-    g_SceneMode = 2;
+    g_SceneMode = kSceneTitleMenuInput;
 }
 
 void SceneTitleMenuInput() {
@@ -68,11 +68,11 @@ void SceneTitleMenuInput() {
         return;
     PlayMusic(kMusicChosen);
     HideCursorSprite();
-    g_SceneMode = 3;
+    g_SceneMode = kSceneTitleMenuDispatch;
 }
 
 void SceneTitleMenuDispatch() {
     const int32_t i = g_PictureChoice;
     // Only a hit leads here; without one the menu waits for a click again.
-    g_SceneMode = i >= 0 && i < kTitleItems ? TitleItemModes[i] : 2;
+    g_SceneMode = i >= 0 && i < kTitleItems ? TitleItemModes[i] : kSceneTitleMenuInput;
 }

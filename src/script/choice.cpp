@@ -83,7 +83,7 @@ struct TextContext {
     const uint8_t* scriptBuffer;
     uint32_t scriptSize;
     uint32_t scriptPc;
-    int32_t scriptState;
+    ScriptState scriptState;
     // The slot screen keeps its two sprite channels in variables 5 and 6, which a waiting script may
     // be using for its own.
     int32_t var5, var6;
@@ -233,7 +233,7 @@ void OpChoice(uint32_t& pos) {
         return;
     }
     // The run stops with the saved position on the first label byte.
-    g_ScriptState = 2;
+    g_ScriptState = kScriptWaitChoice;
 }
 
 void OpChoiceUnlessLate(uint32_t& pos) {

@@ -5,7 +5,7 @@
 #include "script/script.h"
 #include "shell/shell.h"
 
-int32_t g_EventModeState = 0;
+EventModeState g_EventModeState = kEventEnterArea;
 
 const AreaRect AreaRects1[kAreaCountMap1] = {
     {22, 31, 20, 24},   {58, 61, 5, 8},     {64, 67, 20, 24},   {18, 19, 35, 37},   {72, 73, 35, 37},
@@ -38,10 +38,15 @@ void WaitTicksFor(int ticks) {
 }  // namespace
 
 void EventModeTick() {
-    if (g_EventModeState == 0)
-        EnterArea();
-    else
-        ScriptTick();
+    using Step = void (*)();
+    static constexpr Step kSteps[kEventModeStateCount] = {
+#define VELUNOR_EVENT_MODE_STEP(state, step) step,
+        VELUNOR_EVENT_MODE_STATES(VELUNOR_EVENT_MODE_STEP)
+#undef VELUNOR_EVENT_MODE_STEP
+    };
+    // Any other value runs the script, as a nonzero state always has.
+    const int32_t s = g_EventModeState;
+    kSteps[s >= 0 && s < kEventModeStateCount ? s : kEventRunScript]();
 }
 
 int FindArea(int x, int y) {
@@ -66,7 +71,7 @@ void EnterArea() {
     else if (Word0() & kFlagEntryLabel98)
         label = 0x98;
     GotoLabel(label);
-    g_EventModeState = 1;
+    g_EventModeState = kEventRunScript;
     if (!(Word0() & kFlagNoClockAtEntry))
         AdvanceClock(10);
 }

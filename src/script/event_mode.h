@@ -13,9 +13,6 @@ constexpr int kAreaCountMap2 = 9;
 extern const AreaRect AreaRects1[kAreaCountMap1];
 extern const AreaRect AreaRects2[kAreaCountMap2];
 
-// 0: enter the area the walker stands in; 1: run the script.
-extern int32_t g_EventModeState;
-
 void EventModeTick();
 void EnterArea();
 // The first area of the current map that holds (x, y); 0 when none does.

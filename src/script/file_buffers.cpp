@@ -255,7 +255,7 @@ void ForgetLoaderState() {
     g_ScriptFileSize = 0;
     g_ScriptPc = 0;
     g_ScriptRunPos = 0;
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
     std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
     g_LastPictureName = {};
     g_EventReturnPtr = -1;

@@ -1,12 +1,15 @@
 // The menu window's built-in menus: their texts in the choice form and their operand blocks.
 #include "script/menu.h"
+#include "shell/play_state.h"
 
 // Walk speed: item values are the walk modes.
 const BuiltinMenu WalkSpeedMenu = {"22高速\r\n普通\r\n", {226, 190, 2, 5}, 4};
 // Load/Save: item values are the menu's next states.
-const BuiltinMenu LoadSaveMenu = {"23載　入\r\n儲　存\r\n", {226, 170, 2, 3}, 4};
+const BuiltinMenu LoadSaveMenu = {
+    "23載　入\r\n儲　存\r\n", {226, 170, kSaveLoadPickLoad, kSaveLoadPickSave}, 4};
 // Gallery: pictures or endings.
-const BuiltinMenu GalleryMenu = {"28　　ＣＧ圖片　　\r\n　　結局欣賞　　\r\n", {0, 0, 2, 5}, 4};
+const BuiltinMenu GalleryMenu = {
+    "28　　ＣＧ圖片　　\r\n　　結局欣賞　　\r\n", {0, 0, kGalleryPortraitsEnter, kGalleryEndingStart}, 4};
 
 const ButtonRect ChoiceButtonRects[kChoicePictureMax] = {
     {208, 104, 416, 152},

@@ -14,7 +14,7 @@
 #include "shell/shell.h"
 
 uint32_t g_TextNumber = 0;
-int32_t g_MessageState = 0;
+MessageState g_MessageState = kMessageStart;
 uint32_t g_MessageOffset = 0;
 int32_t g_TextCursor = 0;
 int32_t g_LineStart = 0;
@@ -89,7 +89,7 @@ void NewLine() {
         return;
     }
     g_TextCursor = g_LineStart;
-    g_MessageState = 5;
+    g_MessageState = kMessageScroll;
 }
 
 void PutChar(uint32_t code, int32_t width) {
@@ -97,7 +97,7 @@ void PutChar(uint32_t code, int32_t width) {
     DrawTextChar(code);
     if (++g_TextColumn < kMessageLineChars) {
         g_TextCursor += width;
-        g_MessageState = 3;
+        g_MessageState = kMessageCharDelay;
         return;
     }
     g_TextColumn = 0;
@@ -139,7 +139,7 @@ void MessageStart() {
         return;
     if (FindMessage()) {
         g_ReportedMissing = 0;
-        g_MessageState = 1;
+        g_MessageState = kMessageSpeaker;
         return;
     }
     // Nothing would ever end a wait for a text that is not there: say so and let the caller go on.
@@ -154,7 +154,7 @@ void MessageSpeaker() {
     int digit = ByteAt(g_MessageOffset);
     g_TextCursor = g_LineStart;
     g_TextColumn = 0;
-    g_MessageState = 2;
+    g_MessageState = kMessageTypeChar;
     // A byte that is no speaker digit is left to be typed: the page has no plate.
     if (digit < '0' || digit > '?')
         return;
@@ -169,32 +169,32 @@ void MessageSpeaker() {
 
 void MessageCharDelay() {
     if (g_CharDelay == 0) {
-        g_MessageState = 2;
+        g_MessageState = kMessageTypeChar;
         return;
     }
     if (!AutoMode() && g_RightButton.load()) {
         g_CharDelay = 0;
-        g_MessageState = 2;
+        g_MessageState = kMessageTypeChar;
         return;
     }
     if (g_CountdownTimers[3].load() != 0)
         return;
     g_CountdownTimers[3] = g_CharDelay;
-    g_MessageState = 2;
+    g_MessageState = kMessageTypeChar;
 }
 
 void MessageEndWait() {
     if (!ClickWait())
         return;
     g_TextNumber = 0;
-    g_MessageState = 0;
+    g_MessageState = kMessageStart;
     ClearMessageWindow();
 }
 
 void MessageScroll() {
     ScrollMessageWindow();
     g_TextColumn = 0;
-    g_MessageState = 2;
+    g_MessageState = kMessageTypeChar;
 }
 
 void MessagePageWait() {
@@ -205,7 +205,7 @@ void MessagePageWait() {
     } else if (!ClickWait()) {
         return;
     }
-    g_MessageState = 1;
+    g_MessageState = kMessageSpeaker;
     ClearMessageWindow();
     g_LineStart = kMessageFirstLine;
 }
@@ -215,14 +215,15 @@ void MessageTimedEnd() {
         return;
     ClearMessageWindow();
     g_TextNumber = 0;
-    g_MessageState = 0;
+    g_MessageState = kMessageStart;
 }
 
 }  // namespace
 
-const MessageStep MessageTable[8] = {
-    MessageStart,   MessageSpeaker, MessageTypeChar, MessageCharDelay,
-    MessageEndWait, MessageScroll,  MessagePageWait, MessageTimedEnd,
+const MessageStep MessageTable[kMessageStateCount] = {
+#define VELUNOR_MESSAGE_STEP(state, step) step,
+    VELUNOR_MESSAGE_STATES(VELUNOR_MESSAGE_STEP)
+#undef VELUNOR_MESSAGE_STEP
 };
 
 const char* SpeakerName(int digit) {
@@ -240,9 +241,9 @@ void MessageTick() {
     if (!g_LeftButton.load() && !g_RightButton.load())
         g_ClosingPressHeld = false;
     int32_t state = g_MessageState;
-    if (state < 0 || state > 7) {
+    if (state < 0 || state >= kMessageStateCount) {
         DebugPrint("typewriter state %d does not exist", state);
-        g_MessageState = 0;
+        g_MessageState = kMessageStart;
         return;
     }
     MessageTable[state]();
@@ -291,7 +292,7 @@ void MessageTypeChar() {
     int b = NextByte();
     if (b <= 0) {
         // The end of the data, or the zero fill behind it: the end mark.
-        g_MessageState = 4;
+        g_MessageState = kMessageEndWait;
         return;
     }
     if (b == kPageBreak) {
@@ -299,12 +300,12 @@ void MessageTypeChar() {
         for (int i = 0; i < 2; ++i) NextByte();
         if (AutoMode())
             g_CountdownTimers[3] = kPageBreakTicks;
-        g_MessageState = 6;
+        g_MessageState = kMessagePageWait;
         return;
     }
     if (b == kTimedEnd) {
         g_CountdownTimers[3] = kTimedEndTicks;
-        g_MessageState = 7;
+        g_MessageState = kMessageTimedEnd;
         return;
     }
     if (b > 0x7F) {
@@ -323,7 +324,7 @@ void MessageTypeChar() {
         MessageAdvance();
         int next = ByteAt(g_MessageOffset);
         if (next == kEntryMarker || next <= 0) {
-            g_MessageState = 4;  // the offset stays on the next entry's "$"
+            g_MessageState = kMessageEndWait;  // the offset stays on the next entry's "$"
             return;
         }
         NewLine();
@@ -341,7 +342,7 @@ bool SaveLoadIconClicked() {
     if (g_IconPressHeld || x >= kIconRight || y < kIconTop || y >= kIconBottom)
         return false;
     g_IconPressHeld = true;
-    g_SaveLoadState = 0;
+    g_SaveLoadState = kSaveLoadOpen;
     return true;
 }
 
@@ -371,7 +372,7 @@ void SetMessageMode(uint8_t flags) {
 
 void ResetMessageStateForTest() {
     g_TextNumber = 0;
-    g_MessageState = 0;
+    g_MessageState = kMessageStart;
     g_MessageOffset = 0;
     g_TextCursor = 0;
     g_LineStart = 0;

@@ -104,7 +104,7 @@ uint32_t FetchCheckedWord(uint32_t& pos, bool isSigned, uint32_t count, const ch
     return static_cast<uint32_t>(v);
 }
 
-void TextAndWait(uint32_t n, int32_t state) {
+void TextAndWait(uint32_t n, ScriptState state) {
     g_TextNumber = n;
     g_ScriptState = state;
 }
@@ -317,7 +317,7 @@ void OpWalkToPosition(uint32_t& pos) {
         return;
     }
     SetWalkTargetFromRecord(record);
-    g_ScriptState = mode == 0 ? 3 : 4;
+    g_ScriptState = mode == 0 ? kScriptWaitWalkToEntrance : kScriptWaitWalkDone;
 }
 
 // op 0x69
@@ -339,8 +339,8 @@ void OpWideMapScroll(uint32_t&) {
     FlipPages();
     CopyShownToHidden();
     FadeOutFast1();
-    g_ScriptState = 9;
-    g_WalkSequenceState = 3;
+    g_ScriptState = kScriptWaitWalkSequence;
+    g_WalkSequenceState = kWalkSequenceScroll;
 }
 
 // op 0x81
@@ -380,18 +380,18 @@ void OpWait(uint32_t& pos) {
 
 // ops 0x73 and 0x92: state 10 is never left.
 void OpEndGame(uint32_t&) {
-    g_ScriptState = kScriptStateEnd;
+    g_ScriptState = kScriptWaitEnding;
 }
 
 // op 0x97
 void OpClickWait(uint32_t&) {
-    g_ScriptState = 11;
+    g_ScriptState = kScriptWaitClick;
 }
 
 // op 0x94: a running gallery replay goes back to the gallery's menu.
 void OpReplayBackToMenu(uint32_t&) {
-    g_GalleryState = 0;
-    g_ScriptState = 11;
+    g_GalleryState = kGalleryOpen;
+    g_ScriptState = kScriptWaitClick;
 }
 
 // op 0x76
@@ -399,7 +399,7 @@ void OpShowAndClickWait(uint32_t&) {
     CopyWindowHiddenToShown();
     RestorePalette();
     FadeOutFast2();
-    g_ScriptState = 11;
+    g_ScriptState = kScriptWaitClick;
 }
 
 // ---- texts and lists ------------------------------------------------------------------------------------
@@ -411,7 +411,7 @@ void OpTextWithListBusy(uint32_t& pos) {
     if (ScriptFaulted())
         return;
     g_ListBusy |= static_cast<int32_t>(bits);
-    TextAndWait(n, 1);
+    TextAndWait(n, kScriptWaitText);
 }
 
 // op 0x75: the typewriter starts the text afresh, and the run waits for the list, not the text.
@@ -422,15 +422,15 @@ void OpTextWithListBusyWait(uint32_t& pos) {
         return;
     g_ListBusy |= static_cast<int32_t>(bits);
     g_TextNumber = n;
-    g_MessageState = 0;
-    g_ScriptState = 7;
+    g_MessageState = kMessageStart;
+    g_ScriptState = kScriptWaitListIdle;
 }
 
 // op 0x6C
 void OpTextWalkSequence(uint32_t& pos) {
     const uint32_t n = FetchScriptWord(pos);
     if (!ScriptFaulted())
-        TextAndWait(n, 9);
+        TextAndWait(n, kScriptWaitWalkSequence);
 }
 
 // op 0x7F
@@ -443,23 +443,23 @@ void OpTextAfterCopy(uint32_t& pos) {
     g_TextNumber = n;
     DrawOnShownPage();
     CopyShownToHidden();
-    g_ScriptState = 12;
+    g_ScriptState = kScriptWaitText12;
 }
 
 // op 0x96
 void OpShowText96(uint32_t& pos) {
     const uint32_t n = FetchScriptWord(pos);
     if (!ScriptFaulted())
-        TextAndWait(n, 12);
+        TextAndWait(n, kScriptWaitText12);
 }
 
 // ops 0x61 and 0x74
 void OpWaitListIdle(uint32_t&) {
-    g_ScriptState = 7;
+    g_ScriptState = kScriptWaitListIdle;
 }
 
 void OpWaitListIdleClear(uint32_t&) {
-    g_ScriptState = 7;
+    g_ScriptState = kScriptWaitListIdle;
 }
 
 // op 0x86

@@ -59,7 +59,7 @@ bool FlagSet(int word, uint32_t bit) {
 // Hands text n to the typewriter and waits for it.
 void ShowTextAndWait(uint32_t n) {
     g_TextNumber = n;
-    g_ScriptState = 1;
+    g_ScriptState = kScriptWaitText;
 }
 
 // The two words A and B; text B when the flag bit is set.
@@ -418,6 +418,6 @@ void OpWalkTo(uint32_t& pos) {
     DrawOnHiddenPage();
     SelectMapSet(second ? 1 : 0);
     SetWalkTargetFromValue(target);
-    g_ScriptState = mode == 0 ? 3 : 4;
+    g_ScriptState = mode == 0 ? kScriptWaitWalkToEntrance : kScriptWaitWalkDone;
     g_TextNumber = text;
 }

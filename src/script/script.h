@@ -99,9 +99,8 @@ void ListHookF(int mode);
 
 // ---- the interpreter ----------------------------------------------------------------------------
 
-// The interpreter's wait state: 0 running, 1-16 waits; kScriptStateEnd ends the game's frame loop.
-extern std::atomic<int32_t> g_ScriptState;
-constexpr int32_t kScriptStateEnd = 10;
+// The interpreter's state (VELUNOR_SCRIPT_STATES); kScriptWaitEnding ends the game's frame loop.
+extern std::atomic<ScriptState> g_ScriptState;
 // Offset of the next instruction, saved when a run stops on a wait.
 extern uint32_t g_ScriptPc;
 // The run position while a run goes on (offset into g_ScriptBuffer).
@@ -145,7 +144,7 @@ using OpcodeHandler = void (*)(uint32_t& pos);
 extern const OpcodeHandler OpcodeTable[script::kOpcodeCount];
 extern const OpcodeHandler SubOpTable[script::kSubOpCount];  // nullptr for the empty slots
 using WaitStep = void (*)();
-extern const WaitStep WaitStateTable[17];
+extern const WaitStep WaitStateTable[kScriptStateCount];
 
 void GotoLabel(int label);
 bool RunScript();
@@ -178,7 +177,24 @@ void EndScriptRun();
 
 // Entry number to show, or being shown; 0 none. Callers store it while it is 0 and wait for 0 again.
 extern uint32_t g_TextNumber;
-extern int32_t g_MessageState;    // 0-7, a row of MessageTable
+// The typewriter's states in table order, {state, step}; the enum and MessageTable come from it.
+#define VELUNOR_MESSAGE_STATES(X)          \
+    X(kMessageStart, MessageStart)         \
+    X(kMessageSpeaker, MessageSpeaker)     \
+    X(kMessageTypeChar, MessageTypeChar)   \
+    X(kMessageCharDelay, MessageCharDelay) \
+    X(kMessageEndWait, MessageEndWait)     \
+    X(kMessageScroll, MessageScroll)       \
+    X(kMessagePageWait, MessagePageWait)   \
+    X(kMessageTimedEnd, MessageTimedEnd)
+
+enum MessageState : int32_t {
+#define VELUNOR_MESSAGE_ENUM(state, step) state,
+    VELUNOR_MESSAGE_STATES(VELUNOR_MESSAGE_ENUM)
+#undef VELUNOR_MESSAGE_ENUM
+        kMessageStateCount
+};
+extern MessageState g_MessageState;
 extern uint32_t g_MessageOffset;  // read offset in g_MessageBuffer
 extern int32_t g_TextCursor;      // PackedPos of the next character
 extern int32_t g_LineStart;       // PackedPos of the current line's start
@@ -198,7 +214,7 @@ constexpr int kSpeakerCount = 16;
 const char* SpeakerName(int digit);
 
 using MessageStep = void (*)();
-extern const MessageStep MessageTable[8];
+extern const MessageStep MessageTable[kMessageStateCount];
 
 void MessageTick();
 bool FindMessage();
@@ -270,8 +286,19 @@ void OpReplayBackToList(uint32_t& pos);
 
 // ---- what the waits call in other parts of the game --------------------------------------------------
 
-// Event-mode entry: 0 enters the area the walker stands on, 1 runs the script.
-extern int32_t g_EventModeState;
+// The event mode's states in table order, {state, step}: enter the area the walker stands on, then
+// run the script; the enum and EventModeTick's dispatch come from it.
+#define VELUNOR_EVENT_MODE_STATES(X) \
+    X(kEventEnterArea, EnterArea)    \
+    X(kEventRunScript, ScriptTick)
+
+enum EventModeState : int32_t {
+#define VELUNOR_EVENT_MODE_ENUM(state, step) state,
+    VELUNOR_EVENT_MODE_STATES(VELUNOR_EVENT_MODE_ENUM)
+#undef VELUNOR_EVENT_MODE_ENUM
+        kEventModeStateCount
+};
+extern EventModeState g_EventModeState;
 // One step of the field (walking, dragging, entrance cells) and of the walk sequence; they belong to
 // the field, which runs them inside the event mode's walk waits too.
 void FieldTick();

@@ -121,7 +121,7 @@ void GotoLabel(int label) {
         if (g_ScriptBuffer[i + 1] == want) {
             g_ScriptPc = i + 2;
             g_ScriptRunPos = g_ScriptPc;
-            g_ScriptState = 0;
+            g_ScriptState = kScriptRunning;
             return;
         }
     }
@@ -129,7 +129,7 @@ void GotoLabel(int label) {
     if (!g_Faulted || !g_Running)
         DebugPrint("script error: label 0x%02X not found (run at offset %u)", want, g_ScriptRunPos);
     g_Faulted = true;
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
 }
 
 bool RunScript() {
@@ -163,7 +163,7 @@ bool RunScript() {
         OpcodeTable[op](pos);
         if (g_Faulted)
             return false;
-        if (g_ScriptState != 0) {
+        if (g_ScriptState != kScriptRunning) {
             g_ScriptPc = pos;
             DrawOnShownPage();
             return true;
@@ -175,7 +175,7 @@ void ScriptTick() {
     if (g_SaveMenuFlags & kSaveMenuOpen)
         return;  // the Load/Save menu is open: no wait ends, nothing runs
     int32_t state = g_ScriptState;
-    if (state < 0 || state > 16) {
+    if (state < 0 || state >= kScriptStateCount) {
         DebugPrint("script: wait state %d does not exist", state);
         return;
     }

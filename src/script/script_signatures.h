@@ -8,6 +8,38 @@
 #include <cstdint>
 #include <string_view>
 
+// The interpreter's states in table order, {state, step}: running, then the waits an instruction
+// leaves it in until the wait's step ends it. The enum, the interpreter's WaitStateTable and
+// kWaitStateNames all come from this list; the instruction tables below name the wait each enters.
+// The end of the game's wait is final: the frame loop stops on it.
+// clang-format off
+#define VELUNOR_SCRIPT_STATES(X) \
+    X(kScriptRunning, RunScriptStep) \
+    X(kScriptWaitText, WaitText) \
+    X(kScriptWaitChoice, WaitChoice) \
+    X(kScriptWaitWalkToEntrance, WaitWalkToEntrance) \
+    X(kScriptWaitWalkDone, WaitWalkDone) \
+    X(kScriptWaitAnimEnd, WaitAnimEnd) \
+    X(kScriptWaitTextAnimated, WaitTextAnimated) \
+    X(kScriptWaitListIdle, WaitListIdle) \
+    X(kScriptWaitTextBlink, WaitTextBlink) \
+    X(kScriptWaitWalkSequence, WaitWalkSequence) \
+    X(kScriptWaitEnding, WaitEnding) \
+    X(kScriptWaitClick, WaitClick) \
+    X(kScriptWaitText12, WaitText12) \
+    X(kScriptWaitTextStroll, WaitTextStroll) \
+    X(kScriptWaitTimer, WaitTimer) \
+    X(kScriptWaitIdleClick, WaitIdleClick) \
+    X(kScriptWaitClickAnimated, WaitClickAnimated)
+// clang-format on
+
+enum ScriptState : int32_t {
+#define VELUNOR_SCRIPT_STATE_ENUM(state, step) state,
+    VELUNOR_SCRIPT_STATES(VELUNOR_SCRIPT_STATE_ENUM)
+#undef VELUNOR_SCRIPT_STATE_ENUM
+        kScriptStateCount
+};
+
 namespace script {
 
 // The byte code's framing bytes and limits.
@@ -57,7 +89,7 @@ enum class Flow : uint8_t { kNext, kTransfer, kFinal };
 struct Signature {
     const char* name;  // nullptr for an empty sub-operation slot
     const char* operands;
-    uint8_t wait;      // the wait state it enters (0: none)
+    ScriptState wait;  // the wait state it enters (kScriptRunning: none)
     bool waitsAlways;  // false: only under a condition (or by its mode operand)
     Flow flow;
 };
@@ -85,7 +117,7 @@ bool OpcodeNameShared(int opcode);
 // (strings, word lists, choice labels, sub-operations).
 int FixedOperandBytes(char kind);
 
-// The names of the wait-state steps, by state 0-16.
-extern const char* const kWaitStateNames[17];
+// The names of the interpreter states' steps, by state.
+extern const char* const kWaitStateNames[kScriptStateCount];
 
 }  // namespace script

@@ -1,6 +1,6 @@
 #include "script/script.h"
 
-std::atomic<int32_t> g_ScriptState{0};
+std::atomic<ScriptState> g_ScriptState{kScriptRunning};
 
 uint8_t g_MessageFlags = 0;
 // Month 4, day 1, 6:00, weekday 0 until a game sets the clock.

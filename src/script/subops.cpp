@@ -159,7 +159,7 @@ void Op16SetAnimScriptB(uint32_t& pos) {
 }
 
 void Op16WaitAnimEnd(uint32_t&) {
-    g_ScriptState = 5;
+    g_ScriptState = kScriptWaitAnimEnd;
 }
 
 void Op16Nop05(uint32_t&) {
@@ -205,7 +205,7 @@ void Op16TextAnimated(uint32_t& pos) {
         return;
     g_CountdownTimers[2] = kAnimatedTextTicks;
     g_AnimStep = 0;
-    g_ScriptState = 6;
+    g_ScriptState = kScriptWaitTextAnimated;
 }
 
 void Op16TextBlink(uint32_t& pos) {
@@ -215,22 +215,22 @@ void Op16TextBlink(uint32_t& pos) {
         return;
     g_ScriptVars[6] = g_ShownPage;
     g_AnimStep = 0;
-    g_ScriptState = 8;
+    g_ScriptState = kScriptWaitTextBlink;
 }
 
 void Op16TextWait(uint32_t&) {
-    g_ScriptState = 1;
+    g_ScriptState = kScriptWaitText;
 }
 
 void Op16TextStroll(uint32_t&) {
     g_ScriptVars[6] = 0;  // the first entry of the stroll
-    g_ScriptState = 13;
+    g_ScriptState = kScriptWaitTextStroll;
 }
 
 void Op16IdleClickWait(uint32_t& pos) {
     FetchScriptByte(pos);  // never read
     if (!ScriptFaulted())
-        g_ScriptState = 15;
+        g_ScriptState = kScriptWaitIdleClick;
 }
 
 void Op16ResetAnimStep(uint32_t&) {
@@ -239,7 +239,7 @@ void Op16ResetAnimStep(uint32_t&) {
 }
 
 void Op16AnimClickWait(uint32_t&) {
-    g_ScriptState = 16;
+    g_ScriptState = kScriptWaitClickAnimated;
 }
 
 // ---- pauses, layers, pictures, the field --------------------------------------------------------------
@@ -273,8 +273,8 @@ void Op16ShowPlacePicture(uint32_t& pos) {
 }
 
 void Op16EnterField(uint32_t&) {
-    g_GameMode = 1;
-    g_FieldState = 1;
+    g_GameMode = kModeField;
+    g_FieldState = kFieldWalk;
 }
 
 // ---- place and time tests, the place tour -------------------------------------------------------------

@@ -17,7 +17,7 @@ void OpShowText(uint32_t& pos) {
         DebugPrint(line.c_str(), static_cast<int>(n));
     }
     g_TextNumber = n;
-    g_ScriptState = 1;
+    g_ScriptState = kScriptWaitText;
 }
 
 // op 0x4B
@@ -45,11 +45,11 @@ void OpWaitAsync(uint32_t& pos) {
     if (ScriptFaulted())
         return;
     g_CountdownTimers[2] = static_cast<int32_t>(ticks);
-    g_ScriptState = 14;
+    g_ScriptState = kScriptWaitTimer;
 }
 
 // op 0x77: a running gallery replay ends on it; then the click wait.
 void OpReplayBackToList(uint32_t&) {
-    g_GalleryState = 2;
-    g_ScriptState = 11;
+    g_GalleryState = kGalleryPortraitsEnter;
+    g_ScriptState = kScriptWaitClick;
 }

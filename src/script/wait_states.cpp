@@ -24,7 +24,7 @@ int32_t Plus1(int32_t v) {
 }
 
 void EndWait() {
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
 }
 
 bool TextDone() {
@@ -95,10 +95,10 @@ void WaitChoice() {
 
 void WaitWalkToEntrance() {
     FieldTick();
-    if (g_EventModeState != 0)
+    if (g_EventModeState != kEventEnterArea)
         return;
     // The walker stands on an entrance: the script goes on here instead of entering that area.
-    g_EventModeState = 1;
+    g_EventModeState = kEventRunScript;
     EndWait();
 }
 
@@ -142,7 +142,7 @@ void WaitTextBlink() {
 
 void WaitWalkSequence() {
     WalkSequenceTick();
-    if (g_WalkSequenceState == 0)
+    if (g_WalkSequenceState == kWalkSequenceInit)
         EndWait();
 }
 
@@ -174,7 +174,7 @@ void WaitTextStroll() {
     const uint32_t k = static_cast<uint32_t>(g_ScriptVars[6]) % 4;
     WalkToStrollEntry(StrollList[k]);
     g_ScriptVars[6] = static_cast<int32_t>((k + 1) % 4);
-    g_ScriptState = 13;
+    g_ScriptState = kScriptWaitTextStroll;
 }
 
 void WaitTimer() {
@@ -204,8 +204,8 @@ void OpeningIdleWait() {
         OpeningIdleAnimate();
 }
 
-const WaitStep WaitStateTable[17] = {
-    RunScriptStep,    WaitText,       WaitChoice,    WaitWalkToEntrance, WaitWalkDone,      WaitAnimEnd,
-    WaitTextAnimated, WaitListIdle,   WaitTextBlink, WaitWalkSequence,   WaitEnding,        WaitClick,
-    WaitText12,       WaitTextStroll, WaitTimer,     WaitIdleClick,      WaitClickAnimated,
+const WaitStep WaitStateTable[kScriptStateCount] = {
+#define VELUNOR_SCRIPT_STATE_STEP(state, step) step,
+    VELUNOR_SCRIPT_STATES(VELUNOR_SCRIPT_STATE_STEP)
+#undef VELUNOR_SCRIPT_STATE_STEP
 };

@@ -3,7 +3,7 @@
 
 std::atomic<int32_t> g_GameRunning{0};
 std::atomic<int32_t> g_WindowActive{1};
-std::atomic<int32_t> g_GameMode{0};
+std::atomic<GameMode> g_GameMode{kModeScenes};
 std::atomic<int32_t> g_CountdownTimers[8];
 std::atomic<int32_t> g_KeyTable[256];
 std::atomic<int32_t> g_MouseX{0};

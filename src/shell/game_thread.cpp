@@ -74,11 +74,10 @@ namespace {
 
 // One step of each game mode, by GameMode; taken from the call table each frame, so a test's recorder
 // in its place is what runs.
-constexpr int32_t kGameModeCount = 3;
 void (*ShellCalls::*const kModeSteps[kGameModeCount])() = {
-    &ShellCalls::SceneModeTick,  // kModeScenes
-    &ShellCalls::FieldModeTick,  // kModeField
-    &ShellCalls::EventModeTick,  // kModeEvent
+#define VELUNOR_GAME_MODE_STEP(mode, step) &ShellCalls::step,
+    VELUNOR_GAME_MODES(VELUNOR_GAME_MODE_STEP)
+#undef VELUNOR_GAME_MODE_STEP
 };
 
 }  // namespace
@@ -103,7 +102,7 @@ void GameMain() {
         const int32_t mode = g_GameMode.load();
         if (mode >= 0 && mode < kGameModeCount)
             (c.*kModeSteps[mode])();
-        if (g_ScriptState.load() == kScriptStateEnd)
+        if (g_ScriptState.load() == kScriptWaitEnding)
             break;
         PresentFrame();
     }

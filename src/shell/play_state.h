@@ -78,12 +78,56 @@ extern int32_t g_IdleFrame;
 
 // ---- the walk sequence, the gallery and the Load/Save menu ------------------------------------------
 
-// The walk sequence's step; 0 when it has ended.
-extern int32_t g_WalkSequenceState;
-// The gallery's step; a replay's right click sets 2 (back to the list).
-extern int32_t g_GalleryState;
-// The Load/Save menu's step; a click on its icon restarts it at 0.
-extern int32_t g_SaveLoadState;
+// The walk sequence's states in table order, {state, step}; the step functions live with the field.
+// The first state is also the idle one: the sequence has ended when it is back there.
+#define VELUNOR_WALK_SEQUENCE_STATES(X)                \
+    X(kWalkSequenceInit, WalkSequenceInit)             \
+    X(kWalkSequenceShowMap, WalkSequenceShowMap)       \
+    X(kWalkSequenceSpriteWalk, WalkSequenceSpriteWalk) \
+    X(kWalkSequenceScroll, WalkSequenceScroll)         \
+    X(kWalkSequenceSpriteExit, WalkSequenceSpriteExit) \
+    X(kWalkSequenceEnd, WalkSequenceEnd)
+
+enum WalkSequenceState : int32_t {
+#define VELUNOR_WALK_SEQUENCE_ENUM(state, step) state,
+    VELUNOR_WALK_SEQUENCE_STATES(VELUNOR_WALK_SEQUENCE_ENUM)
+#undef VELUNOR_WALK_SEQUENCE_ENUM
+        kWalkSequenceStateCount
+};
+extern WalkSequenceState g_WalkSequenceState;
+// The gallery's states in table order, {state, step}; the steps live with the scenes. A replay's end
+// sends it back to the portraits or to its menu; the menu's item values are the states they lead to.
+#define VELUNOR_GALLERY_STATES(X)                    \
+    X(kGalleryOpen, GalleryOpen)                     \
+    X(kGalleryMenu, GalleryMenuInput)                \
+    X(kGalleryPortraitsEnter, GalleryPortraitsEnter) \
+    X(kGalleryPortraits, GalleryPortraitInput)       \
+    X(kGalleryRunScript, GalleryRunScript)           \
+    X(kGalleryEndingStart, GalleryEndingStart)
+
+enum GalleryState : int32_t {
+#define VELUNOR_GALLERY_ENUM(state, step) state,
+    VELUNOR_GALLERY_STATES(VELUNOR_GALLERY_ENUM)
+#undef VELUNOR_GALLERY_ENUM
+        kGalleryStateCount
+};
+extern GalleryState g_GalleryState;
+// The Load/Save menu's states in table order, {state, step}; the steps live with the scenes. The
+// choice menu's item values are the states it leads to (load 2, save 3).
+#define VELUNOR_SAVE_LOAD_STATES(X)         \
+    X(kSaveLoadOpen, SaveLoadMenuOpen)      \
+    X(kSaveLoadChoose, SaveLoadMenuInput)   \
+    X(kSaveLoadPickLoad, LoadSlotInputStep) \
+    X(kSaveLoadPickSave, SaveSlotInput)
+
+enum SaveLoadState : int32_t {
+#define VELUNOR_SAVE_LOAD_ENUM(state, step) state,
+    VELUNOR_SAVE_LOAD_STATES(VELUNOR_SAVE_LOAD_ENUM)
+#undef VELUNOR_SAVE_LOAD_ENUM
+        kSaveLoadStateCount
+};
+// A click on the menu's icon restarts it at kSaveLoadOpen.
+extern SaveLoadState g_SaveLoadState;
 
 // ---- the field's state that the event scripts read and set ------------------------------------------
 
@@ -100,7 +144,22 @@ extern int32_t g_ShownParty;
 extern int32_t g_Walking;
 // Ticks between two walking steps: 2 fast, 5 normal.
 extern int32_t g_WalkSpeed;
-extern int32_t g_FieldState;
+// The field's states in table order, {state, step}; the steps live with the field. A script's return
+// to the field starts at the set-up.
+#define VELUNOR_FIELD_STATES(X)             \
+    X(kFieldSetUp, SetUpField)              \
+    X(kFieldWalk, FieldTick)                \
+    X(kFieldEnterMapPicker, EnterMapPicker) \
+    X(kFieldMapPicker, MapPickerInput)      \
+    X(kFieldWalkSpeedMenu, WalkSpeedMenuInput)
+
+enum FieldState : int32_t {
+#define VELUNOR_FIELD_ENUM(state, step) state,
+    VELUNOR_FIELD_STATES(VELUNOR_FIELD_ENUM)
+#undef VELUNOR_FIELD_ENUM
+        kFieldStateCount
+};
+extern FieldState g_FieldState;
 // The costume bits that choose the companion's walking sheets: op 0x69 sets them, the field reads them.
 extern uint8_t g_CostumeFlags;
 // Nonzero: the two field buttons are off and the field set-up leaves the cursor hidden.

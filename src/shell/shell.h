@@ -11,7 +11,6 @@
 // Each is a 32-bit value stored and loaded whole: the UI thread writes input, the game thread reads it.
 extern std::atomic<int32_t> g_GameRunning;
 extern std::atomic<int32_t> g_WindowActive;
-extern std::atomic<int32_t> g_GameMode;
 extern std::atomic<int32_t> g_CountdownTimers[8];
 extern std::atomic<int32_t> g_KeyTable[256];
 extern std::atomic<int32_t> g_MouseX;
@@ -34,8 +33,20 @@ extern unsigned g_TimerId;
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.
 void DecrementIfNonzero(std::atomic<int32_t>& counter);
 
-// g_GameMode: which side of the game the frame loop steps.
-enum GameMode : int32_t { kModeScenes = 0, kModeField = 1, kModeEvent = 2 };
+// Which side of the game the frame loop steps, {mode, step of the shell's call table}: the scene
+// modes and menus, the field map, the event mode. The enum and the frame loop's dispatch come from it.
+#define VELUNOR_GAME_MODES(X)     \
+    X(kModeScenes, SceneModeTick) \
+    X(kModeField, FieldModeTick)  \
+    X(kModeEvent, EventModeTick)
+
+enum GameMode : int32_t {
+#define VELUNOR_GAME_MODE_ENUM(mode, step) mode,
+    VELUNOR_GAME_MODES(VELUNOR_GAME_MODE_ENUM)
+#undef VELUNOR_GAME_MODE_ENUM
+        kGameModeCount
+};
+extern std::atomic<GameMode> g_GameMode;
 
 enum ErrorCode { kErrOutOfMemory = 0, kErrFileOpen = 1, kErrSurfaceAlloc = 2, kErrFileCreate = 3 };
 

@@ -42,8 +42,8 @@ void EnterTheDay() {
     LoadScheduleFile("P_SCHED.DAT");
     LoadMessageFile("P_MAIN.MSG");
     InvalidateDrawnOrigins();
-    g_FieldState = 0;
-    g_GameMode = 1;
+    g_FieldState = kFieldSetUp;
+    g_GameMode = kModeField;
 }
 
 demorun::Run RunDay(int startHour, const std::string& input) {

@@ -516,10 +516,10 @@ TEST_F(DemoData, APickedPlaceIsReachedFromTheStart) {
             g_CellHistory[0] = g_PlayerCell;
             MapPos target;
             ASSERT_TRUE(WalkPositionFor(i, &target));
-            g_FieldState = 3;
+            g_FieldState = kFieldMapPicker;
             g_WalkTarget = target;
             StartWalk();
-            g_FieldState = 1;
+            g_FieldState = kFieldWalk;
             bool entered = false;
             for (int step = 0; step < 3000 && g_Walking && !entered; ++step) {
                 ContinueWalk();

@@ -38,8 +38,8 @@ void EnterTheField() {
     g_Calendar = {4, 2, 10, 0, 1, 0xFFFF};
     LoadMessageFile("P_MAIN.MSG");
     InvalidateDrawnOrigins();
-    g_FieldState = 0;
-    g_GameMode = 1;
+    g_FieldState = kFieldSetUp;
+    g_GameMode = kModeField;
 }
 
 demorun::Run RunField(const std::string& script) {

@@ -38,13 +38,13 @@ bool g_StartAtOpening = false;
 // back to the title menu: the prologue before it and the list sequence after it are scenes with tests
 // of their own.
 void SceneStep() {
-    if (g_StartAtOpening && g_SceneMode == 4) {
-        g_SceneMode = 49;
-        g_OpeningScriptState = 0;
+    if (g_StartAtOpening && g_SceneMode == kSceneOpeningStart) {
+        g_SceneMode = kSceneOpeningScript;
+        g_OpeningScriptState = kOpeningLoad;
     }
-    if (g_StartAtOpening && g_SceneMode == 50) {
+    if (g_StartAtOpening && g_SceneMode == kSceneListIntro) {
         DebugPrint("scene mode 50 reached, back to the title menu");
-        g_SceneMode = 1;
+        g_SceneMode = kSceneTitleMenuBuild;
     }
     SceneModeTick();
 }

@@ -88,7 +88,7 @@ PrologueRun RunPrologue() {
                 if (g_SceneMode != before)
                     Modes().push_back(std::to_string(g_SceneMode) + " " + std::to_string(g_Frame));
                 // The opening script's mode ends the run: the prologue has handed over.
-                if (g_SceneMode == 49)
+                if (g_SceneMode == kSceneOpeningScript)
                     g_KeyTable[1] = 1;
             };
         },

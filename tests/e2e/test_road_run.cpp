@@ -223,8 +223,8 @@ void EnterTheLastDay() {
     OpAppendEventFile("P_403.DAT");
     LoadScheduleFile("P_SCHED.DAT");
     GotoLabel(0x96);
-    g_EventModeState = 1;
-    g_GameMode = 2;
+    g_EventModeState = kEventRunScript;
+    g_GameMode = kModeEvent;
 }
 
 // Day 3's two lines, the picker and the square, the meeting, "say nothing", her answer, the quiet

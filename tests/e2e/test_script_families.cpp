@@ -48,7 +48,7 @@ void StartFamilyScript() {
     SelectMapSet(0);
     LoadEventFile("FAMILY.DAT");
     GotoLabel(0);
-    g_GameMode = 2;
+    g_GameMode = kModeEvent;
 }
 
 void StepAndRecord() {

@@ -34,8 +34,8 @@ void SceneStep() {
         g_LastMode = g_SceneMode;
         DebugPrint("scene mode %d entered", g_SceneMode);
     }
-    if (g_SceneMode == 4 || g_SceneMode == 50) {
-        g_SceneMode = 1;
+    if (g_SceneMode == kSceneOpeningStart || g_SceneMode == kSceneListIntro) {
+        g_SceneMode = kSceneTitleMenuBuild;
         return;
     }
     SceneModeTick();

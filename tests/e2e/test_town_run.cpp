@@ -99,8 +99,8 @@ void EnterTown() {
     LoadScheduleFile("P_SCHED.DAT");
     LoadMessageFile("P_MAIN.MSG");
     InvalidateDrawnOrigins();
-    g_FieldState = 0;
-    g_GameMode = 1;
+    g_FieldState = kFieldSetUp;
+    g_GameMode = kModeField;
 }
 
 struct TownRun : headless::Run {

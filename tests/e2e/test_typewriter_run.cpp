@@ -29,7 +29,7 @@ void StartDemoScript() {
     RestorePalette();
     LoadEventFile("TW_DEMO.DAT");
     GotoLabel(0);
-    g_GameMode = 2;
+    g_GameMode = kModeEvent;
 }
 
 using DemoRun = headless::Run;

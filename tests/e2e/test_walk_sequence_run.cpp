@@ -73,7 +73,7 @@ WalkRun RunWalk(int town) {
                 if (g_Steps++ == 0)
                     g_SaveBlock.StoryFlags[0] = g_Town == 2 ? kFlagSecondMap : 0;
                 WalkSequenceTick();
-                if (g_WalkSequenceState == 0)
+                if (g_WalkSequenceState == kWalkSequenceInit)
                     g_KeyTable[1] = 1;
             };
         },

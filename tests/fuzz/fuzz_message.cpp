@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_RightButton = (buttons >> ((step + 3) % 8)) & (step & 1);
         MessageTick();
         for (auto& c : g_CountdownTimers) DecrementIfNonzero(c);
-        if (g_MessageState < 0 || g_MessageState > 7 || g_TextColumn >= kMessageLineChars ||
-            g_LineStart < (g_MessageState == 0 ? 0 : kMessageFirstLine) || g_LineStart > kMessageLastLine)
+        if (g_MessageState < 0 || g_MessageState >= kMessageStateCount || g_TextColumn >= kMessageLineChars ||
+            g_LineStart < (g_MessageState == kMessageStart ? 0 : kMessageFirstLine) ||
+            g_LineStart > kMessageLastLine)
             std::abort();
     }
     // With a click every eight steps, every text ends within its budget.

@@ -49,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_OpeningScriptSize = static_cast<uint32_t>(size);
     g_ScriptPc = 0;
     g_ScriptFileSize = 0;
-    g_SceneMode = 49;
-    g_OpeningScriptState = 1;
-    g_GameMode = 0;
+    g_SceneMode = kSceneOpeningScript;
+    g_OpeningScriptState = kOpeningRun;
+    g_GameMode = kModeScenes;
     SetDrawPage(0);
     SetShownPage(0);
     fuzz::InputBounds bounds(kAllocationsPerInput, kTicksPerInput);
-    for (int frame = 0; frame < 8 && g_SceneMode == 49; ++frame) {
+    for (int frame = 0; frame < 8 && g_SceneMode == kSceneOpeningScript; ++frame) {
         AnimStep();
         ClearStepFlag();
         MessageTick();
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_CountdownTimers[2] = 0;
         g_ListBusy = 0;
         g_Walking = 0;
-        g_GameMode = 0;
+        g_GameMode = kModeScenes;
     }
     AnimReleaseAll();
     return 0;

@@ -45,7 +45,7 @@ void ResetGame() {
     g_Calendar = {4, 9, 11, 20, 3, 0};
     std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
     g_GameMode = kModeScenes;
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
     g_SaveMenuFlags = 0;
     g_UnlockFlags = 0x40;
     g_LeftButton = g_RightButton = 0;

@@ -41,7 +41,7 @@ bool FreshScriptBuffer() {
     g_ScriptFileSize = 0;
     g_ScriptPc = 0;
     g_ScriptRunPos = 0;
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
     g_EventReturnPtr = -1;
     return true;
 }

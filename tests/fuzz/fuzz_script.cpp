@@ -60,15 +60,15 @@ void ResetPlay(uint8_t hour, uint8_t minute, uint8_t place) {
     g_VisitedPlaces = 0;
     g_VisitCount = 0;
     g_TextNumber = 0;
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
     g_AnimStep = 0;
     g_WalkerFlags = 1;
     g_WalkerPos = {114, 64};
     g_Walking = 0;
-    g_WalkSequenceState = 0;
-    g_FieldState = 1;
-    g_GameMode = 2;
-    g_EventModeState = 1;
+    g_WalkSequenceState = kWalkSequenceInit;
+    g_FieldState = kFieldWalk;
+    g_GameMode = kModeEvent;
+    g_EventModeState = kEventRunScript;
     g_LeftButton = g_RightButton = 0;
     for (auto& c : g_CountdownTimers) c = 0;
     SetDrawPage(0);
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             g_SaveMenuFlags = 0;
             GotoLabel(secondLabel);
         }
-        if (g_ScriptState == kScriptStateEnd)
+        if (g_ScriptState == kScriptWaitEnding)
             break;
     }
     (void)LastPictureName();

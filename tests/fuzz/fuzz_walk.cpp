@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool startSound = Sound();
     g_WalkerFlags = 1;
     g_Walking = 0;
-    g_FieldState = 1;
+    g_FieldState = kFieldWalk;
     g_SameDirSteps = static_cast<uint8_t>(next());
     g_WalkDirection = next() & 3;
     ComputeScroll();
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int records = 0; records < 16 && at + 3 <= size; ++records) {
         const int kind = next(), x = next(), y = next();
         if (kind % 3 == 0) {
-            g_FieldState = (kind & 4) ? 3 : 1;
+            g_FieldState = (kind & 4) ? kFieldMapPicker : kFieldWalk;
             g_WalkTarget = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
             StartWalk();
         } else {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else
                 SetClickTarget();
         }
-        g_FieldState = 1;
+        g_FieldState = kFieldWalk;
         int steps = 0;
         for (; g_Walking && steps <= kWalkStepBudget + 1; ++steps) {
             ContinueWalk();

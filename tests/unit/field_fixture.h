@@ -53,8 +53,8 @@ class FieldMap {
         g_MapBuffer = g_MapCells = buffer_.get();
         g_TileSheet = nullptr;
         g_SaveBlock = {};
-        g_GameMode = 1;
-        g_FieldState = 1;
+        g_GameMode = kModeField;
+        g_FieldState = kFieldWalk;
         g_WalkerFlags = 1;
         g_ShownParty = 0;
         g_Walking = 0;
@@ -74,8 +74,8 @@ class FieldMap {
     }
     void ReleaseField() {
         g_MapBuffer = g_MapCells = nullptr;
-        g_GameMode = 0;
-        g_FieldState = 0;
+        g_GameMode = kModeScenes;
+        g_FieldState = kFieldSetUp;
     }
 
     void Fill(char c) {

@@ -409,6 +409,19 @@ TEST_F(DisplayPalette, TheProgramsOwnBitmapResourceComesBeforeAFileOfThatName) {
     EXPECT_EQ(FindResourceA(nullptr, "nothing", RT_BITMAP), nullptr);
 }
 
+// A program that registers a name again (a test run twice, say) is answered with its newest bitmap,
+// never with the block it registered first and may since have freed.
+TEST(BitmapResources, ANameRegisteredAgainAnswersWithItsNewestBitmap) {
+    static const uint8_t first[4] = {1, 2, 3, 4};
+    static const uint8_t second[2] = {9, 8};
+    RegisterBitmapResource("TWICE.BMP", first, sizeof first);
+    RegisterBitmapResource("twice.bmp", second, sizeof second);
+    HRSRC found = FindResourceA(nullptr, "Twice.bmp", RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(LockResource(LoadResource(nullptr, found)), static_cast<const void*>(second));
+    EXPECT_EQ(SizeofResource(nullptr, found), sizeof second);
+}
+
 quvtest::Bytes Riff(uint16_t version, uint16_t count, int held) {
     quvtest::Bytes b(24 + 4 * held, 0);
     std::memcpy(b.data(), "RIFF", 4);

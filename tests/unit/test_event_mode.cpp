@@ -21,12 +21,12 @@ class EventMode : public ::testing::Test {
         RegisterShellResources();
         g_SaveBlock = {};
         g_Calendar = {4, 2, 10, 0, 1, 0};
-        g_EventModeState = 0;
-        g_GameMode = 2;
+        g_EventModeState = kEventEnterArea;
+        g_GameMode = kModeEvent;
     }
     void TearDown() override {
         ResetScriptBuffersForTest();
-        g_GameMode = 0;
+        g_GameMode = kModeScenes;
         g_SaveBlock = {};
     }
     bool Logged(const std::string& utf8) const { return fieldtest::Logged(rec_, utf8); }
@@ -119,13 +119,13 @@ TEST_F(EventMode, EnteringAPlaceLoadsTheMapsFileJumpsToItsLabelAndAdvancesTheClo
         g_SaveBlock.StoryFlags[0] = c.flags;
         g_Calendar = {4, 2, 10, 0, 1, 0};
         g_WalkerPos = {static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y)};
-        g_EventModeState = 0;
-        g_ScriptState = 3;
+        g_EventModeState = kEventEnterArea;
+        g_ScriptState = kScriptWaitWalkToEntrance;
         EventModeTick();
-        EXPECT_EQ(g_EventModeState, 1);
+        EXPECT_EQ(g_EventModeState, kEventRunScript);
         EXPECT_EQ(g_CurrentArea, c.area);
         EXPECT_EQ(g_CurrentPlace, c.area);
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
         ASSERT_LT(g_ScriptPc + 1, g_ScriptBufferSize);
         EXPECT_EQ(g_ScriptBuffer[g_ScriptPc], c.file);
         EXPECT_EQ(g_ScriptBuffer[g_ScriptPc + 1], c.label);
@@ -172,11 +172,11 @@ TEST_F(EventMode, TheEndOfAnEventReturnsToTheFieldWhichSetsItselfUpAfresh) {
     g_WalkerFlags = 0xF003;
     g_DrawnOrigin[0] = {3, 4};
     g_DrawnOrigin[1] = {5, 6};
-    g_FieldState = 3;
+    g_FieldState = kFieldMapPicker;
     uint32_t pos = 0;
     OpcodeTable[0x1C](pos);
-    EXPECT_EQ(g_GameMode.load(), 1);
-    EXPECT_EQ(g_FieldState, 0);
+    EXPECT_EQ(g_GameMode.load(), kModeField);
+    EXPECT_EQ(g_FieldState, kFieldSetUp);
     EXPECT_EQ(g_WalkerFlags, 3);
     EXPECT_EQ(g_FacingHistory[0], 0);
     EXPECT_EQ(g_WalkFrame, 0);
@@ -217,14 +217,14 @@ TEST_F(EventMode, ShowTextSetsTheTextNumberAndWaits) {
     const uint8_t code[] = {0x34, 0x12, 0x54, 0x00};
     g_ScriptBuffer = code;
     g_ScriptBufferSize = sizeof code;
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
     uint32_t pos = 0;
     OpcodeTable[0x03](pos);
     EXPECT_EQ(g_TextNumber, 0x1234);
-    EXPECT_EQ(g_ScriptState.load(), 1);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitText);
     EXPECT_EQ(pos, 2u);
     EXPECT_FALSE(Logged("文字編號"));
-    g_ScriptState = 0;
+    g_ScriptState = kScriptRunning;
     OpcodeTable[0x03](pos);
     EXPECT_EQ(g_TextNumber, 84);
     EXPECT_TRUE(Logged("文字編號 84"));

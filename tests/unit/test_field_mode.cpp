@@ -13,12 +13,12 @@ class Field : public pagestest::GameScreen, public fieldtest::FieldMap {
         GameScreen::SetUp();
         PrepareField();
         g_GameRunning = 0;  // no tick here: the marker's one-tick wait returns at once
-        g_FieldState = 0;
+        g_FieldState = kFieldSetUp;
         g_FieldMusic = 0;
         g_CurrentTrack = -1;
         g_WalkerPos = {60, 40};
         FieldModeTick();  // the set-up
-        ASSERT_EQ(g_FieldState, 1);
+        ASSERT_EQ(g_FieldState, kFieldWalk);
         MarkerDrawn();
     }
     void TearDown() override {
@@ -61,19 +61,25 @@ TEST_F(Field, TheSetUpShowsTheMapOnBothPagesAndPlaysTheFieldMusicOnce) {
 
 TEST_F(Field, TheSpeedButtonOpensTheMenuOnlyInTheFieldWithButtonsOnAndNoWalk) {
     struct Case {
-        int mode;
+        GameMode mode;
         uint8_t buttonsOff;
         int32_t walking;
         int x;
-        int state;
-    } cases[] = {{1, 0, 0, 20, 4}, {1, 0, 0, 32, 4}, {1, 0, 0, 33, 1},  {1, 1, 0, 20, 1},
-                 {1, 0, 1, 20, 1}, {2, 0, 0, 20, 1}, {1, 0, 0, 608, 2}, {1, 0, 0, 600, 1}};
+        FieldState state;
+    } cases[] = {{kModeField, 0, 0, 20, kFieldWalkSpeedMenu},
+                 {kModeField, 0, 0, 32, kFieldWalkSpeedMenu},
+                 {kModeField, 0, 0, 33, kFieldWalk},
+                 {kModeField, 1, 0, 20, kFieldWalk},
+                 {kModeField, 0, 1, 20, kFieldWalk},
+                 {kModeEvent, 0, 0, 20, kFieldWalk},
+                 {kModeField, 0, 0, 608, kFieldEnterMapPicker},
+                 {kModeField, 0, 0, 600, kFieldWalk}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.buttonsOff) + " " +
                      std::to_string(c.walking) + " x " + std::to_string(c.x));
         Release();
         g_FieldInputLatch = 0;
-        g_FieldState = 1;
+        g_FieldState = kFieldWalk;
         g_GameMode = c.mode;
         g_FieldButtonsOff = c.buttonsOff;
         g_Walking = c.walking;
@@ -90,7 +96,7 @@ TEST_F(Field, TheSpeedButtonOpensTheMenuOnlyInTheFieldWithButtonsOnAndNoWalk) {
             WalkSpeedMenuInput();
             Press(false, 300, 200);
             WalkSpeedMenuInput();
-            EXPECT_EQ(g_FieldState, 1);
+            EXPECT_EQ(g_FieldState, kFieldWalk);
         }
     }
 }
@@ -98,17 +104,17 @@ TEST_F(Field, TheSpeedButtonOpensTheMenuOnlyInTheFieldWithButtonsOnAndNoWalk) {
 TEST_F(Field, AHeldPressOpensOnceAndARightClickThatClosesStartsNoWalk) {
     Press(true, 20, 340);
     FieldModeTick();
-    ASSERT_EQ(g_FieldState, 4);
+    ASSERT_EQ(g_FieldState, kFieldWalkSpeedMenu);
     // Still held: the menu stays and takes no click.
     for (int i = 0; i < 3; ++i) FieldModeTick();
-    EXPECT_EQ(g_FieldState, 4);
+    EXPECT_EQ(g_FieldState, kFieldWalkSpeedMenu);
     Release();
     FieldModeTick();
-    EXPECT_EQ(g_FieldState, 4);
+    EXPECT_EQ(g_FieldState, kFieldWalkSpeedMenu);
     const int32_t speed = g_WalkSpeed;
     Press(false, 300, 100);  // closes, keeps the speed
     FieldModeTick();
-    EXPECT_EQ(g_FieldState, 1);
+    EXPECT_EQ(g_FieldState, kFieldWalk);
     EXPECT_EQ(g_WalkSpeed, speed);
     // The same right press goes on into the field: no walk starts from it.
     for (int i = 0; i < 3; ++i) FieldModeTick();
@@ -129,18 +135,18 @@ TEST_F(Field, ThePickerClosesOnTheExitIconOrARightClickAndRedrawsBothPagesInFull
         FieldModeTick();
         Press(true, 620, 340);
         FieldModeTick();
-        ASSERT_EQ(g_FieldState, 2);
+        ASSERT_EQ(g_FieldState, kFieldEnterMapPicker);
         FieldModeTick();
-        ASSERT_EQ(g_FieldState, 3);
+        ASSERT_EQ(g_FieldState, kFieldMapPicker);
         FieldModeTick();  // still held: not taken as the exit
-        EXPECT_EQ(g_FieldState, 3);
+        EXPECT_EQ(g_FieldState, kFieldMapPicker);
         Release();
         FieldModeTick();
-        EXPECT_EQ(g_FieldState, 3);
+        EXPECT_EQ(g_FieldState, kFieldMapPicker);
         // A click on no place leaves the picker as it is.
         Press(true, 10, 390);
         FieldModeTick();
-        EXPECT_EQ(g_FieldState, 3);
+        EXPECT_EQ(g_FieldState, kFieldMapPicker);
         Release();
         FieldModeTick();
         const uint64_t before = g_MapTilesDrawn;
@@ -149,7 +155,7 @@ TEST_F(Field, ThePickerClosesOnTheExitIconOrARightClickAndRedrawsBothPagesInFull
         else
             Press(true, 620, 340);
         FieldModeTick();
-        EXPECT_EQ(g_FieldState, 1);
+        EXPECT_EQ(g_FieldState, kFieldWalk);
         EXPECT_EQ(g_MapTilesDrawn - before, 608u);
         FieldModeTick();  // the other page catches up in full
         EXPECT_EQ(g_MapTilesDrawn - before, 2 * 608u);
@@ -175,7 +181,7 @@ TEST_F(Field, PickingAPlaceWalksToItsPositionOnEitherMap) {
             Release();
             g_Walking = 0;
             g_FieldInputLatch = 0;
-            g_FieldState = 3;
+            g_FieldState = kFieldMapPicker;
             PlaceAt(100, 30);
             const HotspotRect& r = list.rects[i];
             Press(true, static_cast<int>(r.right), static_cast<int>(r.bottom));
@@ -183,7 +189,7 @@ TEST_F(Field, PickingAPlaceWalksToItsPositionOnEitherMap) {
             g_SaveMenuFlags = 0x80;
             MapPickerInput();
             g_SaveMenuFlags = 0;
-            EXPECT_EQ(g_FieldState, 1);
+            EXPECT_EQ(g_FieldState, kFieldWalk);
             MapPos want;
             ASSERT_TRUE(WalkPositionFor(i, &want));
             const MapPos got = (g_DetourActive & 1) ? g_RealWalkTarget : g_WalkTarget;
@@ -204,8 +210,8 @@ TEST_F(Field, AnEntranceUnderTheFeetHandsOverBeforeAnyWalkingStep) {
         Fill('.');
         Set(31, 21, 'D');
         PlaceAt(60, 40);
-        g_GameMode = 1;
-        g_EventModeState = 1;
+        g_GameMode = kModeField;
+        g_EventModeState = kEventRunScript;
         g_Walking = c.walking;
         g_WalkTarget = {10, 10};
         g_CountdownTimers[0] = c.delay;
@@ -213,8 +219,8 @@ TEST_F(Field, AnEntranceUnderTheFeetHandsOverBeforeAnyWalkingStep) {
         if (c.left)
             Press(true, 10, 10);
         FieldTick();
-        EXPECT_EQ(g_GameMode.load(), 2);
-        EXPECT_EQ(g_EventModeState, 0);
+        EXPECT_EQ(g_GameMode.load(), kModeEvent);
+        EXPECT_EQ(g_EventModeState, kEventEnterArea);
         EXPECT_EQ(g_Walking, 0);
         EXPECT_EQ(g_WalkerPos.x, 60);
         EXPECT_EQ(g_WalkerPos.y, 40);
@@ -231,7 +237,7 @@ TEST_F(Field, TheWalkSpeedMenuLendsItsOwnTextAndBlockAndGivesTheBuffersBack) {
     g_ScriptPc = 1;
     Press(true, 20, 340);
     FieldModeTick();
-    ASSERT_EQ(g_FieldState, 4);
+    ASSERT_EQ(g_FieldState, kFieldWalkSpeedMenu);
     EXPECT_EQ(g_ScriptBuffer, WalkSpeedMenu.block);
     EXPECT_EQ(g_ScriptPc, 2u);
     EXPECT_EQ(g_ScriptBuffer[g_ScriptPc], 2);
@@ -244,7 +250,7 @@ TEST_F(Field, TheWalkSpeedMenuLendsItsOwnTextAndBlockAndGivesTheBuffersBack) {
     FieldModeTick();
     Press(false, 100, 100);
     FieldModeTick();
-    EXPECT_EQ(g_FieldState, 1);
+    EXPECT_EQ(g_FieldState, kFieldWalk);
     EXPECT_EQ(g_ScriptBuffer, script);
     EXPECT_EQ(g_ScriptBufferSize, sizeof script);
     EXPECT_EQ(g_MessageBuffer, message);
@@ -266,13 +272,13 @@ TEST_F(Field, AClickOnASpeedItemSetsThatSpeedAndClosesTheMenu) {
         FieldModeTick();
         Press(true, 20, 340);
         FieldModeTick();
-        ASSERT_EQ(g_FieldState, 4);
+        ASSERT_EQ(g_FieldState, kFieldWalkSpeedMenu);
         Release();
         FieldModeTick();
         ASSERT_GT(g_MenuHitRight, g_MenuHitLeft) << "the menu was not laid out";
         Press(true, g_MenuHitLeft + 4, g_MenuHitTop + kMenuRowPixels * (c.item - 1) + 4);
         FieldModeTick();
-        EXPECT_EQ(g_FieldState, 1) << c.item;
+        EXPECT_EQ(g_FieldState, kFieldWalk) << c.item;
         EXPECT_EQ(g_WalkSpeed, c.speed) << c.item;
     }
 }

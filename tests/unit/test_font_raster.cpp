@@ -212,6 +212,8 @@ TEST(FontFace, AFaceNameIsCutAsTheLogfontFieldHoldsItOnACharacterBoundary) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},  // 36: 31 remain
     };
     for (const Case& k : cases) {
+        // A name resolved before (by an earlier case or run) answers from the cache without a line.
+        gdi::ShutdownFonts();
         testhost::ScopedHost rec{testhost::Options{.boxesInLog = true}};
         std::vector<char> field(k.field.begin(), k.field.end());
         if (field.size() < 32)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -438,16 +440,29 @@ class MciDecoderTest : public MciTest, public ::testing::WithParamInterface<Deco
 
 // The silent disc reads lengths from the tracks' own headers; SDL and its mixer (and the libraries
 // they bring) are loaded only for a track whose length only a decoder knows.
+// A library once loaded stays for the life of the process, and an earlier test (or an earlier run of
+// this one) may have loaded it: the disc is opened in a freshly started copy of this program, which
+// reports what it found loaded.
 TEST_P(MciDecoderTest, SdlIsLoadedOnlyWhenADecoderMustMeasureATrack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const DecoderCase& c = GetParam();
-    ASSERT_FALSE(LibraryLoaded("libSDL2")) << "loaded before the disc was opened";
-    auto music = folder_.Music();
-    disctest::WriteTrack(music / "Track02.wav", 1);
-    ASSERT_TRUE(wavwrite::WriteFile((music / c.file).string(), c.bytes));
-    MCIDEVICEID id = 0;
-    ASSERT_EQ(Open(&id), 0u);
-    EXPECT_EQ(LibraryLoaded("libSDL2-2.0"), c.decoderLoaded);
-    EXPECT_EQ(LibraryLoaded("libSDL2_mixer"), c.decoderLoaded);
+    const auto child = [&] {
+        if (LibraryLoaded("libSDL2")) {
+            std::fprintf(stderr, "loaded before the disc was opened\n");
+            std::_Exit(1);
+        }
+        auto music = folder_.Music();
+        disctest::WriteTrack(music / "Track02.wav", 1);
+        MCIDEVICEID id = 0;
+        if (!wavwrite::WriteFile((music / c.file).string(), c.bytes) || Open(&id) != 0) {
+            std::fprintf(stderr, "the disc did not open\n");
+            std::_Exit(1);
+        }
+        std::fprintf(stderr, "sdl %d mixer %d\n", LibraryLoaded("libSDL2-2.0") ? 1 : 0,
+                     LibraryLoaded("libSDL2_mixer") ? 1 : 0);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), c.decoderLoaded ? "sdl 1 mixer 1" : "sdl 0 mixer 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(

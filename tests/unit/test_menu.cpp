@@ -313,7 +313,7 @@ TEST_F(Menu, ScriptChoicesGrabOnceUntilTheFlagIsReset) {
     auto choose = [&](int item) {
         LendScript(ChoiceScript(0x5F, 0x0301, 226, 190));
         EXPECT_TRUE(RunScript());
-        EXPECT_EQ(g_ScriptState.load(), 2);
+        EXPECT_EQ(g_ScriptState.load(), kScriptWaitChoice);
         EXPECT_EQ(g_ScriptPc, 5u);  // on the first label byte
         Point(80, item == 1 ? 340 : 360, true);
         int label = 0;
@@ -322,7 +322,7 @@ TEST_F(Menu, ScriptChoicesGrabOnceUntilTheFlagIsReset) {
         // What the choice wait does with a click.
         MenuRestoreUnder();
         GotoLabel(label);
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
         Point(0, 0);
     };
     choose(2);
@@ -373,7 +373,7 @@ TEST_F(Menu, AChoiceWhoseEntryOrLabelsAreMissingShowsNothingAndStopsTheRun) {
         const std::vector<uint8_t> before = Page(0);
         capture->lines.clear();
         EXPECT_FALSE(RunScript());
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
         EXPECT_EQ(g_ScriptPc, 0u);
         EXPECT_EQ(g_TextNumber, 0u);
         EXPECT_TRUE(Logged(c.why));
@@ -403,16 +403,16 @@ TEST_F(Menu, Op17JumpsToTheDayEndLabelWhenTheDayIsOverAndOtherwiseOffersTheChoic
         const std::vector<uint8_t> before = Page(0);
         RunScript();
         if (c.over) {
-            EXPECT_EQ(g_ScriptState.load(), 0);
+            EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
             EXPECT_EQ(g_ScriptPc, static_cast<uint32_t>(script_.size() - 1)) << "at label 0xFD";
             EXPECT_EQ(Page(0), before);
         } else {
-            EXPECT_EQ(g_ScriptState.load(), 2);
+            EXPECT_EQ(g_ScriptState.load(), kScriptWaitChoice);
             EXPECT_EQ(g_ScriptPc, 5u);
             MenuRestoreUnder();
         }
         MenuSetGrabbed(0);
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
     }
     g_Calendar = saved;
     g_SaveBlock = {};

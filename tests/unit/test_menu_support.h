@@ -70,7 +70,7 @@ class MenuScreen : public pagestest::GameScreen {
         g_ScriptBuffer = nullptr;
         g_ScriptBufferSize = 0;
         g_ScriptPc = 0;
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_LeftButton = 0;
         g_RightButton = 0;
         g_CursorVisible = 1;

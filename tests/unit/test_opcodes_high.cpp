@@ -36,23 +36,23 @@ class OpsHigh : public scripttest::ScriptTest {
         g_EventReturnPtr = -1;
         g_SaveMenuFlags = 0;
         g_GameRunning = 0;  // the blocking waits return at once
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_SharedLatch = 0;
         g_WalkerFlags = 0;
         g_ShownParty = 0;
         g_ListBusy = 0;
         g_TextNumber = 0;
-        g_GalleryState = 5;
+        g_GalleryState = kGalleryEndingStart;
         g_VisitedPlaces = 0;
         g_VisitCount = 0;
         for (auto& c : g_CountdownTimers) c = 0;
     }
     void TearDown() override {
         g_SaveMenuFlags = 0;
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_ListBusy = 0;
         g_TextNumber = 0;
-        g_GalleryState = 0;
+        g_GalleryState = kGalleryOpen;
         ScriptTest::TearDown();
     }
     // Label 1 runs `body`; each label in `targets` sets the place to its own number and ends.
@@ -432,23 +432,24 @@ TEST_F(OpsHigh, TheDayTitleGlyphsAreFourTheTitleTheTwoDigitsAndTheClose) {
 struct Instance {
     const char* body;
     std::function<void()> setup;
-    int state;  // 0: the run went on behind it
+    ScriptState state;  // kScriptRunning: the run went on behind it
     std::function<void()> check;
 };
 
 TEST_F(OpsHigh, EachStateInstructionRunsFromAKnownState) {
     const Instance cases[] = {
-        {"OpSetFieldButtonsOff 3", [] { g_FieldButtonsOff = 0; }, 0, [] { EXPECT_EQ(g_FieldButtonsOff, 3); }},
+        {"OpSetFieldButtonsOff 3", [] { g_FieldButtonsOff = 0; }, kScriptRunning,
+         [] { EXPECT_EQ(g_FieldButtonsOff, 3); }},
         {"OpSetWalkerPos 0x9D, 0x5F",
          [] {
              g_WalkerPos = {1, 1};
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_WalkerPos.x, 157);
              EXPECT_EQ(g_WalkerPos.y, 95);
          }},
-        {"OpSetCalendar 5, 12, 18, 30, 6", [] { g_Calendar = {4, 2, 8, 0, 0, 0}; }, 0,
+        {"OpSetCalendar 5, 12, 18, 30, 6", [] { g_Calendar = {4, 2, 8, 0, 0, 0}; }, kScriptRunning,
          [] {
              EXPECT_EQ(g_Calendar.Month, 5);
              EXPECT_EQ(g_Calendar.Day, 12);
@@ -457,23 +458,25 @@ TEST_F(OpsHigh, EachStateInstructionRunsFromAKnownState) {
              EXPECT_EQ(g_Calendar.Weekday, 6);
              EXPECT_EQ(g_Calendar.RedrawFlags, 0xFFFF);
          }},
-        {"OpSetParty 0x0105", [] { g_WalkerFlags = 0x3001; }, 0, [] { EXPECT_EQ(g_WalkerFlags, 0x0105); }},
-        {"OpTextWithListBusy 0x0300, 0x0102", [] { g_ListBusy = 0x0004; }, 1,
+        {"OpSetParty 0x0105", [] { g_WalkerFlags = 0x3001; }, kScriptRunning,
+         [] { EXPECT_EQ(g_WalkerFlags, 0x0105); }},
+        {"OpTextWithListBusy 0x0300, 0x0102", [] { g_ListBusy = 0x0004; }, kScriptWaitText,
          [] {
              EXPECT_EQ(g_ListBusy.load(), 0x0304);
              EXPECT_EQ(g_TextNumber, 0x0102u);
          }},
-        {"OpWaitListIdle", {}, 7, {}},
-        {"OpResetAnims", [] { g_AnimFlags[3] = kAnimInUse | kAnimPlaying; }, 0,
+        {"OpWaitListIdle", {}, kScriptWaitListIdle, {}},
+        {"OpResetAnims", [] { g_AnimFlags[3] = kAnimInUse | kAnimPlaying; }, kScriptRunning,
          [] { EXPECT_EQ(g_AnimFlags[3], 0); }},
-        {"OpSetCostume 0x0104", [] { g_CostumeFlags = 0; }, 0, [] { EXPECT_EQ(g_CostumeFlags, 0x04); }},
-        {"OpTextWalkSequence 0x0203", {}, 9, [] { EXPECT_EQ(g_TextNumber, 0x0203u); }},
-        {"OpEndGame", {}, 10, {}},
-        {"0x92", {}, 10, {}},
-        {"OpWaitListIdleClear", {}, 7, {}},
-        {"OpTextWithListBusyWait 1, 0x0104", [] { g_MessageState = 4; }, 7,
+        {"OpSetCostume 0x0104", [] { g_CostumeFlags = 0; }, kScriptRunning,
+         [] { EXPECT_EQ(g_CostumeFlags, 0x04); }},
+        {"OpTextWalkSequence 0x0203", {}, kScriptWaitWalkSequence, [] { EXPECT_EQ(g_TextNumber, 0x0203u); }},
+        {"OpEndGame", {}, kScriptWaitEnding, {}},
+        {"0x92", {}, kScriptWaitEnding, {}},
+        {"OpWaitListIdleClear", {}, kScriptWaitListIdle, {}},
+        {"OpTextWithListBusyWait 1, 0x0104", [] { g_MessageState = kMessageEndWait; }, kScriptWaitListIdle,
          [] {
-             EXPECT_EQ(g_MessageState, 0);
+             EXPECT_EQ(g_MessageState, kMessageStart);
              EXPECT_EQ(g_ListBusy.load(), 1);
              EXPECT_EQ(g_TextNumber, 0x0104u);
          }},
@@ -483,32 +486,34 @@ TEST_F(OpsHigh, EachStateInstructionRunsFromAKnownState) {
              g_AnimFlags[4] = kAnimInUse | kAnimPlaying;
              g_AnimCountdown[4] = 50;
          },
-         0, [] { EXPECT_EQ(g_AnimCountdown[4].load(), 0) << "the channel in variable 2 was held"; }},
+         kScriptRunning,
+         [] { EXPECT_EQ(g_AnimCountdown[4].load(), 0) << "the channel in variable 2 was held"; }},
         {"OpAnimMoveBy 1, -81",
          [] {
              g_ScriptVars[1] = 2;
              g_AnimPos[2] = {160, 100};
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_AnimPos[2].x, 152);
              EXPECT_EQ(g_AnimPos[2].y, 99);
          }},
-        {"OpSetWalkSpeed 2\nOpSetWalkSpeed 9", [] { g_WalkSpeed = 5; }, 0,
+        {"OpSetWalkSpeed 2\nOpSetWalkSpeed 9", [] { g_WalkSpeed = 5; }, kScriptRunning,
          [] {
              EXPECT_EQ(g_WalkSpeed, 9);
              EXPECT_EQ(g_SavedWalkSpeed, 2) << "one saved value: the second overwrote it";
          }},
-        {"OpSetWalkSpeed 2\nOpRestoreWalkSpeed", [] { g_WalkSpeed = 5; }, 0,
+        {"OpSetWalkSpeed 2\nOpRestoreWalkSpeed", [] { g_WalkSpeed = 5; }, kScriptRunning,
          [] { EXPECT_EQ(g_WalkSpeed, 5); }},
-        {"OpSetFieldMusic 0x83", [] { g_FieldMusic = 0; }, 0, [] { EXPECT_EQ(g_FieldMusic, 0x83); }},
-        {"OpSetListBusy 0x0011", [] { g_ListBusy = 0x0100; }, 0,
+        {"OpSetFieldMusic 0x83", [] { g_FieldMusic = 0; }, kScriptRunning,
+         [] { EXPECT_EQ(g_FieldMusic, 0x83); }},
+        {"OpSetListBusy 0x0011", [] { g_ListBusy = 0x0100; }, kScriptRunning,
          [] { EXPECT_EQ(g_ListBusy.load(), 0x0011); }},
-        {"OpWait 45", {}, 0, [] { EXPECT_EQ(g_CountdownTimers[2].load(), 45); }},
-        {"OpWait200", {}, 0, [] { EXPECT_EQ(g_CountdownTimers[2].load(), 200); }},
-        {"OpReplayBackToMenu", {}, 11, [] { EXPECT_EQ(g_GalleryState, 0); }},
-        {"OpShowText96 0x0105", {}, 12, [] { EXPECT_EQ(g_TextNumber, 0x0105u); }},
-        {"OpClickWait", {}, 11, [] { EXPECT_EQ(g_GalleryState, 5); }},
+        {"OpWait 45", {}, kScriptRunning, [] { EXPECT_EQ(g_CountdownTimers[2].load(), 45); }},
+        {"OpWait200", {}, kScriptRunning, [] { EXPECT_EQ(g_CountdownTimers[2].load(), 200); }},
+        {"OpReplayBackToMenu", {}, kScriptWaitClick, [] { EXPECT_EQ(g_GalleryState, kGalleryOpen); }},
+        {"OpShowText96 0x0105", {}, kScriptWaitText12, [] { EXPECT_EQ(g_TextNumber, 0x0105u); }},
+        {"OpClickWait", {}, kScriptWaitClick, [] { EXPECT_EQ(g_GalleryState, kGalleryEndingStart); }},
     };
     for (const Instance& c : cases) {
         SCOPED_TRACE(c.body);
@@ -528,7 +533,7 @@ TEST_F(OpsHigh, EachStateInstructionRunsFromAKnownState) {
         }
         if (c.check)
             c.check();
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         AnimResetAll();
     }
 }
@@ -629,7 +634,7 @@ TEST_F(OpsHighScreen, CaptionsTakeTheFirstLineOfTheirMessageCutAt53Bytes) {
         Run(c.body);
         EXPECT_FALSE(ScriptFaulted());
         EXPECT_EQ(g_CounterB, 1);
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
         EXPECT_EQ(std::string(g_CaptionLine), c.want);
         EXPECT_EQ(g_TextNumber, 0u) << "the search number is put back";
         EXPECT_EQ(g_DrawPage, g_ShownPage) << "back on the shown page";
@@ -676,70 +681,70 @@ TEST_F(OpsHighScreen, TheInlineDescriptorLoadsAChannelWithItsStepScript) {
 TEST_F(OpsHighScreen, EachDrawingInstructionRunsFromAKnownState) {
     quvtest::WriteFile("PIC.BMP", pagestest::Bmp8(640, 480, std::vector<uint8_t>(640 * 480, 77)));
     const Instance cases[] = {
-        {"OpShowPictureFile \"PIC.BMP\"", [] { g_DrawPage = g_ShownPage = 1; }, 0,
+        {"OpShowPictureFile \"PIC.BMP\"", [] { g_DrawPage = g_ShownPage = 1; }, kScriptRunning,
          [] {
              EXPECT_EQ(LastPictureName(), "PIC.BMP");
              EXPECT_EQ(Read(g_Pages[1]).at(10, 10), 77);
              EXPECT_EQ(Read(g_Pages[0]).at(10, 10), 0);
          }},
-        {"OpFadeOut50", {}, 0, {}},
-        {"OpFadeIn51", {}, 0, {}},
-        {"OpFadeIn57", {}, 0, {}},
-        {"OpFadeOut8D", {}, 0, {}},
-        {"OpShowOtherPage", [] { g_DrawPage = g_ShownPage = 0; }, 0,
+        {"OpFadeOut50", {}, kScriptRunning, {}},
+        {"OpFadeIn51", {}, kScriptRunning, {}},
+        {"OpFadeIn57", {}, kScriptRunning, {}},
+        {"OpFadeOut8D", {}, kScriptRunning, {}},
+        {"OpShowOtherPage", [] { g_DrawPage = g_ShownPage = 0; }, kScriptRunning,
          [] {
              EXPECT_EQ(g_ShownPage, 1);
              EXPECT_EQ(g_DrawPage, 0) << "the draw page stays";
          }},
-        {"OpShowOtherPage\nOpShowOtherPage", [] { g_DrawPage = g_ShownPage = 0; }, 0,
+        {"OpShowOtherPage\nOpShowOtherPage", [] { g_DrawPage = g_ShownPage = 0; }, kScriptRunning,
          [] { EXPECT_EQ(g_ShownPage, 0); }},
-        {"OpClearWindow", [] { pagestest::PaintPattern(g_Pages[0], 0); }, 0,
+        {"OpClearWindow", [] { pagestest::PaintPattern(g_Pages[0], 0); }, kScriptRunning,
          [] {
              const typewritertest::Pixels p = Read(g_Pages[0]);
              EXPECT_EQ(p.at(300, 150), 0);
              EXPECT_NE(p.at(10, 450), 0) << "only the picture window";
          }},
-        {"OpCopyShownToHidden", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
+        {"OpCopyShownToHidden", [] { pagestest::PaintPattern(g_Pages[0], 3); }, kScriptRunning,
          [] { EXPECT_TRUE(SamePlayArea()); }},
-        {"OpListReset 1", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
+        {"OpListReset 1", [] { pagestest::PaintPattern(g_Pages[0], 3); }, kScriptRunning,
          [] { EXPECT_TRUE(SamePlayArea()); }},
-        {"OpListSetup 1, 2", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
+        {"OpListSetup 1, 2", [] { pagestest::PaintPattern(g_Pages[0], 3); }, kScriptRunning,
          [] { EXPECT_TRUE(SamePlayArea()); }},
-        {"OpClearDrawPage", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 0,
+        {"OpClearDrawPage", [] { pagestest::PaintPattern(g_Pages[0], 3); }, kScriptRunning,
          [] { EXPECT_EQ(Read(g_Pages[0]).at(5, 470), 0); }},
         {"OpNop8C 1",
          [] {
              g_ShownPage = 1;
              g_DrawPage = 0;
          },
-         0, [] { EXPECT_EQ(g_DrawPage, 1); }},
+         kScriptRunning, [] { EXPECT_EQ(g_DrawPage, 1); }},
         {"OpLayerMove 2, 0x0A0B",
          {},
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_LayerPos[2].x, 88);
              EXPECT_EQ(g_LayerPos[2].y, 32);
          }},
         {"OpLayerMove 3, -81",
          {},
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_LayerPos[3].x, 0) << "left of the screen: the picture is cut instead";
              EXPECT_EQ(g_LayerPos[3].y, 0);
          }},
-        {"OpTextAfterCopy 1, 2, 0x0106", [] { pagestest::PaintPattern(g_Pages[0], 3); }, 12,
+        {"OpTextAfterCopy 1, 2, 0x0106", [] { pagestest::PaintPattern(g_Pages[0], 3); }, kScriptWaitText12,
          [] {
              EXPECT_EQ(g_TextNumber, 0x0106u);
              EXPECT_TRUE(SamePlayArea());
          }},
-        {"OpShowAndClickWait", [] { pagestest::PaintPattern(g_Pages[1], 3); }, 11,
+        {"OpShowAndClickWait", [] { pagestest::PaintPattern(g_Pages[1], 3); }, kScriptWaitClick,
          [] { EXPECT_EQ(Read(g_Pages[0]).at(300, 150), Read(g_Pages[1]).at(300, 150)); }},
-        {"OpFlashWork", {}, 0, [] { EXPECT_EQ(g_DrawPage, g_ShownPage); }},
-        {"OpFlashA", {}, 0, {}},
-        {"OpFlashB", {}, 0, {}},
-        {"OpFlashB90 7", {}, 0, {}},
-        {"OpLoadSpriteSetMa32", {}, 0, {}},
-        {"OpLoadLayer56 0, 3", {}, 0, {}},
+        {"OpFlashWork", {}, kScriptRunning, [] { EXPECT_EQ(g_DrawPage, g_ShownPage); }},
+        {"OpFlashA", {}, kScriptRunning, {}},
+        {"OpFlashB", {}, kScriptRunning, {}},
+        {"OpFlashB90 7", {}, kScriptRunning, {}},
+        {"OpLoadSpriteSetMa32", {}, kScriptRunning, {}},
+        {"OpLoadLayer56 0, 3", {}, kScriptRunning, {}},
     };
     for (const Instance& c : cases) {
         SCOPED_TRACE(c.body);
@@ -760,7 +765,7 @@ TEST_F(OpsHighScreen, EachDrawingInstructionRunsFromAKnownState) {
         }
         if (c.check)
             c.check();
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_TextNumber = 0;
         AnimResetAll();
     }
@@ -785,14 +790,14 @@ TEST_F(OpsHighWalk, TheWalkToAPositionTakesTheCurrentMapsTableAndItsModesWait) {
         uint32_t flags;
         int position, mode;
         bool error;
-        int state;
+        ScriptState state;
     } cases[] = {
-        {0, 0, 0, false, 3},
-        {0, 24, 1, false, 4},
-        {0, 25, 0, true, 0},
-        {kFlagSecondMap, 12, 0, false, 3},
-        {kFlagSecondMap, 13, 0, true, 0},
-        {kFlagSecondMap, 3, 200, false, 4},
+        {0, 0, 0, false, kScriptWaitWalkToEntrance},
+        {0, 24, 1, false, kScriptWaitWalkDone},
+        {0, 25, 0, true, kScriptRunning},
+        {kFlagSecondMap, 12, 0, false, kScriptWaitWalkToEntrance},
+        {kFlagSecondMap, 13, 0, true, kScriptRunning},
+        {kFlagSecondMap, 3, 200, false, kScriptWaitWalkDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + (c.flags ? " second map" : " first map"));
@@ -810,23 +815,23 @@ TEST_F(OpsHighWalk, TheWalkToAPositionTakesTheCurrentMapsTableAndItsModesWait) {
             EXPECT_EQ(target.y, want.y);
             EXPECT_EQ(g_ScriptPc, 3u);
         }
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_Walking = 0;
     }
 }
 
 TEST_F(OpsHighWalk, TheJoinedMapScrollStartsTheWalkSequence) {
     g_ViewOrigin = {10, 4};
-    g_WalkSequenceState = 0;
+    g_WalkSequenceState = kWalkSequenceInit;
     Run("OpWideMapScroll");
     EXPECT_FALSE(ScriptFaulted());
-    EXPECT_EQ(g_ScriptState.load(), 9);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitWalkSequence);
     EXPECT_EQ(g_ScriptPc, 1u);
-    EXPECT_EQ(g_WalkSequenceState, 3);
+    EXPECT_EQ(g_WalkSequenceState, kWalkSequenceScroll);
     EXPECT_EQ(g_ViewOrigin.x, 11u);
     EXPECT_EQ(Read(g_Pages[0]).data, Read(g_Pages[1]).data) << "both pages show the joined map";
-    g_ScriptState = 0;
-    g_WalkSequenceState = 0;
+    g_ScriptState = kScriptRunning;
+    g_WalkSequenceState = kWalkSequenceInit;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
         g_SlotHitCount = g_SlotMissCount = 0;
         g_CurrentArea = g_CurrentPlace = 0;
         g_CounterA = g_CounterB = 0;
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_WalkerPos = {60, 40};
     }
     void TearDown() override {
@@ -51,7 +51,7 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
         AnimResetAll();
         FreeLayers();
         ReleaseField();
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_TextNumber = 0;
         ResetScriptBuffersForTest();
         GameScreen::TearDown();
@@ -62,7 +62,7 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
     void RunBytes(const Bytes& b) {
         ResetScriptBuffersForTest();
         LoadMain(b);
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         GotoLabel(1);
         RunScript();
     }
@@ -236,7 +236,7 @@ TEST_F(OpcodesLow, TheRotationsPickTheirTextsAndStayInsideTheirOperands) {
         const std::string what = std::string(c.body) + " at " + std::to_string(c.rotation);
         EXPECT_FALSE(ScriptFaulted()) << what;
         EXPECT_EQ(g_TextNumber, c.text) << what;
-        EXPECT_EQ(g_ScriptState, 1) << what;
+        EXPECT_EQ(g_ScriptState, kScriptWaitText) << what;
         EXPECT_EQ(g_TextRotation, c.rotationAfter) << what;
         EXPECT_EQ(g_ScriptBuffer[g_ScriptPc], 0x70) << what << ": the run stopped right behind the texts";
     }
@@ -251,7 +251,7 @@ TEST_F(OpcodesLow, FiveVisitsOfAThreeTextRotationAfterAResetShowTheLastOneThreeT
     std::vector<uint32_t> shown;
     for (int visit = 0; visit < 5; ++visit) {
         g_TextNumber = 0;
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         GotoLabel(1);
         RunScript();
         shown.push_back(g_TextNumber);
@@ -309,7 +309,7 @@ TEST_F(OpcodesLow, AnIndexOutsideItsTableIsOneScriptErrorAndTheRunStopsWithNothi
         EXPECT_TRUE(ScriptFaulted()) << c.what;
         EXPECT_EQ(CountLogged("script error"), 1) << c.what;
         EXPECT_EQ(g_CounterA, 0) << c.what << ": the run went on";
-        EXPECT_EQ(g_ScriptState, 0) << c.what;
+        EXPECT_EQ(g_ScriptState, kScriptRunning) << c.what;
         EXPECT_EQ(g_TextNumber, 0u) << c.what;
         for (int ch = 0; ch < kAnimChannelCount; ++ch) EXPECT_EQ(g_AnimPicture[ch], nullptr) << c.what;
         for (int l = 0; l < kLayerCount; ++l) EXPECT_EQ(g_LayerPictures[l], nullptr) << c.what;
@@ -329,7 +329,7 @@ std::vector<uint8_t> Picture(int w, int h) {
 struct Instance {
     const char* source;
     std::function<void()> before;  // the state it starts from, besides the fixture's
-    int state;                     // the wait it leaves; 0: the run went on to the next instruction
+    ScriptState state;             // the wait it leaves; kScriptRunning: the run went on
     std::function<void()> check;
 };
 
@@ -355,30 +355,30 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
     const auto palette = [] { EXPECT_EQ(g_PaletteSaved, 1); };
 
     const Instance instances[] = {
-        {"OpLoadLayer 3, 4", nullptr, 0,
+        {"OpLoadLayer 3, 4", nullptr, kScriptRunning,
          [] {
              ASSERT_NE(g_LayerPictures[4], nullptr);
              EXPECT_EQ(g_LayerPictures[3], nullptr);
          }},
-        {"OpLoadAnimSheet 1, 2, 5", nullptr, 0,
+        {"OpLoadAnimSheet 1, 2, 5", nullptr, kScriptRunning,
          [] {
              EXPECT_EQ(g_ScriptVars[5], 0);
              ASSERT_NE(g_AnimPicture[0], nullptr);
              EXPECT_EQ(g_AnimCelCount[0], static_cast<uint32_t>(AnimDescs[2].anim.celCount));
          }},
-        {"OpAnimPlay 2", loadChannel, 0, [] { EXPECT_TRUE(g_AnimFlags[0] & kAnimPlaying); }},
+        {"OpAnimPlay 2", loadChannel, kScriptRunning, [] { EXPECT_TRUE(g_AnimFlags[0] & kAnimPlaying); }},
         {"OpAnimStop 2",
          [&] {
              loadChannel();
              AnimPlay(0);
          },
-         0, [] { EXPECT_EQ(g_AnimFlags[0], 0); }},
+         kScriptRunning, [] { EXPECT_EQ(g_AnimFlags[0], 0); }},
         {"OpAnimPause 2",
          [&] {
              loadChannel();
              AnimPlay(0);
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_FALSE(g_AnimFlags[0] & kAnimPlaying);
              EXPECT_TRUE(g_AnimFlags[0] & kAnimInUse);
@@ -388,7 +388,7 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              paint();
              LayerLoad(4, &LayerRecords[3]);
          },
-         0, [] { EXPECT_EQ(Read(g_Pages[0]).at(0, 0), 90); }},
+         kScriptRunning, [] { EXPECT_EQ(Read(g_Pages[0]).at(0, 0), 90); }},
         {"OpLayerErase 7, 4",
          [&] {
              paint();
@@ -396,13 +396,13 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              LayerLoad(4, &LayerRecords[3]);
              LayerShow(4);
          },
-         0, [&] { EXPECT_EQ(Read(g_Pages[0]).data, saved.data); }},
+         kScriptRunning, [&] { EXPECT_EQ(Read(g_Pages[0]).data, saved.data); }},
         {"OpLayerCaptureAndShow 7, 4",
          [&] {
              paint();
              LayerLoad(4, &LayerRecords[3]);
          },
-         0,
+         kScriptRunning,
          [&] {
              EXPECT_EQ(Read(g_Pages[0]).at(0, 0), 90);
              EXPECT_EQ(Read(g_Pages[hidden]).at(100, 100), Read(g_Pages[0]).at(100, 100));
@@ -413,52 +413,54 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              LayerLoad(4, &LayerRecords[3]);
              LayerCaptureAndShow(4);
          },
-         0,
+         kScriptRunning,
          [&] {
              EXPECT_NE(Read(g_Pages[0]).at(0, 0), 90);
              EXPECT_NE(Read(g_Pages[hidden]).at(0, 0), 90);
          }},
-        {"OpShowPicture 1", paint, 0,
+        {"OpShowPicture 1", paint, kScriptRunning,
          [&] {
              EXPECT_EQ(Read(g_Pages[hidden]).data, full);
              EXPECT_EQ(LastPictureName(), PictureNames[1]);
          }},
-        {"OpCopyPictureWindow", paint, 0,
+        {"OpCopyPictureWindow", paint, kScriptRunning,
          [&] {
              const Pixels shown = Read(g_Pages[0]), back = Read(g_Pages[hidden]);
              EXPECT_EQ(shown.at(64, 0), back.at(64, 0));
              EXPECT_EQ(shown.at(575, 303), back.at(575, 303));
              EXPECT_NE(shown.at(63, 0), back.at(63, 0));
          }},
-        {"OpClearPictureWindow", paint, 0,
+        {"OpClearPictureWindow", paint, kScriptRunning,
          [&] {
              const Pixels shown = Read(g_Pages[0]);
              EXPECT_EQ(shown.at(64, 0), 0);
              EXPECT_EQ(shown.at(575, 303), 0);
              EXPECT_NE(shown.at(63, 0), 0);
          }},
-        {"OpRestorePalette10", nullptr, 0, palette},
-        {"OpRestorePalette11", nullptr, 0, palette},
-        {"OpRestorePalette12", nullptr, 0, palette},
-        {"OpRestorePalette13", nullptr, 0, palette},
-        {"OpRestorePalette14", nullptr, 0, palette},
-        {"OpRestorePalette15", nullptr, 0, palette},
-        {"OpRestorePalette38", nullptr, 0, palette},
-        {"OpRestorePalette3B", nullptr, 0, palette},
-        {"OpRestorePalette3C", nullptr, 0, palette},
-        {"OpShowCursor", [] { g_CursorVisible = 0; }, 0, [] { EXPECT_NE(g_CursorVisible.load(), 0); }},
-        {"OpHideCursor", [] { g_CursorVisible = 1; }, 0, [] { EXPECT_EQ(g_CursorVisible.load(), 0); }},
-        {"OpEndOfDayCheck", [] { g_Calendar.Hour = 19; }, 0, nullptr},
-        {"OpDrawOnHidden", nullptr, 0, [&] { EXPECT_EQ(g_DrawPage, hidden); }},
-        {"OpDrawOnShown", [] { DrawOnHiddenPage(); }, 0, [] { EXPECT_EQ(g_DrawPage, 0); }},
-        {"OpLoadSpriteSetMa08", nullptr, 0,
+        {"OpRestorePalette10", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette11", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette12", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette13", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette14", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette15", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette38", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette3B", nullptr, kScriptRunning, palette},
+        {"OpRestorePalette3C", nullptr, kScriptRunning, palette},
+        {"OpShowCursor", [] { g_CursorVisible = 0; }, kScriptRunning,
+         [] { EXPECT_NE(g_CursorVisible.load(), 0); }},
+        {"OpHideCursor", [] { g_CursorVisible = 1; }, kScriptRunning,
+         [] { EXPECT_EQ(g_CursorVisible.load(), 0); }},
+        {"OpEndOfDayCheck", [] { g_Calendar.Hour = 19; }, kScriptRunning, nullptr},
+        {"OpDrawOnHidden", nullptr, kScriptRunning, [&] { EXPECT_EQ(g_DrawPage, hidden); }},
+        {"OpDrawOnShown", [] { DrawOnHiddenPage(); }, kScriptRunning, [] { EXPECT_EQ(g_DrawPage, 0); }},
+        {"OpLoadSpriteSetMa08", nullptr, kScriptRunning,
          [] {
              for (int k = 0; k < 4; ++k) {
                  EXPECT_EQ(g_ScriptVars[k], k);
                  EXPECT_NE(g_AnimPicture[k], nullptr);
              }
          }},
-        {"OpGrabToWork 0", paint, 0,
+        {"OpGrabToWork 0", paint, kScriptRunning,
          [] {
              const Pixels work = Read(g_WorkSurfaces[2]), page = Read(g_Pages[0]);
              EXPECT_EQ(work.at(0, 0), page.at(0, 0));
@@ -470,52 +472,55 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              paint();
              pagestest::FillWith(g_WorkSurfaces[0], 77);
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(Read(g_Pages[0]).at(0, 0), 77);
              EXPECT_EQ(Read(g_Pages[0]).at(639, 479), 77);
          }},
-        {"OpShowPictureFileHidden \"H05.BMP\"", nullptr, 0, nullptr},
-        {"OpTextByFlag9 0x101, 0x102", nullptr, 1, text(0x101)},
-        {"OpTextByFlag9 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 1; }, 1, text(0x102)},
-        {"OpTextByFlag6 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 1; }, 1, text(0x101)},
-        {"OpTextByFlag6 0x101, 0x102", [] { g_SaveBlock.StoryFlags[6] = 1; }, 1, text(0x102)},
-        {"OpTextByFlag9Bit1 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 1; }, 1, text(0x101)},
-        {"OpTextByFlag9Bit1 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 2; }, 1, text(0x102)},
-        {"OpTextBySelector 1, 2, 3, 0xFFFF", [] { g_ScriptVars[7] = 4; }, 1, text(1)},
-        {"OpTextBySelector 1, 2, 3, 0xFFFF", [] { g_ScriptVars[7] = 6; }, 1, text(3)},
-        {"OpTextBySelector 1, 2, 3, 0xFFFF", [] { g_ScriptVars[7] = -1; }, 1, text(0xFFFF)},
+        {"OpShowPictureFileHidden \"H05.BMP\"", nullptr, kScriptRunning, nullptr},
+        {"OpTextByFlag9 0x101, 0x102", nullptr, kScriptWaitText, text(0x101)},
+        {"OpTextByFlag9 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 1; }, kScriptWaitText, text(0x102)},
+        {"OpTextByFlag6 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 1; }, kScriptWaitText, text(0x101)},
+        {"OpTextByFlag6 0x101, 0x102", [] { g_SaveBlock.StoryFlags[6] = 1; }, kScriptWaitText, text(0x102)},
+        {"OpTextByFlag9Bit1 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 1; }, kScriptWaitText,
+         text(0x101)},
+        {"OpTextByFlag9Bit1 0x101, 0x102", [] { g_SaveBlock.StoryFlags[9] = 2; }, kScriptWaitText,
+         text(0x102)},
+        {"OpTextBySelector 1, 2, 3, 0xFFFF", [] { g_ScriptVars[7] = 4; }, kScriptWaitText, text(1)},
+        {"OpTextBySelector 1, 2, 3, 0xFFFF", [] { g_ScriptVars[7] = 6; }, kScriptWaitText, text(3)},
+        {"OpTextBySelector 1, 2, 3, 0xFFFF", [] { g_ScriptVars[7] = -1; }, kScriptWaitText, text(0xFFFF)},
         {"OpEnterPlace",
          [&] {
              paint();
              g_CurrentArea = 2;
              g_WalkerFlags = 0xF003;
          },
-         0,
+         kScriptRunning,
          [&] {
              EXPECT_EQ(Read(g_Pages[hidden]).data, full);
              EXPECT_EQ(Read(g_Pages[0]).at(100, 100), full[100 * 640 + 100]);
              EXPECT_EQ(g_WalkerFlags, 0x003);
          }},
-        {"OpAdvanceClock 45", nullptr, 0,
+        {"OpAdvanceClock 45", nullptr, kScriptRunning,
          [] {
              EXPECT_EQ(g_Calendar.Hour, 10);
              EXPECT_EQ(g_Calendar.Minute, 45);
          }},
-        {"OpLoadAnimFile \"SHEET.BMP\", 9, 6", nullptr, 0,
+        {"OpLoadAnimFile \"SHEET.BMP\", 9, 6", nullptr, kScriptRunning,
          [] {
              EXPECT_EQ(g_ScriptVars[6], 0);
              EXPECT_EQ(g_AnimCelCount[0], 2u);
              EXPECT_EQ(LastPictureName(), "SHEET.BMP");
          }},
-        {"OpWalkTo 0x0003, 3, 0, 0x0105", nullptr, 3,
+        {"OpWalkTo 0x0003, 3, 0, 0x0105", nullptr, kScriptWaitWalkToEntrance,
          [] {
              EXPECT_EQ(g_WalkTarget.x, WalkPositions1[3].x);
              EXPECT_EQ(g_WalkTarget.y, WalkPositions1[3].y);
              EXPECT_EQ(g_WalkerFlags & kPartyMask, 0x003);
              EXPECT_EQ(g_TextNumber, 0x105u);
          }},
-        {"OpWalkTo 0x0001, 12, 2, 0x0106", [] { g_SaveBlock.StoryFlags[0] = kFlagSecondMap; }, 4,
+        {"OpWalkTo 0x0001, 12, 2, 0x0106", [] { g_SaveBlock.StoryFlags[0] = kFlagSecondMap; },
+         kScriptWaitWalkDone,
          [] {
              EXPECT_EQ(g_WalkTarget.x, WalkPositions2[12].x);
              EXPECT_EQ(g_WalkTarget.y, WalkPositions2[12].y);
@@ -526,7 +531,7 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              paint();
              g_CurrentArea = g_CurrentPlace = 17;
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_TextNumber, 0u);
              EXPECT_EQ(Read(g_Pages[0]).at(64, 0), 0);
@@ -538,7 +543,7 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              g_CurrentArea = g_CurrentPlace = 4;
              g_Calendar.Day = 10;
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_SaveBlock.StoryFlags[0], kFlagSecondMap | 0x4);
              EXPECT_EQ(g_TextNumber, 0u);
@@ -550,7 +555,7 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
              g_CurrentArea = g_CurrentPlace = 4;
              g_Calendar.Day = 9;
          },
-         0,
+         kScriptRunning,
          [] {
              EXPECT_EQ(g_SaveBlock.StoryFlags[0], kFlagSecondMap);
              EXPECT_EQ(Read(g_Pages[0]).at(64, 0), 0);
@@ -587,7 +592,7 @@ TEST_F(OpcodesLow, EveryInstructionTakesItsOperandsAndDoesItsWork) {
         }
         if (in.check)
             in.check();
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
     }
 }
 

@@ -21,9 +21,9 @@ class Opening : public scripttest::ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        g_OpeningScriptState = 0;
+        g_OpeningScriptState = kOpeningLoad;
         g_OpeningCompleted = 0;
-        g_SceneMode = 49;
+        g_SceneMode = kSceneOpeningScript;
         g_TextNumber = 0;
         g_ListBusy = 0;
         g_CountdownTimers[2] = 0;
@@ -41,9 +41,11 @@ class Opening : public scripttest::ScriptTest {
     // Loads the script and runs frames until the opening leaves mode 49 or `frames` have run.
     static void Run(const Bytes& b, int frames = 4) {
         WriteScript(b);
-        for (int i = 0; i < frames && g_SceneMode == 49; ++i) OpeningScriptTick();
+        for (int i = 0; i < frames && g_SceneMode == kSceneOpeningScript; ++i) OpeningScriptTick();
     }
-    static bool Ended() { return g_SceneMode == 50 && g_OpeningCompleted == 1 && g_ScriptVars[0] == 5; }
+    static bool Ended() {
+        return g_SceneMode == kSceneListIntro && g_OpeningCompleted == 1 && g_ScriptVars[0] == 5;
+    }
     static int UnlockFileByte() {
         std::ifstream f("FLAG0", std::ios::binary);
         char c = 0;
@@ -112,12 +114,12 @@ TEST_F(Opening, TheEndByteMarksTheOpeningDoneWritesTheUnlockFileAndHandsOn) {
     WriteScript({0x23, 0xFF});
     OpeningScriptTick();
     EXPECT_EQ(g_OpeningCompleted, 0);
-    EXPECT_EQ(g_OpeningScriptState, 1);
+    EXPECT_EQ(g_OpeningScriptState, kOpeningRun);
     EXPECT_EQ(UnlockFileByte(), -1) << "nothing is written before the end";
     OpeningScriptTick();
     EXPECT_TRUE(Ended());
     EXPECT_EQ(g_ScriptPc, 1u) << "the run stands on the end byte";
-    EXPECT_EQ(g_OpeningScriptState, 1);
+    EXPECT_EQ(g_OpeningScriptState, kOpeningRun);
     EXPECT_EQ(UnlockFileByte(), 0x04);
 }
 
@@ -178,15 +180,16 @@ TEST_F(Opening, JumpsGoToFileOffsetsAndACircleStopsAtTheBudgetForTheFrame) {
     // A jump over bytes that are no instruction, to a text.
     Run({0x51, 0x05, 0x00, 0x00, 0x67, 0x19, 0x22, 0x01, 0xFF}, 2);
     EXPECT_EQ(g_TextNumber, 0x0122u);
-    EXPECT_EQ(g_OpeningScriptState, 2);
+    EXPECT_EQ(g_OpeningScriptState, kOpeningWaitText);
     EXPECT_EQ(g_ScriptPc, 8u);
     EXPECT_EQ(Logged("script error"), 0u);
 
     SetUp();
     g_InstructionBudget = 50;
     Run({0x23, 0x3B, 0x00, 0x00}, 3);  // 0x3B jumps back to the start, for ever
-    EXPECT_EQ(g_SceneMode, 49) << "a circle is no fault: the opening goes on in the next frame";
-    EXPECT_EQ(g_OpeningScriptState, 1);
+    EXPECT_EQ(g_SceneMode, kSceneOpeningScript)
+        << "a circle is no fault: the opening goes on in the next frame";
+    EXPECT_EQ(g_OpeningScriptState, kOpeningRun);
     EXPECT_EQ(Logged("instructions without a wait"), 2u);
 }
 
@@ -194,15 +197,18 @@ TEST_F(Opening, EachWaitEndsOnItsConditionAndTheScriptGoesOnInTheNextFrame) {
     struct Case {
         const char* name;
         Bytes script;
-        int32_t state;
+        OpeningState state;
         void (*release)();
     };
     const Case cases[] = {
-        {"0x19 text", {0x19, 0x01, 0x00, 0x23, 0xFF}, 2, [] { g_TextNumber = 0; }},
-        {"0x52 text and list", {0x52, 0x01, 0x00, 0x23, 0xFF}, 2, [] { g_TextNumber = 0; }},
-        {"0x48 countdown", {0x48, 0x0A, 0x00, 0x23, 0xFF}, 6, [] { g_CountdownTimers[2] = 0; }},
-        {"0x49 list idle", {0x53, 0x23, 0xFF}, 7, [] { g_ListBusy = 0; }},
-        {"0x55 list speed", {0x55, 0x02, 0x23, 0xFF}, 7, [] { g_ListBusy = 0; }},
+        {"0x19 text", {0x19, 0x01, 0x00, 0x23, 0xFF}, kOpeningWaitText, [] { g_TextNumber = 0; }},
+        {"0x52 text and list", {0x52, 0x01, 0x00, 0x23, 0xFF}, kOpeningWaitText, [] { g_TextNumber = 0; }},
+        {"0x48 countdown",
+         {0x48, 0x0A, 0x00, 0x23, 0xFF},
+         kOpeningWaitCountdown,
+         [] { g_CountdownTimers[2] = 0; }},
+        {"0x49 list idle", {0x53, 0x23, 0xFF}, kOpeningWaitListIdle, [] { g_ListBusy = 0; }},
+        {"0x55 list speed", {0x55, 0x02, 0x23, 0xFF}, kOpeningWaitListIdle, [] { g_ListBusy = 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +221,8 @@ TEST_F(Opening, EachWaitEndsOnItsConditionAndTheScriptGoesOnInTheNextFrame) {
         EXPECT_EQ(g_OpeningScriptState, c.state) << "the wait holds";
         c.release();
         OpeningScriptTick();
-        EXPECT_EQ(g_OpeningScriptState, 1);
-        EXPECT_EQ(g_SceneMode, 49) << "the rest runs only in the next frame";
+        EXPECT_EQ(g_OpeningScriptState, kOpeningRun);
+        EXPECT_EQ(g_SceneMode, kSceneOpeningScript) << "the rest runs only in the next frame";
         OpeningScriptTick();
         EXPECT_TRUE(Ended());
     }
@@ -232,7 +238,7 @@ TEST_F(Opening, TheFlipWaitWalksTheDelayListAndEndsOnThePageWithoutTheFlash) {
     g_ScriptVars[6] = 1;
     SetShownPage(1);
     Run({0x3A, 0x07, 0x00, 0xFF}, 2);
-    ASSERT_EQ(g_OpeningScriptState, 3);
+    ASSERT_EQ(g_OpeningScriptState, kOpeningWaitTextFlipping);
     std::vector<int32_t> delays;
     std::vector<int32_t> pages;
     for (int i = 0; i < 8; ++i) {
@@ -252,7 +258,7 @@ TEST_F(Opening, TheFlipWaitWalksTheDelayListAndEndsOnThePageWithoutTheFlash) {
     g_TextNumber = 0;
     OpeningScriptTick();
     EXPECT_EQ(g_ShownPage, 0);
-    EXPECT_EQ(g_OpeningScriptState, 1);
+    EXPECT_EQ(g_OpeningScriptState, kOpeningRun);
 }
 
 TEST_F(Opening, TheCreepTakesAtMostFourStepsAndResetsTheWalkFrameAtTheTextsEnd) {
@@ -269,7 +275,7 @@ TEST_F(Opening, TheCreepTakesAtMostFourStepsAndResetsTheWalkFrameAtTheTextsEnd) 
         for (int i = 0; i < 7; ++i) g_CellHistory[i] = {static_cast<uint8_t>(i), 0};
         g_WalkerFlags = 1;
         Run({c.op, 0x05, 0x00, 0xFF}, 2);
-        ASSERT_EQ(g_OpeningScriptState, c.bit == 0x80 ? 8 : 9);
+        ASSERT_EQ(g_OpeningScriptState, c.bit == 0x80 ? kOpeningWaitWalkerCreep : kOpeningWaitCompanionCreep);
         EXPECT_EQ(g_TextNumber, 5u);
         for (int i = 0; i < 10; ++i) {
             g_CountdownTimers[2] = 0;
@@ -292,12 +298,12 @@ TEST_F(Opening, TheCreepTakesAtMostFourStepsAndResetsTheWalkFrameAtTheTextsEnd) 
         g_CountdownTimers[2] = 0;
         OpeningScriptTick();
         EXPECT_EQ(g_WalkFrame, c.bit == 0x80 ? 4 : 0) << "only the low four bits stay";
-        EXPECT_EQ(g_OpeningScriptState, 1);
+        EXPECT_EQ(g_OpeningScriptState, kOpeningRun);
     }
 }
 
 TEST_F(Opening, AStateOutsideTheTableEndsTheOpening) {
-    g_OpeningScriptState = 10;
+    g_OpeningScriptState = kOpeningStateCount;  // one past the last state
     OpeningScriptTick();
     EXPECT_TRUE(Ended());
 }

@@ -20,7 +20,7 @@ class Prologue : public typewritertest::Typewriter {
     }
     void TearDown() override {
         AnimReleaseAll();
-        g_SceneMode = 0;
+        g_SceneMode = kSceneLogo;
         Typewriter::TearDown();
     }
 };
@@ -53,18 +53,18 @@ TEST_F(Prologue, ACentredLineStartsLeftOfTheMiddleAndEndsAtWhatEndsAnEntry) {
         }
         Lend(bytes);
         g_TextCursor = -1;
-        g_MessageState = 3;
+        g_MessageState = kMessageCharDelay;
         capture->lines.clear();
         TypeCenteredLine(c.entry, c.w);
         EXPECT_EQ(g_TextNumber, 0u);
         if (c.columns < 0) {
             // The typewriter is left as it was.
-            EXPECT_EQ(g_MessageState, 3);
+            EXPECT_EQ(g_MessageState, kMessageCharDelay);
             EXPECT_EQ(g_TextCursor, -1);
             EXPECT_TRUE(Logged("no entry 0005"));
             continue;
         }
-        EXPECT_EQ(g_MessageState, 0);
+        EXPECT_EQ(g_MessageState, kMessageStart);
         // x = 320 - 8 w, y = 190, then a column for each half-width character.
         EXPECT_EQ(g_TextCursor, 190 * 80 + (320 - 8 * c.w) / 8 + c.columns);
         EXPECT_LE(g_MessageOffset, g_MessageBufferSize);
@@ -86,7 +86,7 @@ TEST_F(Prologue, TheFlipListIsAnIndexThatStartsAgainAtItsEndMarkOrWhenOutOfRange
         {0, 5, 1}, {3, 60, 4}, {9, 80, 10}, {11, 30, 12}, {12, 5, 1}, {13, 5, 1}, {-7, 5, 1}, {1 << 30, 5, 1},
     };
     g_TextNumber = 0x25;  // the text of the flips is still shown
-    g_SceneMode = 38;
+    g_SceneMode = kScenePrologue38;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
         g_ScriptVars[0] = c.at;
@@ -96,7 +96,7 @@ TEST_F(Prologue, TheFlipListIsAnIndexThatStartsAgainAtItsEndMarkOrWhenOutOfRange
         EXPECT_EQ(g_CountdownTimers[2].load(), c.delay);
         EXPECT_EQ(g_ScriptVars[0], c.next);
         EXPECT_EQ(g_ShownPage, shown ^ 1);
-        EXPECT_EQ(g_SceneMode, 38);
+        EXPECT_EQ(g_SceneMode, kScenePrologue38);
     }
     // While a delay runs nothing changes.
     g_ScriptVars[0] = 4;
@@ -108,12 +108,12 @@ TEST_F(Prologue, TheFlipListIsAnIndexThatStartsAgainAtItsEndMarkOrWhenOutOfRange
     // The text has gone: the page with the flash layer (not the one in variable 1) stays shown.
     for (int layerless : {0, 1}) {
         SCOPED_TRACE(layerless);
-        g_SceneMode = 38;
+        g_SceneMode = kScenePrologue38;
         g_TextNumber = 0;
         g_ScriptVars[1] = layerless;
         g_ShownPage = layerless;
         ScenePrologue38();
-        EXPECT_EQ(g_SceneMode, 39);
+        EXPECT_EQ(g_SceneMode, kScenePrologue39);
         EXPECT_EQ(g_ShownPage, layerless ^ 1);
         AnimReleaseAll();
     }

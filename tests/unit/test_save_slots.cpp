@@ -48,15 +48,15 @@ class SaveSlots : public MenuScreen {
         g_SaveBlock = {};
         g_Calendar = {4, 2, 10, 0, 1, 0};
         g_SaveMenuFlags = 0;
-        g_SaveLoadState = 0;
-        g_GameMode = 0;
+        g_SaveLoadState = kSaveLoadOpen;
+        g_GameMode = kModeScenes;
         std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
         for (int32_t& d : g_SaveSlotDays) d = 0;
     }
     void TearDown() override {
         g_SaveBlock = {};
         g_SaveMenuFlags = 0;
-        g_GameMode = 0;
+        g_GameMode = kModeScenes;
         g_IconPointerX = g_IconPointerY = 0;
         AnimReleaseAll();  // the slot screen's channels keep their sheets until the game ends
         MenuScreen::TearDown();
@@ -162,8 +162,8 @@ TEST_F(SaveSlots, AGameSavedAt230OnDay5ResumesAtDay4sLabelWithTheClockOfDay5) {
     EXPECT_EQ(g_Calendar.Minute, 30);
     EXPECT_EQ(g_Calendar.Weekday, 4);
     EXPECT_EQ(g_Calendar.Month, 4);
-    EXPECT_EQ(g_GameMode.load(), 2);
-    EXPECT_EQ(g_EventModeState, 1);
+    EXPECT_EQ(g_GameMode.load(), kModeEvent);
+    EXPECT_EQ(g_EventModeState, kEventRunScript);
     EXPECT_EQ(g_SaveMenuFlags, 0);
     RunScript();
     EXPECT_EQ(g_SaveBlock.StoryFlags[1], 0x98u) << "the run did not start at label 0x98 of P_404.DAT";
@@ -200,7 +200,7 @@ TEST_F(SaveSlots, AShortOrUnloadableSlotLeavesTheRunningGameAlone) {
         EXPECT_FALSE(LoadGameFromSlot(i)) << i;
         EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0x0101u) << i;
         EXPECT_EQ(g_Calendar.Day, 2) << i;
-        EXPECT_EQ(g_GameMode.load(), 0) << i;
+        EXPECT_EQ(g_GameMode.load(), kModeScenes) << i;
         EXPECT_EQ(g_SaveMenuFlags, 0) << i;
     }
 }
@@ -236,17 +236,21 @@ TEST_F(SaveSlots, AFailedSaveKeepsTheOldFileAndSaysSoInPlaceOfTheSavedNotice) {
 // once; a 5 in variable 0 is no such sign.
 TEST_F(SaveSlots, TheTitleCardLeadsIntoANewGameOnlyRightAfterTheOpening) {
     struct Case {
-        int32_t completed, var0, mode;
-    } const cases[] = {{1, 0, 65}, {1, 5, 65}, {0, 5, 63}, {0, 0, 63}};
+        int32_t completed, var0;
+        SceneMode mode;
+    } const cases[] = {{1, 0, kSceneStartNewGame},
+                       {1, 5, kSceneStartNewGame},
+                       {0, 5, kSceneStartLoadScreen},
+                       {0, 0, kSceneStartLoadScreen}};
     for (const Case& c : cases) {
         g_OpeningCompleted = c.completed;
         g_ScriptVars[0] = c.var0;
-        g_SceneMode = 62;
+        g_SceneMode = kSceneAfterTitleCard;
         SceneAfterTitleCard();
         EXPECT_EQ(g_SceneMode, c.mode) << c.completed << " " << c.var0;
         EXPECT_EQ(g_OpeningCompleted, 0) << "the flag is used once";
     }
-    g_SceneMode = 0;
+    g_SceneMode = kSceneLogo;
 }
 
 TEST_F(SaveSlots, TheSlotScreenGivesBackVariables5And6WithTheTextContext) {
@@ -271,13 +275,13 @@ TEST_F(SaveSlots, TheMenuActsOnNewPressesAndTellsALoadFromACancel) {
     const auto slotPoint = [](int i) { return std::pair<int, int>{240 + 32 * i, 335}; };
     // The icon opens the menu at state 0; the first step draws the two items.
     g_SaveMenuFlags = 0x81;
-    g_SaveLoadState = 0;
+    g_SaveLoadState = kSaveLoadOpen;
     SaveLoadMenuTick();
-    ASSERT_EQ(g_SaveLoadState, 1);
+    ASSERT_EQ(g_SaveLoadState, kSaveLoadChoose);
     // "Save" chosen; the held button then stays on slot 2 without saving.
     Point(g_MenuHitLeft + 4, g_MenuHitTop + 25, true);
     SaveLoadMenuTick();
-    ASSERT_EQ(g_SaveLoadState, 3);
+    ASSERT_EQ(g_SaveLoadState, kSaveLoadPickSave);
     Point(slotPoint(1).first, slotPoint(1).second, true);
     SaveLoadMenuTick();
     EXPECT_TRUE(quvtest::ReadFile("FLAG2").empty()) << "a held button saved";
@@ -317,7 +321,7 @@ TEST_F(SaveSlots, TheMenuActsOnNewPressesAndTellsALoadFromACancel) {
         if (!c.result)
             SaveLoadMenuClose();
     }
-    EXPECT_EQ(g_GameMode.load(), 2);
+    EXPECT_EQ(g_GameMode.load(), kModeEvent);
     EXPECT_EQ(g_SaveMenuFlags, 0);
 }
 
@@ -325,23 +329,25 @@ TEST_F(SaveSlots, ThePressThatClosesTheMenuLeavesTheWaitingTextWaiting) {
     const auto spot = [](int i) { return std::pair<int, int>{240 + 32 * i, 335}; };
     struct Case {
         const char* what;
-        int state;   // 1 the two items, 2 the load slots, 3 the save slots
+        SaveLoadState state;
         bool right;  // else a left click on the cancel spot
     } cases[] = {
-        {"right button on the two items", 1, true},  {"right button on the load slots", 2, true},
-        {"cancel spot of the load slots", 2, false}, {"right button on the save slots", 3, true},
-        {"cancel spot of the save slots", 3, false},
+        {"right button on the two items", kSaveLoadChoose, true},
+        {"right button on the load slots", kSaveLoadPickLoad, true},
+        {"cancel spot of the load slots", kSaveLoadPickLoad, false},
+        {"right button on the save slots", kSaveLoadPickSave, true},
+        {"cancel spot of the save slots", kSaveLoadPickSave, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A text waits at its end with the icon on; the icon's click opened the menu and was let go.
         g_TextNumber = 0x0104;
-        g_MessageState = 4;
+        g_MessageState = kMessageEndWait;
         g_SaveMenuFlags = 0x81;
-        g_SaveLoadState = 0;
+        g_SaveLoadState = kSaveLoadOpen;
         Point(spot(5).first, spot(5).second, false);
         SaveLoadMenuTick();
-        ASSERT_EQ(g_SaveLoadState, 1);
+        ASSERT_EQ(g_SaveLoadState, kSaveLoadChoose);
         g_SaveLoadState = c.state;
         SaveLoadMenuTick();  // the release after the press that chose the slots
         // The closing press, held for a few frames, as a player's click is.

@@ -61,10 +61,10 @@ TEST_F(ScriptCore, LabelSearchTakesTheFirstPairFromTheBufferStartWhateverItStand
             std::memcpy(ScriptBufferStorage() + p.at, p.bytes.data(), p.bytes.size());
         g_ScriptFileSize = 1000;
         g_ScriptPc = 77;
-        g_ScriptState = 3;
+        g_ScriptState = kScriptWaitWalkToEntrance;
         size_t before = Lines();
         GotoLabel(c.label);
-        EXPECT_EQ(g_ScriptState, 0) << c.what;
+        EXPECT_EQ(g_ScriptState, kScriptRunning) << c.what;
         if (c.pc >= 0) {
             EXPECT_EQ(g_ScriptPc, static_cast<uint32_t>(c.pc)) << c.what;
             EXPECT_EQ(g_ScriptRunPos, g_ScriptPc) << c.what;
@@ -97,7 +97,7 @@ TEST_F(ScriptCore, AStretchWithoutWaitRunsAgainEveryFrame) {
         EXPECT_EQ(g_CounterA, 2 * frame);
         EXPECT_EQ(g_CounterB, frame);
         EXPECT_EQ(g_ScriptPc, 2u);
-        EXPECT_EQ(g_ScriptState, 0);
+        EXPECT_EQ(g_ScriptState, kScriptRunning);
     }
 }
 
@@ -114,12 +114,12 @@ TEST_F(ScriptCore, AJumpByOffsetThenAnEndByteRestartsAtTheSavedOffset) {
             "end\n"));
     GotoLabel(1);
     ScriptTick();  // runs up to the text
-    EXPECT_EQ(g_ScriptState, 1);
+    EXPECT_EQ(g_ScriptState, kScriptWaitText);
     EXPECT_EQ(g_ScriptPc, 6u);
     EXPECT_EQ(g_CounterA, 1);
     g_TextNumber = 0;  // the typewriter has shown the text
     ScriptTick();      // the text wait ends
-    EXPECT_EQ(g_ScriptState, 0);
+    EXPECT_EQ(g_ScriptState, kScriptRunning);
     ScriptTick();
     EXPECT_EQ(g_CounterB, 2);
     EXPECT_EQ(g_ScriptPc, 6u);  // the jump moved only the run position
@@ -137,7 +137,7 @@ TEST_F(ScriptCore, Op31AppendsTheFileAndGoesOnAtOffsetZero) {
     EXPECT_TRUE(RunScript());
     EXPECT_EQ(g_CounterA, 1);
     EXPECT_EQ(g_CounterB, 1);  // offset 0 ran
-    EXPECT_EQ(g_ScriptState, 1);
+    EXPECT_EQ(g_ScriptState, kScriptWaitText);
     EXPECT_EQ(g_ScriptPc, 4u);
     EXPECT_EQ(g_ScriptFileSize, main.size());
     EXPECT_EQ(std::memcmp(ScriptBufferStorage() + main.size(), day.data(), day.size()), 0);
@@ -178,13 +178,13 @@ TEST_F(ScriptCore, NothingRunsAndNoWaitEndsWhileTheSaveMenuHoldsTheInterpreter) 
     LoadMain(Asm("label 1\nOpWaitAsync 0\nOpCountA\nend\n"));
     GotoLabel(1);
     ScriptTick();
-    ASSERT_EQ(g_ScriptState, 14);
+    ASSERT_EQ(g_ScriptState, kScriptWaitTimer);
     g_SaveMenuFlags = kSaveMenuOpen | 1;
     for (int i = 0; i < 5; ++i) ScriptTick();
-    EXPECT_EQ(g_ScriptState, 14);  // the countdown is long out; the wait stays
-    g_SaveMenuFlags = 0x7F;        // other bits do not hold it
+    EXPECT_EQ(g_ScriptState, kScriptWaitTimer);  // the countdown is long out; the wait stays
+    g_SaveMenuFlags = 0x7F;                      // other bits do not hold it
     ScriptTick();
-    EXPECT_EQ(g_ScriptState, 0);
+    EXPECT_EQ(g_ScriptState, kScriptRunning);
     g_SaveMenuFlags = kSaveMenuOpen;
     ScriptTick();
     EXPECT_EQ(g_CounterA, 0);
@@ -199,7 +199,7 @@ TEST_F(ScriptCore, ACircleOfJumpsStopsForTheFrameAndRunsAgainInTheNext) {
     ScriptTick();
     EXPECT_EQ(Logged("100000 instructions without a wait"), 1u);
     EXPECT_EQ(g_CounterA, static_cast<uint8_t>(kInstructionBudget / 2));
-    EXPECT_EQ(g_ScriptState, 0);
+    EXPECT_EQ(g_ScriptState, kScriptRunning);
     ScriptTick();
     EXPECT_EQ(Logged("100000 instructions without a wait"), 2u);
 }
@@ -242,14 +242,14 @@ TEST_F(ScriptCore, ScriptErrorsStopTheRunWithOneLineNamingTheOffset) {
     for (const Case& c : cases) {
         Lend(c.block);
         g_ScriptFileSize = c.fileSize;
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_SaveBlock.StoryFlags[14] = 0;
         size_t before = Lines();
         ScriptTick();
-        bool choice = g_ScriptState == 2;
+        bool choice = g_ScriptState == kScriptWaitChoice;
         if (choice)
             ScriptTick();  // the choice's wait reads its labels
-        EXPECT_EQ(g_ScriptState, 0) << c.what;
+        EXPECT_EQ(g_ScriptState, kScriptRunning) << c.what;
         EXPECT_EQ(g_ScriptPc, choice ? 5u : 0u) << c.what;
         ASSERT_EQ(Lines(), before + 1) << c.what;
         EXPECT_NE(rec_->lines.back().find(c.line), std::string::npos) << c.what << ": " << rec_->lines.back();
@@ -534,7 +534,7 @@ TEST_F(ScriptCore, TheEndOfTheGameIsFinal) {
     LoadMain(Asm("label 1\nOpEndGame\nOpCountA\nend\n"));
     GotoLabel(1);
     for (int i = 0; i < 4; ++i) ScriptTick();
-    EXPECT_EQ(g_ScriptState, 10);
+    EXPECT_EQ(g_ScriptState, kScriptWaitEnding);
     EXPECT_EQ(g_CounterA, 0);
 }
 
@@ -555,7 +555,7 @@ TEST_F(ScriptCore, TheAssembledTestDayRunsBehindItsMainFileByItsOwnOffsets) {
     EXPECT_EQ(g_SaveBlock.StoryFlags[0], 0x10u);
     EXPECT_EQ(g_CounterA, 0);  // op 0x37 landed behind the OpCountA
     EXPECT_EQ(g_CounterB, 2);  // then the main file's label 1
-    EXPECT_EQ(g_ScriptState, 1);
+    EXPECT_EQ(g_ScriptState, kScriptWaitText);
     uint32_t saved = g_ScriptPc;
     EXPECT_LT(saved, mainSize);
     g_TextNumber = 0;  // the typewriter has shown the text

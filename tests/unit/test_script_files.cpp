@@ -266,7 +266,7 @@ TEST_F(ScriptFiles, TheDemoDaysScriptRunsFromTheArchiveBehindItsMainFile) {
     GotoLabel(0x96);
     ASSERT_FALSE(ScriptFaulted());
     ScriptTick();
-    EXPECT_EQ(g_ScriptState, 1);  // the first text of the day
+    EXPECT_EQ(g_ScriptState, kScriptWaitText);  // the first text of the day
     ASSERT_NE(g_MessageBuffer, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_MessageBuffer), 7), "$0100\r\n");
     EXPECT_EQ(g_ScheduleTable[0], 0xFF);  // row 0, entry 0: slots 1-8
@@ -279,7 +279,7 @@ TEST_F(ScriptFiles, TheDemoDaysScriptRunsFromTheArchiveBehindItsMainFile) {
         GotoLabel(area);
         ASSERT_FALSE(ScriptFaulted()) << area;
         ScriptTick();
-        EXPECT_EQ(g_ScriptState, 1) << area;
+        EXPECT_EQ(g_ScriptState, kScriptWaitText) << area;
         ScriptTick();
         ScriptTick();
         EXPECT_FALSE(ScriptFaulted()) << area;

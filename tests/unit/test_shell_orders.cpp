@@ -129,7 +129,7 @@ TEST(ShellOrders, ScriptStateTenEndsTheLoopWithoutPresentingThatFrame) {
     Result r = gamerun::Run([] {
         gamerun::H().sceneTick = [](int n) {
             if (n == 2)
-                g_ScriptState = 10;
+                g_ScriptState = kScriptWaitEnding;
         };
     });
     ASSERT_EQ(r.exitCode, 0);
@@ -159,12 +159,12 @@ TEST(ShellOrders, EscHeldAtStartEndsBeforeTheFirstFrameButTeardownStillWaits) {
 
 TEST(ShellOrders, ModeSelectsTheModeStepAndModeThreeRunsNone) {
     struct Case {
-        int mode;
+        GameMode mode;
         const char* step;
     };
-    for (Case c :
-         {Case{0, "SceneModeTick"}, Case{1, "FieldModeTick"}, Case{2, "EventModeTick"}, Case{3, nullptr}}) {
-        static int s_mode;
+    for (Case c : {Case{kModeScenes, "SceneModeTick"}, Case{kModeField, "FieldModeTick"},
+                   Case{kModeEvent, "EventModeTick"}, Case{kGameModeCount, nullptr}}) {
+        static GameMode s_mode;
         s_mode = c.mode;
         Result r = gamerun::Run([] {
             gamerun::H().createPages = [](int) { g_GameMode = s_mode; };

@@ -38,8 +38,8 @@ class SubOps : public typewritertest::Typewriter {
         g_CurrentArea = g_CurrentPlace = 0;
         g_VisitedPlaces = 0;
         g_VisitCount = 0;
-        g_GameMode = 2;
-        g_FieldState = 0;
+        g_GameMode = kModeEvent;
+        g_FieldState = kFieldSetUp;
         AnimResetAll();
         for (int ch = 0; ch < kAnimChannelCount; ++ch) {
             g_AnimScriptPos[ch] = g_AnimLoopStart[ch] = nullptr;
@@ -54,8 +54,8 @@ class SubOps : public typewritertest::Typewriter {
         std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
         g_VisitedPlaces = 0;
         g_VisitCount = 0;
-        g_GameMode = 0;
-        g_FieldState = 0;
+        g_GameMode = kModeScenes;
+        g_FieldState = kFieldSetUp;
         Typewriter::TearDown();
     }
 
@@ -94,7 +94,7 @@ class SubOps : public typewritertest::Typewriter {
         Run();
     }
     // The run went past the instruction to the marker and stopped at the end byte without a wait.
-    bool RanThrough() const { return !ScriptFaulted() && g_CounterB == 1 && g_ScriptState == 0; }
+    bool RanThrough() const { return !ScriptFaulted() && g_CounterB == 1 && g_ScriptState == kScriptRunning; }
     // The run stopped on the instruction's wait, saved right behind it.
     bool WaitsBehind(int state) const {
         return !ScriptFaulted() && g_ScriptState == state && g_ScriptPc == after_ && g_CounterB == 0;
@@ -283,26 +283,27 @@ TEST_F(SubOps, MarkVisitedJumpsOnTheFourthVisitOfPlace17OnceEveryPlaceIsMarked) 
 TEST_F(SubOps, TheWaitingSubOperationsSaveTheRunBehindThemInTheirWaitState) {
     struct Case {
         const char* body;
-        int state;
+        ScriptState state;
         std::function<void()> check;
     } cases[] = {
-        {"Op16WaitAnimEnd", 5, [] {}},
-        {"Op16TextAnimated 0x0203", 6,
+        {"Op16WaitAnimEnd", kScriptWaitAnimEnd, [] {}},
+        {"Op16TextAnimated 0x0203", kScriptWaitTextAnimated,
          [] {
              EXPECT_EQ(g_TextNumber, 0x0203u);
              EXPECT_EQ(g_CountdownTimers[2].load(), 20);
              EXPECT_EQ(g_AnimStep, 0);
          }},
-        {"Op16TextBlink \"ignored\", \"\", 0x0102", 8,
+        {"Op16TextBlink \"ignored\", \"\", 0x0102", kScriptWaitTextBlink,
          [] {
              EXPECT_EQ(g_TextNumber, 0x0102u);
              EXPECT_EQ(g_ScriptVars[6], 1) << "the page shown when it began";
              EXPECT_EQ(g_AnimStep, 0);
          }},
-        {"Op16TextWait", 1, [] { EXPECT_EQ(g_TextNumber, 0x0999u) << "the text already set"; }},
-        {"Op16TextStroll", 13, [] { EXPECT_EQ(g_ScriptVars[6], 0) << "the stroll's first entry"; }},
-        {"Op16IdleClickWait 9", 15, [] {}},
-        {"Op16AnimClickWait", 16, [] {}},
+        {"Op16TextWait", kScriptWaitText, [] { EXPECT_EQ(g_TextNumber, 0x0999u) << "the text already set"; }},
+        {"Op16TextStroll", kScriptWaitTextStroll,
+         [] { EXPECT_EQ(g_ScriptVars[6], 0) << "the stroll's first entry"; }},
+        {"Op16IdleClickWait 9", kScriptWaitIdleClick, [] {}},
+        {"Op16AnimClickWait", kScriptWaitClickAnimated, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -315,7 +316,7 @@ TEST_F(SubOps, TheWaitingSubOperationsSaveTheRunBehindThemInTheirWaitState) {
         RunBody(c.body);
         EXPECT_TRUE(WaitsBehind(c.state));
         c.check();
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         g_TextNumber = 0;
     }
 }
@@ -529,8 +530,8 @@ TEST_F(SubOps, TheSubOperationsWithoutWaitsLeaveTheirMark) {
         {"Op16Nop05", [] { EXPECT_EQ(g_DrawPage, g_ShownPage); }},
         {"Op16EnterField",
          [] {
-             EXPECT_EQ(g_GameMode.load(), 1);
-             EXPECT_EQ(g_FieldState, 1);
+             EXPECT_EQ(g_GameMode.load(), kModeField);
+             EXPECT_EQ(g_FieldState, kFieldWalk);
          }},
         {"Op16ResetAnimStep",
          [] {
@@ -544,8 +545,8 @@ TEST_F(SubOps, TheSubOperationsWithoutWaitsLeaveTheirMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        g_GameMode = 2;
-        g_FieldState = 0;
+        g_GameMode = kModeEvent;
+        g_FieldState = kFieldSetUp;
         g_AnimStep = 5;
         g_CountdownTimers[2] = 0;
         SetDrawPage(1);

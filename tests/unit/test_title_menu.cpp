@@ -60,7 +60,7 @@ class TitleMenu : public MenuScreen {
     }
     static uint8_t Frame(int x, int y) { return static_cast<uint8_t>((x + 3 * y) % 250 + 2); }
 
-    int32_t savedMode_ = 0;
+    SceneMode savedMode_ = kSceneLogo;
     uint8_t savedFlags_ = 0;
 };
 
@@ -187,9 +187,9 @@ TEST_F(TitleMenu, TheItemsFollowTheUnlockFileAndTheSlotScanLeavesTheGameAlone) {
         if (c.file)
             quvtest::WriteFile("FLAG0", c.bytes);
         g_UnlockFlags = c.before;
-        g_SceneMode = 1;
+        g_SceneMode = kSceneTitleMenuBuild;
         SceneModeTick();
-        EXPECT_EQ(g_SceneMode, 2);
+        EXPECT_EQ(g_SceneMode, kSceneTitleMenuInput);
         EXPECT_EQ(g_UnlockFlags, c.after);
         EXPECT_EQ(g_ChoiceBoxCount, c.items);
         ASSERT_EQ(g_ChoicePictures.size(), static_cast<size_t>(c.items));
@@ -223,11 +223,11 @@ TEST_F(TitleMenu, TheSlotScanReadsEachSlotsDayIntoAScratchRecord) {
 }
 
 TEST_F(TitleMenu, ARebuildAfterTheUnlockFileGrewShowsEachItemOnce) {
-    g_SceneMode = 1;
+    g_SceneMode = kSceneTitleMenuBuild;
     SceneModeTick();
     ASSERT_EQ(g_ChoicePictures.size(), 1u);
     quvtest::WriteFile("FLAG0", {0x01});
-    g_SceneMode = 1;
+    g_SceneMode = kSceneTitleMenuBuild;
     SceneModeTick();
     ASSERT_EQ(g_ChoicePictures.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ButtonAt(i), i);
@@ -237,9 +237,9 @@ TEST_F(TitleMenu, AClickOnAnItemLeadsToItsMode) {
     quvtest::WriteFile("FLAG0", {0x01});
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        g_SceneMode = 1;
+        g_SceneMode = kSceneTitleMenuBuild;
         SceneModeTick();
-        ASSERT_EQ(g_SceneMode, 2);
+        ASSERT_EQ(g_SceneMode, kSceneTitleMenuInput);
         // Nothing happens without a left click on a button.
         Point(300, 130 + 48 * i);
         g_RightButton = 1;
@@ -247,11 +247,11 @@ TEST_F(TitleMenu, AClickOnAnItemLeadsToItsMode) {
         g_RightButton = 0;
         Point(100, 130 + 48 * i, true);
         SceneModeTick();
-        EXPECT_EQ(g_SceneMode, 2);
+        EXPECT_EQ(g_SceneMode, kSceneTitleMenuInput);
         Ticks().countdowns.clear();
         Point(300, 130 + 48 * i, true);
         SceneModeTick();
-        EXPECT_EQ(g_SceneMode, 3);
+        EXPECT_EQ(g_SceneMode, kSceneTitleMenuDispatch);
         EXPECT_EQ(Ticks().countdowns.size(), 8u);
         EXPECT_EQ(g_CursorVisible.load(), 0);
         SceneModeTick();
@@ -265,9 +265,9 @@ TEST_F(TitleMenu, TheLogoShowsItsPictureForAHundredTicksAndTurnsTheFieldButtonsO
     quvtest::WriteFile("GMF.BMP", Bmp8(640, 480, pagestest::Pattern(640, 480)));
     g_FieldButtonsOff = 0;
     g_PictureFlags = 1;
-    g_SceneMode = 0;
+    g_SceneMode = kSceneLogo;
     SceneModeTick();
-    EXPECT_EQ(g_SceneMode, 1);
+    EXPECT_EQ(g_SceneMode, kSceneTitleMenuBuild);
     EXPECT_EQ(g_FieldButtonsOff, 0xFF);
     EXPECT_EQ(g_PictureFlags, 0);
     EXPECT_EQ(Ticks().countdowns, std::vector<int>{100});
@@ -279,10 +279,10 @@ TEST_F(TitleMenu, TheMachineHasSixtyEightRowsAndTheRowsNotBuiltYetReturnToTheTit
         EXPECT_NE(SceneModeTable[m], nullptr) << m;
         EXPECT_NE(SceneModeNames[m], nullptr) << m;
     }
-    EXPECT_STREQ(SceneModeNames[49], "OpeningScriptTick");
-    EXPECT_STREQ(SceneModeNames[65], "StartNewGame");
+    EXPECT_STREQ(SceneModeNames[kSceneOpeningScript], "OpeningScriptTick");
+    EXPECT_STREQ(SceneModeNames[kSceneStartNewGame], "StartNewGame");
     // 40-42 stay; 51-55 hand on to the title card; every step ends drawing on the shown page.
-    for (int m : {40, 41, 42}) {
+    for (SceneMode m : {kSceneIdle40, kSceneIdle41, kSceneIdle42}) {
         g_SceneMode = m;
         g_ShownPage = 1;
         g_DrawPage = 0;
@@ -291,13 +291,14 @@ TEST_F(TitleMenu, TheMachineHasSixtyEightRowsAndTheRowsNotBuiltYetReturnToTheTit
         EXPECT_EQ(g_DrawPage, 1);
     }
     g_ShownPage = g_DrawPage = 0;
-    g_SceneMode = 51;
-    std::vector<int> road;
+    g_SceneMode = kSceneForward51;
+    std::vector<SceneMode> road;
     for (int k = 0; k < 5; ++k) {
         SceneModeTick();
         road.push_back(g_SceneMode);
     }
-    EXPECT_EQ(road, (std::vector<int>{52, 53, 54, 55, 61}));
+    EXPECT_EQ(road, (std::vector<SceneMode>{kSceneForward52, kSceneForward53, kSceneForward54,
+                                            kSceneForward55, kSceneTitleCard}));
 }
 
 }  // namespace

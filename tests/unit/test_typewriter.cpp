@@ -51,7 +51,7 @@ TEST_F(Typewriter, KeysAreReadByTheirLowNibbles) {
         EXPECT_EQ(g_LineStart, 0x654D);
         EXPECT_EQ(g_TextColumn, 0);
         EXPECT_EQ(g_TextCursor, 77) << "the search leaves the cursor alone";
-        EXPECT_EQ(g_MessageState, 0) << "and the state";
+        EXPECT_EQ(g_MessageState, kMessageStart) << "and the state";
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(Typewriter, AMissingEntryIsReportedOnceAndEndsTheMessage) {
         g_TextNumber = 0x0042;
         MessageTick();
         EXPECT_EQ(g_TextNumber, 0u);
-        EXPECT_EQ(g_MessageState, 0);
+        EXPECT_EQ(g_MessageState, kMessageStart);
         EXPECT_EQ(CountLogged("message 0042 not found"), 1);
         g_TextNumber = 0x0042;
         MessageTick();
@@ -174,10 +174,10 @@ TEST_F(Typewriter, ThePlateIsDrawnAndTheTextStartsAFullWidthSpaceBehindIt) {
         Lend(Msg(std::string("$0101\n") + c.digit + "a\n$"));
         g_TextNumber = 0x0101;
         MessageTick();
-        ASSERT_EQ(g_MessageState, 1);
+        ASSERT_EQ(g_MessageState, kMessageSpeaker);
         ASSERT_EQ(g_MessageOffset, 7u) << "the speaker digit is the byte at offset 7";
         MessageTick();
-        EXPECT_EQ(g_MessageState, 2);
+        EXPECT_EQ(g_MessageState, kMessageTypeChar);
         EXPECT_EQ(g_MessageOffset, 8u);
         EXPECT_EQ(static_cast<int>(std::strlen(SpeakerName(c.digit - '0'))), c.plateBytes);
         EXPECT_EQ(g_TextCursor, 0x654D + c.plateBytes + 2);
@@ -218,11 +218,11 @@ TEST_F(Typewriter, APageBreakWaitsForAClickThenClearsAndReadsTheNextSpeaker) {
     Show(0x0001, "$0001\n0ab&\n2cd\n$", 6);
     EXPECT_FALSE(WindowBlank(Read(g_Pages[0])));
     for (int i = 0; i < 30; ++i) MessageTick();
-    EXPECT_EQ(g_MessageState, 6) << "no click, no page";
+    EXPECT_EQ(g_MessageState, kMessagePageWait) << "no click, no page";
     g_LeftButton = 1;
     MessageTick();
     g_LeftButton = 0;
-    EXPECT_EQ(g_MessageState, 1);
+    EXPECT_EQ(g_MessageState, kMessageSpeaker);
     EXPECT_EQ(g_LineStart, 0x654D);
     EXPECT_EQ(g_CharDelay, 4) << "a left click restores the normal delay";
     EXPECT_TRUE(WindowBlank(Read(g_Pages[0])));
@@ -240,11 +240,11 @@ TEST_F(Typewriter, InAutomaticModeAPageAdvances64TicksAfterTheBreakWithoutAClick
     for (int t = 0; t < 63; ++t) {
         Ticks(1);
         MessageTick();
-        ASSERT_EQ(g_MessageState, 6) << "tick " << t + 1;
+        ASSERT_EQ(g_MessageState, kMessagePageWait) << "tick " << t + 1;
     }
     Ticks(1);
     MessageTick();
-    EXPECT_EQ(g_MessageState, 1);
+    EXPECT_EQ(g_MessageState, kMessageSpeaker);
     EXPECT_EQ(g_CharDelay, 4);
     MessageTick();
     EXPECT_EQ(g_TextCursor, 0x654D + 8 + 2) << "the next page's plate ([信伊], 8 bytes)";
@@ -260,13 +260,13 @@ TEST_F(Typewriter, ATimedEndClosesItself63TicksLaterAndNeverLooksAtTheIcon) {
     for (int t = 0; t < 62; ++t) {
         Ticks(1);
         MessageTick();
-        ASSERT_EQ(g_MessageState, 7);
+        ASSERT_EQ(g_MessageState, kMessageTimedEnd);
         ASSERT_EQ(g_TextNumber, 1u);
     }
     EXPECT_EQ(g_SaveMenuFlags, 1) << "the icon is not tested meanwhile";
     Ticks(1);
     MessageTick();
-    EXPECT_EQ(g_MessageState, 0);
+    EXPECT_EQ(g_MessageState, kMessageStart);
     EXPECT_EQ(g_TextNumber, 0u);
     EXPECT_TRUE(WindowBlank(Read(g_Pages[0])));
 }
@@ -293,7 +293,7 @@ TEST_F(Typewriter, TheEndWaitsForAClickWithABlinkingPrompt) {
     g_LeftButton = 1;
     MessageTick();
     EXPECT_EQ(g_TextNumber, 0u);
-    EXPECT_EQ(g_MessageState, 0);
+    EXPECT_EQ(g_MessageState, kMessageStart);
     EXPECT_FALSE(g_MessageFlags & kMessageBlinkPhase) << "cleared with the window";
     EXPECT_EQ(g_CountdownTimers[7].load(), 0);
     EXPECT_TRUE(WindowBlank(Read(g_Pages[0])));
@@ -309,20 +309,20 @@ TEST_F(Typewriter, TheRightButtonHurriesTheTypingAndTheNextMessageUntilALeftClic
     MessageTick();  // found
     MessageTick();  // no plate; counter 3 = 4
     MessageTick();  // 'a'
-    EXPECT_EQ(g_MessageState, 3);
+    EXPECT_EQ(g_MessageState, kMessageCharDelay);
     MessageTick();
-    EXPECT_EQ(g_MessageState, 3) << "counter 3 still runs";
+    EXPECT_EQ(g_MessageState, kMessageCharDelay) << "counter 3 still runs";
     g_RightButton = 1;
     MessageTick();
     EXPECT_EQ(g_CharDelay, 0);
     g_RightButton = 0;
     // From here a character every second frame.
     for (char want : std::string("bcdef")) {
-        EXPECT_EQ(g_MessageState, 2);
+        EXPECT_EQ(g_MessageState, kMessageTypeChar);
         uint32_t before = g_MessageOffset;
         MessageTick();
         EXPECT_EQ(message_[before], static_cast<uint8_t>(want));
-        EXPECT_EQ(g_MessageState, 3);
+        EXPECT_EQ(g_MessageState, kMessageCharDelay);
         MessageTick();
     }
     TypeUntil(4);
@@ -349,7 +349,7 @@ TEST_F(Typewriter, InAutomaticModeTheRightButtonDoesNotHurry) {
     g_RightButton = 1;
     MessageTick();
     EXPECT_EQ(g_CharDelay, 4);
-    EXPECT_EQ(g_MessageState, 3);
+    EXPECT_EQ(g_MessageState, kMessageCharDelay);
 }
 
 TEST_F(Typewriter, TheLoadSaveIconAnswersANewPressInsideItsSquareOnly) {
@@ -363,10 +363,10 @@ TEST_F(Typewriter, TheLoadSaveIconAnswersANewPressInsideItsSquareOnly) {
         EXPECT_FALSE(SaveLoadIconClicked());
         g_IconPointerX = c.x;
         g_IconPointerY = c.y;
-        g_SaveLoadState = 7;
+        g_SaveLoadState = kSaveLoadPickSave;
         g_LeftButton = 1;
         EXPECT_EQ(SaveLoadIconClicked(), c.hit) << c.x << "," << c.y;
-        EXPECT_EQ(g_SaveLoadState, c.hit ? 0 : 7);
+        EXPECT_EQ(g_SaveLoadState, c.hit ? kSaveLoadOpen : kSaveLoadPickSave);
         EXPECT_FALSE(SaveLoadIconClicked()) << "held: not again";
         EXPECT_FALSE(SaveLoadIconClicked());
     }
@@ -438,8 +438,8 @@ TEST_F(Typewriter, TheEndOfTheDataEndsTheText) {
         g_TextNumber = 1;
         std::vector<Cell> cells;
         // A page break with no page behind it still needs its click.
-        for (int i = 0; i < 200 && g_MessageState != 4; ++i) {
-            g_LeftButton = g_MessageState == 6 ? 1 : 0;
+        for (int i = 0; i < 200 && g_MessageState != kMessageEndWait; ++i) {
+            g_LeftButton = g_MessageState == kMessagePageWait ? 1 : 0;
             const int before = g_MessageState;
             g_TextX = -1;
             MessageTick();
@@ -447,7 +447,7 @@ TEST_F(Typewriter, TheEndOfTheDataEndsTheText) {
                 cells.push_back({g_TextX, g_TextY});
         }
         g_LeftButton = 0;
-        EXPECT_EQ(g_MessageState, 4);
+        EXPECT_EQ(g_MessageState, kMessageEndWait);
         EXPECT_EQ(cells.size(), c.typed);
         EXPECT_LE(g_MessageOffset, message_.size());
     }
@@ -494,7 +494,7 @@ TEST_F(Typewriter, TheModeInstructionSetsTheFlagsAndTheNormalDelay) {
     EXPECT_EQ(g_MessageFlags, 0x81);
     EXPECT_EQ(g_CharDelay, 4);
     EXPECT_EQ(g_TextNumber, 0x54u) << "op 0x89 set 0x1234, op 0x03 set 84 after it";
-    EXPECT_EQ(g_ScriptState.load(), 1);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitText);
     EXPECT_EQ(g_ScriptPc, 8u);
     EXPECT_TRUE(Logged("文字編號 84"));
     EXPECT_FALSE(IsMessageIdle());

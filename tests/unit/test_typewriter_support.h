@@ -49,9 +49,9 @@ class Typewriter : public pagestest::GameScreen {
         g_LeftButton = g_RightButton = 0;
         g_IconPointerX = g_IconPointerY = 200;
         g_SaveMenuFlags = 0;
-        g_SaveLoadState = 0;
-        g_GalleryState = 0;
-        g_ScriptState = 0;
+        g_SaveLoadState = kSaveLoadOpen;
+        g_GalleryState = kGalleryOpen;
+        g_ScriptState = kScriptRunning;
         g_AnimStep = 0;
         for (auto& v : g_ScriptVars) v = 0;
     }
@@ -64,7 +64,7 @@ class Typewriter : public pagestest::GameScreen {
         ResetMessageStateForTest();
         g_LeftButton = g_RightButton = 0;
         g_SaveMenuFlags = 0;
-        g_ScriptState = 0;
+        g_ScriptState = kScriptRunning;
         GameScreen::TearDown();
     }
 

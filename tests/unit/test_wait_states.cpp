@@ -19,7 +19,7 @@ class WaitStates : public Typewriter {
         }
         g_ListBusy = 0;
         g_Walking = 0;
-        g_WalkSequenceState = 0;
+        g_WalkSequenceState = kWalkSequenceInit;
     }
     void TearDown() override {
         for (int ch = 0; ch < kAnimChannelCount; ++ch) g_AnimCelCount[ch] = 0;
@@ -27,7 +27,7 @@ class WaitStates : public Typewriter {
     }
     // Sets the state and runs steps until it is no longer `state` or `max` steps have run; returns
     // how many ran.
-    static int StepsUntilLeft(int state, int max) {
+    static int StepsUntilLeft(ScriptState state, int max) {
         g_ScriptState = state;
         int n = 0;
         while (g_ScriptState == state && n < max) {
@@ -51,14 +51,15 @@ TEST_F(WaitStates, TheTableHoldsEachStepUnderItsState) {
 }
 
 TEST_F(WaitStates, TextWaitsEndWhenTheTypewriterClearsTheNumber) {
-    for (int state : {1, 12, 6, 13}) {
+    for (ScriptState state :
+         {kScriptWaitText, kScriptWaitText12, kScriptWaitTextAnimated, kScriptWaitTextStroll}) {
         SCOPED_TRACE(script::kWaitStateNames[state]);
         g_TextNumber = 0x0101;
         g_Walking = 1;  // no stroll walk to start
         EXPECT_EQ(StepsUntilLeft(state, 10), 10) << "the text runs: the wait goes on";
         g_TextNumber = 0;
         EXPECT_EQ(StepsUntilLeft(state, 10), 1);
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
     }
 }
 
@@ -67,13 +68,13 @@ TEST_F(WaitStates, TheTimerInstructionWaitsItsTicksAndZeroEndsInTheFirstStep) {
         SCOPED_TRACE(ticks);
         LendScript({0x91, static_cast<uint8_t>(ticks), 0x00, 0xFF});
         ASSERT_TRUE(RunScript());
-        ASSERT_EQ(g_ScriptState.load(), 14);
+        ASSERT_EQ(g_ScriptState.load(), kScriptWaitTimer);
         EXPECT_EQ(g_CountdownTimers[2].load(), ticks);
         int steps = 0;
-        while (g_ScriptState == 14 && steps < 100) {
+        while (g_ScriptState == kScriptWaitTimer && steps < 100) {
             ScriptTick();
             ++steps;
-            if (g_ScriptState == 14)
+            if (g_ScriptState == kScriptWaitTimer)
                 Ticks(1);
         }
         EXPECT_EQ(steps, ticks + 1);
@@ -83,12 +84,12 @@ TEST_F(WaitStates, TheTimerInstructionWaitsItsTicksAndZeroEndsInTheFirstStep) {
 
 TEST_F(WaitStates, TheListWaitEndsInTheStepAfterItWasSet) {
     g_ListBusy = 1;
-    g_ScriptState = 7;
+    g_ScriptState = kScriptWaitListIdle;
     WaitListIdle();
-    EXPECT_EQ(g_ScriptState.load(), 7);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitListIdle);
     ClearStepFlag();  // what the frame loop does before the step of every frame
     WaitListIdle();
-    EXPECT_EQ(g_ScriptState.load(), 0);
+    EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
 }
 
 TEST_F(WaitStates, TheAnimationWaitWatchesTheChannelInVariable0) {
@@ -100,7 +101,8 @@ TEST_F(WaitStates, TheAnimationWaitWatchesTheChannelInVariable0) {
     for (const Case& c : cases) {
         g_ScriptVars[0] = c.var0;
         g_AnimFlags[2] = c.flags;
-        EXPECT_EQ(StepsUntilLeft(5, 3) == 1 && g_ScriptState == 0, c.ends) << c.var0 << " " << c.flags;
+        EXPECT_EQ(StepsUntilLeft(kScriptWaitAnimEnd, 3) == 1 && g_ScriptState == kScriptRunning, c.ends)
+            << c.var0 << " " << c.flags;
     }
 }
 
@@ -115,29 +117,29 @@ TEST_F(WaitStates, TheBlinkFlipsByItsDelaysAndEndsOnThePageThatWasHidden) {
         g_AnimStep = 0;
         g_CountdownTimers[2] = 0;
         g_TextNumber = 0x0200;
-        g_ScriptState = 8;
+        g_ScriptState = kScriptWaitTextBlink;
         std::vector<int> flips;
         for (int t = 0; t <= 125; ++t) {
             if (t == 125)
                 g_TextNumber = 0;
             const int before = g_ShownPage;
             WaitTextBlink();
-            if (g_ShownPage != before && g_ScriptState == 8)
+            if (g_ShownPage != before && g_ScriptState == kScriptWaitTextBlink)
                 flips.push_back(t);
             Ticks(1);
         }
         EXPECT_EQ(flips, (std::vector<int>{0, 3, 33, 36}));
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
         EXPECT_EQ(g_ShownPage, shown ^ 1);
     }
 }
 
 TEST_F(WaitStates, ClickWaitsEndOnTheLeftButtonAndTheRightSendsAReplayBack) {
-    for (int state : {11, 15, 16}) {
+    for (ScriptState state : {kScriptWaitClick, kScriptWaitIdleClick, kScriptWaitClickAnimated}) {
         SCOPED_TRACE(script::kWaitStateNames[state]);
         g_ShownPage = 0;
         g_DrawPage = 0;
-        g_GalleryState = 0;
+        g_GalleryState = kGalleryOpen;
         g_ScriptState = state;
         for (int i = 0; i < 3; ++i) {
             WaitStateTable[g_ScriptState]();
@@ -147,8 +149,8 @@ TEST_F(WaitStates, ClickWaitsEndOnTheLeftButtonAndTheRightSendsAReplayBack) {
         for (int frame = 0; frame < 3; ++frame) {
             pagestest::FillWith(g_Pages[1], 7);
             WaitStateTable[g_ScriptState]();
-            EXPECT_EQ(g_ScriptState.load(), 11) << "the right button leaves the click wait";
-            EXPECT_EQ(g_GalleryState, 2);
+            EXPECT_EQ(g_ScriptState.load(), kScriptWaitClick) << "the right button leaves the click wait";
+            EXPECT_EQ(g_GalleryState, kGalleryPortraitsEnter);
             EXPECT_EQ(CountIn(Read(g_Pages[1]), 0, 0, 640, 480, 0), 640 * 480) << "hidden page cleared";
         }
         g_RightButton = 0;
@@ -157,7 +159,7 @@ TEST_F(WaitStates, ClickWaitsEndOnTheLeftButtonAndTheRightSendsAReplayBack) {
         pagestest::FillWith(g_Pages[0], 7);
         WaitStateTable[g_ScriptState]();
         g_LeftButton = 0;
-        EXPECT_EQ(g_ScriptState.load(), 0);
+        EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
         EXPECT_EQ(g_DrawPage, 1) << "drawing is left on the hidden page";
         EXPECT_EQ(CountIn(Read(g_Pages[1]), 0, 0, 640, 480, 0), 640 * 480);
         EXPECT_EQ(CountIn(Read(g_Pages[0]), 0, 0, 640, 480, 7), 640 * 480) << "the shown page is kept";
@@ -167,12 +169,12 @@ TEST_F(WaitStates, ClickWaitsEndOnTheLeftButtonAndTheRightSendsAReplayBack) {
 // Whatever channel variable 0 names, channel 0 draws and moves to its next cel every 6 ticks.
 TEST_F(WaitStates, AnimatedWaitsDrawChannel0EverySixTicks) {
     struct Case {
-        int state;
+        ScriptState state;
         int counter2;  // at the start: sub-op 0x07 sets 20
         std::vector<int> draws;
     } cases[] = {
-        {6, 20, {20, 26, 32, 38}},
-        {16, 0, {0, 6, 12, 18, 24, 30, 36}},
+        {kScriptWaitTextAnimated, 20, {20, 26, 32, 38}},
+        {kScriptWaitClickAnimated, 0, {0, 6, 12, 18, 24, 30, 36}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(script::kWaitStateNames[c.state]);
@@ -204,7 +206,7 @@ TEST_F(WaitStates, TheLastStepOfAnAnimatedTextDrawsNothing) {
     g_AnimCelCount[0] = 10;
     g_CountdownTimers[2] = 0;
     g_TextNumber = 0;
-    EXPECT_EQ(StepsUntilLeft(6, 5), 1);
+    EXPECT_EQ(StepsUntilLeft(kScriptWaitTextAnimated, 5), 1);
     EXPECT_EQ(g_AnimCel[0], 0u);
 }
 
@@ -214,7 +216,7 @@ TEST_F(WaitStates, TheIdleClickWaitAnimatesTheStripByItsDelays) {
     g_ScriptVars[5] = 0;
     g_ScriptVars[6] = 0;
     g_CountdownTimers[2] = 0;
-    g_ScriptState = 15;
+    g_ScriptState = kScriptWaitIdleClick;
     std::vector<int> frames;
     for (int t = 0; t < 60; ++t) {
         const int32_t before = g_ScriptVars[5];
@@ -226,7 +228,7 @@ TEST_F(WaitStates, TheIdleClickWaitAnimatesTheStripByItsDelays) {
     // Delays 8, 8, 4, 4 by variable 6, over and over.
     EXPECT_EQ(frames, (std::vector<int>{0, 8, 16, 20, 24, 32, 40, 44, 48, 56}));
     EXPECT_EQ(g_ScriptVars[6], 10);
-    EXPECT_EQ(g_ScriptState.load(), 15);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitIdleClick);
 }
 
 TEST_F(WaitStates, TheStrollStartsTheNextEntryWhenNoWalkIsUnderWay) {
@@ -241,9 +243,9 @@ TEST_F(WaitStates, TheStrollStartsTheNextEntryWhenNoWalkIsUnderWay) {
         g_ScriptVars[6] = entry;
         g_Walking = 0;
         g_TextNumber = 0x0400;
-        g_ScriptState = 13;
+        g_ScriptState = kScriptWaitTextStroll;
         WaitTextStroll();
-        EXPECT_EQ(g_ScriptState.load(), 13) << "the walk's own wait state is put back";
+        EXPECT_EQ(g_ScriptState.load(), kScriptWaitTextStroll) << "the walk's own wait state is put back";
         EXPECT_EQ(g_ScriptVars[6], (entry + 1) % 4);
         EXPECT_EQ(g_ScriptBuffer, script_.data()) << "the script buffer is back after the walk";
         EXPECT_EQ(g_ScriptBufferSize, 3u);
@@ -253,45 +255,45 @@ TEST_F(WaitStates, TheStrollStartsTheNextEntryWhenNoWalkIsUnderWay) {
 TEST_F(WaitStates, AStrollEndsBeforeAnyWalkWhenTheTextIsDone) {
     g_ScriptVars[6] = 2;
     g_TextNumber = 0;
-    EXPECT_EQ(StepsUntilLeft(13, 5), 1);
+    EXPECT_EQ(StepsUntilLeft(kScriptWaitTextStroll, 5), 1);
     EXPECT_EQ(g_ScriptVars[6], 2);
-    EXPECT_EQ(g_ScriptState.load(), 0);
+    EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
 }
 
 TEST_F(WaitStates, WalkWaitsEndWhenTheFieldReportsNoWalk) {
     g_Walking = 0;
-    EXPECT_EQ(StepsUntilLeft(4, 5), 1);
-    g_WalkSequenceState = 0;
-    EXPECT_EQ(StepsUntilLeft(9, 5), 1);
+    EXPECT_EQ(StepsUntilLeft(kScriptWaitWalkDone, 5), 1);
+    g_WalkSequenceState = kWalkSequenceInit;
+    EXPECT_EQ(StepsUntilLeft(kScriptWaitWalkSequence, 5), 1);
 }
 
 TEST_F(WaitStates, TheEndingClearsBothPagesAndStaysFinal) {
     g_GameRunning = 0;  // so its 60-tick wait returns at once here
     pagestest::FillWith(g_Pages[0], 7);
     pagestest::FillWith(g_Pages[1], 7);
-    g_ScriptState = 10;
+    g_ScriptState = kScriptWaitEnding;
     WaitEnding();
-    EXPECT_EQ(g_ScriptState.load(), 10);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitEnding);
     EXPECT_EQ(CountIn(Read(g_Pages[0]), 0, 0, 640, 480, 0), 640 * 480);
     EXPECT_EQ(CountIn(Read(g_Pages[1]), 0, 0, 640, 480, 0), 640 * 480);
 }
 
 TEST_F(WaitStates, NoWaitEndsWhileTheLoadSaveMenuIsOpen) {
     g_SaveMenuFlags = kSaveMenuOpen;
-    g_ScriptState = 14;
+    g_ScriptState = kScriptWaitTimer;
     g_CountdownTimers[2] = 0;
     ScriptTick();
-    EXPECT_EQ(g_ScriptState.load(), 14);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitTimer);
     g_SaveMenuFlags = 0;
     ScriptTick();
-    EXPECT_EQ(g_ScriptState.load(), 0);
+    EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
 }
 
 TEST_F(WaitStates, TheReplayInstructionSendsTheGalleryBackAndWaitsForAClick) {
     LendScript({0x77, 0xFF});
     EXPECT_TRUE(RunScript());
-    EXPECT_EQ(g_GalleryState, 2);
-    EXPECT_EQ(g_ScriptState.load(), 11);
+    EXPECT_EQ(g_GalleryState, kGalleryPortraitsEnter);
+    EXPECT_EQ(g_ScriptState.load(), kScriptWaitClick);
     EXPECT_EQ(g_ScriptPc, 1u);
 }
 

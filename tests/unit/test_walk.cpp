@@ -273,10 +273,13 @@ TEST_F(Walk, TheStartTriesEachDirectionOnceInItsOrder) {
 TEST_F(Walk, TargetsWithinTheWalkersColumnsOrRowsGiveNoStartExceptFromThePicker) {
     g_SaveBlock.StoryFlags[0] = kFlagSecondMap;
     struct Case {
-        int tx, ty, fieldState;
+        int tx, ty;
+        ::FieldState fieldState;
         bool steps;
-    } cases[] = {{61, 40, 1, false}, {62, 40, 1, false}, {63, 40, 1, true}, {60, 37, 1, false},
-                 {60, 36, 1, true},  {61, 40, 3, true},  {60, 37, 3, true}, {60, 40, 3, false}};
+    } cases[] = {{61, 40, kFieldWalk, false},     {62, 40, kFieldWalk, false},
+                 {63, 40, kFieldWalk, true},      {60, 37, kFieldWalk, false},
+                 {60, 36, kFieldWalk, true},      {61, 40, kFieldMapPicker, true},
+                 {60, 37, kFieldMapPicker, true}, {60, 40, kFieldMapPicker, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tx) + "," + std::to_string(c.ty) + " state " +
                      std::to_string(c.fieldState));
@@ -355,7 +358,7 @@ TEST_F(Walk, EntrancesAreAvoidedUnlessTheTargetIsNear) {
     } cases[] = {{35, true}, {36, true}, {10, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ty);
-        g_FieldState = 3;  // from the picker: no wish is dropped
+        g_FieldState = kFieldMapPicker;  // from the picker: no wish is dropped
         PlaceAt(60, 40);
         WalkTo(60, c.ty);
         RunWalk(3);

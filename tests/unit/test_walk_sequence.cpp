@@ -36,11 +36,11 @@ class WalkSequence : public pagestest::GameScreen, public fieldtest::FieldMap {
         g_GameRunning = 0;  // no tick: the steps' counter is set by hand
         g_ShownPage = 0;
         DrawOnShownPage();
-        g_WalkSequenceState = 0;
+        g_WalkSequenceState = kWalkSequenceInit;
     }
     void TearDown() override {
         FreeWalkSequenceImages();
-        g_WalkSequenceState = 0;
+        g_WalkSequenceState = kWalkSequenceInit;
         ReleaseField();
         GameScreen::TearDown();
     }
@@ -58,11 +58,11 @@ class WalkSequence : public pagestest::GameScreen, public fieldtest::FieldMap {
         Path p;
         WalkSequenceTick();  // state 0: the set-up
         p.states.insert(0);
-        if (g_WalkSequenceState == 0)
+        if (g_WalkSequenceState == kWalkSequenceInit)
             return p;
         const Pixels clean = pagestest::Read(g_Pages[0]);
         EXPECT_EQ(clean.data, pagestest::Read(g_Pages[1]).data);
-        for (int frame = 0; frame < limit && g_WalkSequenceState != 0; ++frame) {
+        for (int frame = 0; frame < limit && g_WalkSequenceState != kWalkSequenceInit; ++frame) {
             p.states.insert(g_WalkSequenceState);
             g_CountdownTimers[0] = 0;
             WalkSequenceTick();
@@ -112,7 +112,7 @@ TEST_F(WalkSequence, EachTownsRunTakesItsOwnRoadAndEndsWhereItShould) {
         FromMap(c.town);
         const Path p = Run();
         ASSERT_FALSE(HasFailure());
-        EXPECT_EQ(g_WalkSequenceState, 0);
+        EXPECT_EQ(g_WalkSequenceState, kWalkSequenceInit);
         EXPECT_EQ(p.states, c.states);
         ASSERT_FALSE(p.sprite.empty());
         EXPECT_EQ(p.sprite.back().x, c.lastSprite.x);
@@ -144,7 +144,7 @@ TEST_F(WalkSequence, AStepWaitsForTheCounterItFindsRunning) {
     FromMap(1);
     WalkSequenceTick();
     WalkSequenceTick();
-    ASSERT_EQ(g_WalkSequenceState, 2);
+    ASSERT_EQ(g_WalkSequenceState, kWalkSequenceSpriteWalk);
     const WalkSequenceSprite before = g_WalkSequenceSprite;
     const int shown = g_ShownPage;
     g_CountdownTimers[0] = 3;
@@ -162,7 +162,7 @@ TEST_F(WalkSequence, AStepWaitsForTheCounterItFindsRunning) {
 TEST_F(WalkSequence, ASecondRunUsesThePicturesOfTheFirst) {
     FromMap(1);
     Run();
-    ASSERT_EQ(g_WalkSequenceState, 0);
+    ASSERT_EQ(g_WalkSequenceState, kWalkSequenceInit);
     CPicture* picture = g_WalkSequencePicture;
     CWorkSurface* under0 = g_WalkSequencePages[0].saveUnder;
     ASSERT_NE(picture, nullptr);
@@ -181,7 +181,7 @@ TEST_F(WalkSequence, EachMissingObjectIsMadeOnItsOwnAndTheRunEndsWhileOneIsMissi
     // The picture's file is missing: nothing is set up, the sequence stays at 0 (the wait ends).
     std::filesystem::remove("SK1.BMP");
     WalkSequenceTick();
-    EXPECT_EQ(g_WalkSequenceState, 0);
+    EXPECT_EQ(g_WalkSequenceState, kWalkSequenceInit);
     EXPECT_FALSE(WalkSequenceImagesReady());
     ASSERT_NE(g_WalkSequencePages[0].saveUnder, nullptr);
     CWorkSurface* under0 = g_WalkSequencePages[0].saveUnder;
@@ -189,7 +189,7 @@ TEST_F(WalkSequence, EachMissingObjectIsMadeOnItsOwnAndTheRunEndsWhileOneIsMissi
     // The file is back: only the picture is made, the save-unders stay as they were.
     quvtest::WriteFile("SK1.BMP", WalkerSheet());
     WalkSequenceTick();
-    EXPECT_EQ(g_WalkSequenceState, 1);
+    EXPECT_EQ(g_WalkSequenceState, kWalkSequenceShowMap);
     EXPECT_TRUE(WalkSequenceImagesReady());
     EXPECT_EQ(g_WalkSequencePages[0].saveUnder, under0);
     EXPECT_EQ(g_WalkSequencePages[1].saveUnder, under1);
@@ -198,9 +198,9 @@ TEST_F(WalkSequence, EachMissingObjectIsMadeOnItsOwnAndTheRunEndsWhileOneIsMissi
     delete g_WalkSequencePages[1].saveUnder;
     g_WalkSequencePages[1].saveUnder = nullptr;
     g_WalkSequencePages[0].grabbed = true;
-    g_WalkSequenceState = 0;
+    g_WalkSequenceState = kWalkSequenceInit;
     WalkSequenceTick();
-    EXPECT_EQ(g_WalkSequenceState, 1);
+    EXPECT_EQ(g_WalkSequenceState, kWalkSequenceShowMap);
     EXPECT_EQ(g_WalkSequencePicture, picture);
     EXPECT_EQ(g_WalkSequencePages[0].saveUnder, under0);
     EXPECT_NE(g_WalkSequencePages[1].saveUnder, nullptr);
@@ -209,14 +209,15 @@ TEST_F(WalkSequence, EachMissingObjectIsMadeOnItsOwnAndTheRunEndsWhileOneIsMissi
 }
 
 TEST_F(WalkSequence, AStateOutsideTheTableDoesNothingAndTheReleaseCanBeRepeated) {
-    for (int32_t state : {6, 100, -1}) {
-        g_WalkSequenceState = state;
+    // Values no state has: one past the last, far out, below the first.
+    for (int32_t state : {int32_t{kWalkSequenceStateCount}, 100, -1}) {
+        g_WalkSequenceState = static_cast<WalkSequenceState>(state);
         const Pixels before = pagestest::Read(g_Pages[g_ShownPage]);
         WalkSequenceTick();
         EXPECT_EQ(g_WalkSequenceState, state);
         EXPECT_EQ(pagestest::Read(g_Pages[g_ShownPage]).data, before.data);
     }
-    g_WalkSequenceState = 0;
+    g_WalkSequenceState = kWalkSequenceInit;
     WalkSequenceTick();
     ASSERT_TRUE(WalkSequenceImagesReady());
     FreeWalkSequenceImages();

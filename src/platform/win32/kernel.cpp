@@ -279,9 +279,17 @@ std::vector<BitmapResource>& Bitmaps() {
 }
 }  // namespace
 
+// A name registered again replaces its earlier bitmap: the lookup finds the first of a name, which
+// would otherwise keep answering with data its owner may since have freed.
 void RegisterBitmapResource(const char* name, const void* packedDib, size_t size) {
     std::lock_guard<std::mutex> lock(StringsLock());
-    Bitmaps().push_back(BitmapResource{name ? name : "", packedDib, size});
+    BitmapResource entry{name ? name : "", packedDib, size};
+    for (BitmapResource& b : Bitmaps())
+        if (strcasecmp(b.name.c_str(), entry.name.c_str()) == 0) {
+            b = std::move(entry);
+            return;
+        }
+    Bitmaps().push_back(std::move(entry));
 }
 
 HRSRC FindResourceA(HINSTANCE, LPCSTR name, LPCSTR type) {
