@@ -6,7 +6,7 @@
 #include "script/script.h"
 #include "shell/play_state.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_FieldState = 0;
 uint8_t g_FieldMusic = 0;

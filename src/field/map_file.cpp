@@ -8,7 +8,7 @@
 #include "filemgr/filemgr.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 const char* const MapFileTable[kMapFileCount] = {"qor1_1.map", "qor1_2.map", "qor1_3.map"};
 

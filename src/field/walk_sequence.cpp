@@ -10,7 +10,7 @@
 #include "field/field.h"
 #include "graphics/graphics.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_WalkSequenceState = 0;
 WalkSequenceSprite g_WalkSequenceSprite = {};

@@ -9,7 +9,7 @@
 #include "display/debug.h"
 #include "graphics/graphics.h"
 #include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CCelPicture* g_AnimPicture[kAnimChannelCount] = {};
 int32_t g_AnimFlags[kAnimChannelCount] = {};

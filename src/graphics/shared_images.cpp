@@ -4,7 +4,7 @@
 
 #include "graphics/graphics.h"
 #include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CPicture* g_CharacterPictures[kCharacterSheetCount] = {};
 CPicture* g_FacePicture = nullptr;

@@ -4,7 +4,7 @@
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_PictureFlags = 0;
 int32_t g_PictureAtWindow = 0;

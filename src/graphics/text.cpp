@@ -6,7 +6,7 @@
 
 #include "graphics/graphics.h"
 #include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CTextPlane* g_TextPlane = nullptr;
 int32_t g_TextX = 0;

@@ -14,7 +14,7 @@
 #include "scenes/scenes.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_GalleryState = 0;
 int32_t g_MusicRoomState = 0;

@@ -12,7 +12,7 @@
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_OpeningScriptState = 0;
 uint8_t g_CreepCount = 0;

@@ -3,7 +3,7 @@
 
 #include "graphics/graphics.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_EventModeState = 0;
 

@@ -11,7 +11,7 @@
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 uint32_t g_TextNumber = 0;
 int32_t g_MessageState = 0;

@@ -16,7 +16,7 @@
 #include "script/schedule.h"
 #include "script/script.h"
 #include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 // ---- tables and state ---------------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 #include "script/script.h"
 #include "script/script_tables.h"
 #include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 const int WorkIndex[kWorkIndexCount] = {2, 1, 0};
 

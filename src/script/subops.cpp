@@ -9,7 +9,7 @@
 #include "script/script.h"
 #include "script/script_tables.h"
 #include "script/subops.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "display/debug.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 // op 0x03: text n, and the wait for it.
 void OpShowText(uint32_t& pos) {

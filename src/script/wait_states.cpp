@@ -5,7 +5,7 @@
 #include "graphics/graphics.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 const int32_t BlinkDelays[16] = {3, 3, 30, 3, 120, 3, 60, 3, 3, 3, 3, 3, 100, 3, 30, 3};
 const StrollEntry StrollList[4] = {{11, 1}, {12, 1}, {9, 1}, {10, 1}};

@@ -19,7 +19,7 @@ namespace {
 // below it; folders on one line sit side by side and include neither of each other.
 const std::vector<std::vector<std::string>> kLayers = {
     {"shell"},  // the application and its frame loop, which steps every subsystem
-    {"scenes"}, {"field"},   {"script"},  {"graphics"},
+    {"scenes"}, {"field"},   {"script"},  {"graphics"},          {"frame"},
     {"engine"}, {"display"}, {"filemgr"}, {"memory", "cdaudio"},
 };
 
