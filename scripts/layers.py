@@ -30,11 +30,10 @@ PSEUDO_FOLDERS = {
 
 
 def read_layers(build, order):
-    """[[folder, ...] per layer, top down], {folder: [linked folders]}, {folder: description}."""
-    links, notes = {}, {}
+    """[[folder, ...] per layer, top down], {folder: {library: [linked]}}, {library: what it holds}."""
+    links, notes = collections.defaultdict(dict), {}
     if order:
-        layers = [part.split("+") for part in order.split(",")]
-        return layers, links, notes
+        return [part.split("+") for part in order.split(",")], links, notes
     path = os.path.join(build, "layers.txt")
     if not os.path.exists(path):
         sys.exit(f"{path} is missing: configure the build, or give --order")
@@ -44,23 +43,26 @@ def read_layers(build, order):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            # folder[+folder...]: linked ... | description
             head, _, rest = line.partition(":")
+            if head == "order":
+                layers = [part.split("+") for part in rest.split()]
+                continue
+            # "folder library: linked libraries | what it holds"
+            folder, library = head.split()
             linked, _, note = rest.partition("|")
-            group = head.strip().split("+")
-            layers.append(group)
-            for g in group:
-                links[g] = linked.split()
-                notes[g] = note.strip()
+            links[folder][library] = linked.split()
+            notes[library] = note.strip()
     return layers, links, notes
 
 
-def game_objects(build):
-    """{source path under src/: object path}, one object per source (the library's copy first)."""
+def game_objects(build, libraries):
+    """{source path under src/: object path}, one object per source: the objects of the libraries
+    named (and of the game's executable), or, when none are named, of every target."""
     root = os.path.join(build, "CMakeFiles")
     found = {}
+    wanted = {lib + ".dir" for lib in libraries} | {"velunor.dir"} if libraries else None
     for target in sorted(os.listdir(root)):
-        if not target.endswith(".dir"):
+        if not target.endswith(".dir") or (wanted and target not in wanted):
             continue
         src = os.path.join(root, target, "src")
         if not os.path.isdir(src):
@@ -168,7 +170,7 @@ def main():
 
     layers, links, notes = read_layers(args.build, args.order)
     layer_of = {f: i for i, group in enumerate(layers) for f in group}
-    sources = game_objects(args.build)
+    sources = game_objects(args.build, [l for f in links.values() for l in f])
     if not sources:
         sys.exit(f"no objects of src/ under {args.build}: build it first")
     table = symbols(sources.values())
@@ -213,19 +215,18 @@ def main():
             cycles.append((comp, folders))
 
     if args.picture:
-        width = max(len("+".join(g)) for g in layers) + 2
+        # Each folder, what its libraries link, and what they hold.
+        rows = []
         for group in layers:
-            name = "+".join(group)
-            used = sorted({c for g in group for c in calls.get(g, ())}, key=lambda f: layer_of[f])
-            linked = sorted({l for g in group for l in links.get(g, ())})
-            line = f"    {name:<{width}}"
-            if linked:
-                line += "links " + " ".join(linked)
-            else:
-                line += "links nothing of the game"
-            if set(used) != set(linked) and used:
-                line += "; calls " + " ".join(used)
-            print(line.rstrip())
+            for folder in group:
+                # The folder's own library first, then its others.
+                for library in sorted(links[folder], key=lambda l: (l != "velunor_" + folder, l)):
+                    linked = " ".join(l.removeprefix("velunor_") for l in links[folder][library])
+                    rows.append((folder, library.removeprefix("velunor_"), linked or "-", notes[library]))
+        widths = [max(len(r[i]) for r in rows) + 2 for i in range(3)]
+        print("    " + "".join(h.ljust(w) for h, w in zip(("folder", "library", "links"), widths)) + "holds")
+        for row in rows:
+            print(("    " + "".join(c.ljust(w) for c, w in zip(row, widths)) + row[3]).rstrip())
         return 0
 
     total = sum(len(s) for s in upward.values())

@@ -4,7 +4,6 @@
 #include "script/event_mode.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/play_state.h"
 #include "script/script.h"
 #include "frame/frame.h"
 

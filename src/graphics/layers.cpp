@@ -8,7 +8,6 @@
 #include "display/debug.h"
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
-#include "shell/play_state.h"
 #include "frame/frame.h"
 
 CWorkSurface* g_WorkSurfaces[kWorkSurfaceCount] = {};
@@ -398,9 +397,9 @@ void FlashWorkSurface(int n) {
         g_CountdownTimers[2] = 10;
         DrawOnHiddenPage();
         WorkRestore(n, 8, 576, 304);
-        g_MessageFlags = kMessageAutoAdvance | kMessageBothPages;
+        *g_GraphicsLinks.messageFlags = kMessageAutoAdvance | kMessageBothPages;
         WaitTicksTyping();  // until the tick has counted the pass
-        g_MessageFlags = 0;
+        *g_GraphicsLinks.messageFlags = 0;
         FlipPages();
         if (!g_GameRunning.load() || g_TimerId == 0)
             return;

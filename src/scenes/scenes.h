@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/play_state.h"
+#include "field/field.h"
+#include "script/script.h"
 
 constexpr int kSceneModeCount = 68;
 constexpr int kTitleItems = 4;
@@ -171,3 +172,8 @@ void LoadOp05Animation();
 void PlayOp05Animation();
 // The opening script's step, which the prologue's last step sets to 0.
 extern int32_t g_OpeningScriptState;
+
+// The gallery's step; a replay's right click sets 2 (back to the list).
+extern int32_t g_GalleryState;
+// The Load/Save menu's step; a click on its icon restarts it at 0.
+extern int32_t g_SaveLoadState;

@@ -341,7 +341,7 @@ bool SaveLoadIconClicked() {
     if (g_IconPressHeld || x >= kIconRight || y < kIconTop || y >= kIconBottom)
         return false;
     g_IconPressHeld = true;
-    g_SaveLoadState = 0;
+    *g_ScriptLinks.saveLoadState = 0;
     return true;
 }
 

@@ -274,7 +274,7 @@ void Op16ShowPlacePicture(uint32_t& pos) {
 
 void Op16EnterField(uint32_t&) {
     g_GameMode = 1;
-    g_FieldState = 1;
+    *g_ScriptLinks.fieldState = 1;
 }
 
 // ---- place and time tests, the place tour -------------------------------------------------------------

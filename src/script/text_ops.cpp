@@ -50,6 +50,6 @@ void OpWaitAsync(uint32_t& pos) {
 
 // op 0x77: a running gallery replay ends on it; then the click wait.
 void OpReplayBackToList(uint32_t&) {
-    g_GalleryState = 2;
+    *g_ScriptLinks.galleryState = 2;
     g_ScriptState = 11;
 }

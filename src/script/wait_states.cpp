@@ -94,7 +94,7 @@ void WaitChoice() {
 }
 
 void WaitWalkToEntrance() {
-    FieldTick();
+    g_ScriptLinks.FieldTick();
     if (g_EventModeState != 0)
         return;
     // The walker stands on an entrance: the script goes on here instead of entering that area.
@@ -103,8 +103,8 @@ void WaitWalkToEntrance() {
 }
 
 void WaitWalkDone() {
-    FieldTick();
-    if (g_Walking == 0)
+    g_ScriptLinks.FieldTick();
+    if (*g_ScriptLinks.walking == 0)
         EndWait();
 }
 
@@ -141,8 +141,8 @@ void WaitTextBlink() {
 }
 
 void WaitWalkSequence() {
-    WalkSequenceTick();
-    if (g_WalkSequenceState == 0)
+    g_ScriptLinks.WalkSequenceTick();
+    if (*g_ScriptLinks.walkSequenceState == 0)
         EndWait();
 }
 
@@ -168,8 +168,8 @@ void WaitTextStroll() {
         EndWait();
         return;
     }
-    FieldTick();
-    if (g_Walking != 0)
+    g_ScriptLinks.FieldTick();
+    if (*g_ScriptLinks.walking != 0)
         return;
     const uint32_t k = static_cast<uint32_t>(g_ScriptVars[6]) % 4;
     WalkToStrollEntry(StrollList[k]);
