@@ -26,9 +26,9 @@ constexpr uint8_t kMessageBothPages = 0x80;
 constexpr int kScriptVarCount = 8;
 
 struct GraphicsLinks {
-    Calendar* calendar;      // g_Calendar, which the status panel draws
-    uint8_t* messageFlags;   // g_MessageFlags, which text output follows and the flash sets
-    int32_t* scriptVars;     // g_ScriptVars
+    Calendar* calendar;     // g_Calendar, which the status panel draws
+    uint8_t* messageFlags;  // g_MessageFlags, which text output follows and the flash sets
+    int32_t* scriptVars;    // g_ScriptVars
     // Reads map file n (0-2) into the map buffer (the field's): the shared pictures' loader loads the
     // first one when it has made the buffer.
     void (*LoadMapFile)(int n);
