@@ -84,3 +84,23 @@ add_test(NAME game_links_no_sdl
   COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM} -DBINARIES=$<TARGET_FILE:velunor> -DFORBIDDEN=libSDL2
   -P ${linkage_check})
 set_tests_properties(game_links_no_sdl PROPERTIES LABELS "unit-asan")
+
+# The layers' link check on planted calls: beside graphics' objects, a call up to the field must stop
+# the link with the undefined reference, and a call down to the frame services must link.
+velunor_layer_check(layer_check_planted_upward graphics ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/planted_upward_call.cpp)
+velunor_layer_check(layer_check_planted_downward graphics
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/planted_downward_call.cpp)
+foreach(direction upward downward)
+  set_target_properties(layer_check_planted_${direction} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  add_test(NAME layer_check_planted_${direction}
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layer_check_planted_${direction})
+  # Both build the same libraries: one at a time, so two makes never write one file.
+  set_tests_properties(layer_check_planted_${direction} PROPERTIES LABELS unit RESOURCE_LOCK build_tree)
+endforeach()
+set_tests_properties(layer_check_planted_upward PROPERTIES
+  PASS_REGULAR_EXPRESSION "undefined reference to .FieldTick\\(\\)")
+# The layers the objects show: no upward (folder, symbol) link and no symbol cycle across folders.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME layers_of_the_objects
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/scripts/layers.py --check ${CMAKE_BINARY_DIR})
+set_tests_properties(layers_of_the_objects PROPERTIES LABELS unit)

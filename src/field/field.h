@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/graphics.h"
-#include "shell/play_state.h"
+#include "script/script.h"
 
 constexpr MapCell kMapTileMask = 0x03FF;
 constexpr MapCell kMapEntrance = 0x4000;
@@ -224,10 +224,47 @@ extern WalkSequenceSprite g_WalkSequenceSprite;
 extern CPicture* g_WalkSequencePicture;
 extern WalkSequencePage g_WalkSequencePages[2];
 
-// WalkSequenceInit (in play_state.h) leaves state 1 when it set the sequence up, and state 0 when a
+// WalkSequenceInit leaves state 1 when it set the sequence up, and state 0 when a
 // picture is still missing (reported); op 0x6D tells the two apart by that, or by this.
 bool WalkSequenceImagesReady();
 void DrawWalkSequenceSprite();
 void EraseWalkSequenceSprite();
 // At exit; safe to call twice.
 void FreeWalkSequenceImages();
+
+// ---- the field's state and routines that the event scripts reach (script/links.h) ---------------------
+
+// Reads map file n (0-2) into the map buffer. A missing file is reported by the buffer loader and leaves
+// the buffer as it was; a number outside 0-2 or a missing buffer loads nothing.
+void LoadMapFile(int n);
+extern WalkerPos g_WalkerPos;
+// Party bits 0-11 (bit 0 the player) and the marker's drawing bits 0x1000-0x8000.
+extern int32_t g_WalkerFlags;
+// The party bits at the marker's last drawing; 0 when nothing is drawn.
+extern int32_t g_ShownParty;
+// Nonzero while an automatic walk is under way.
+extern int32_t g_Walking;
+// Ticks between two walking steps: 2 fast, 5 normal.
+extern int32_t g_WalkSpeed;
+extern FieldState g_FieldState;
+// Nonzero: the two field buttons are off and the field set-up leaves the cursor hidden.
+extern uint8_t g_FieldButtonsOff;
+// The next field set-up's music: 0 music 15, bit 7 no change, else that music.
+extern uint8_t g_FieldMusic;
+// The walk sequence's step; back at kWalkSequenceInit when it has ended.
+extern WalkSequenceState g_WalkSequenceState;
+
+void ResetField();
+// The walk sequence over the joined maps: its set-up (op 0x6D) and its step.
+void WalkSequenceInit();
+void WalkSequenceTick();
+void PlaceWalkerAndWalk(const uint8_t record[4]);
+void SetWalkTargetFromValue(uint32_t target);
+void SetWalkTargetFromRecord(const uint8_t record[2]);
+// Entry i of the current map's walk-position table as x | y << 8 (half-tiles); false when the table has
+// no such entry.
+bool WalkPositionValue(int i, uint32_t* out);
+// Entry i of the current map's walk-position table as {x, y}; false when the table has no such entry.
+bool WalkPositionRecord(int i, uint8_t record[2]);
+// The view origin one cell to the right: the joined map's first render then differs from any drawn.
+void NudgeViewOriginRight();

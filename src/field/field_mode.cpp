@@ -4,9 +4,8 @@
 #include "script/event_mode.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/play_state.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 FieldState g_FieldState = kFieldSetUp;
 uint8_t g_FieldMusic = 0;

@@ -1,7 +1,7 @@
 // The field's routines that event scripts call: back to the field at an event's end, and placing the
 // party and starting its walk.
 #include "field/field.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "field/field.h"
 #include "field/hotspot_tables.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_LitPlate = kNoPlate;
 

@@ -8,12 +8,10 @@
 #include "filemgr/filemgr.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 const char* const MapFileTable[kMapFileCount] = {"qor1_1.map", "qor1_2.map", "qor1_3.map"};
 
-MapCell* g_MapBuffer = nullptr;
-MapCell* g_MapCells = nullptr;
 CPicture* g_TileSheet = nullptr;
 WalkerPos g_WalkerPos = {};
 ViewOrigin g_ViewOrigin = {};

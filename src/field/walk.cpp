@@ -6,7 +6,7 @@
 #include "display/debug.h"
 #include "field/field.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_Walking = 0;
 int32_t g_WalkDirection = kDirUp;

@@ -10,7 +10,7 @@
 #include "field/field.h"
 #include "graphics/graphics.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 WalkSequenceState g_WalkSequenceState = kWalkSequenceInit;
 WalkSequenceSprite g_WalkSequenceSprite = {};

@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "field/field.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_WalkerFlags = 0;
 int32_t g_ShownParty = 0;

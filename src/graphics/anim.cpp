@@ -8,8 +8,7 @@
 
 #include "display/debug.h"
 #include "graphics/graphics.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CCelPicture* g_AnimPicture[kAnimChannelCount] = {};
 int32_t g_AnimFlags[kAnimChannelCount] = {};
@@ -84,7 +83,7 @@ int NoChannel(const char* file) {
 }
 
 int VarChannel(int k) {
-    return g_ScriptVars[k];
+    return g_GraphicsLinks.scriptVars[k];
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // text plane with its text output, the shared pictures and the palette capture.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/fxsurface.h"
+#include "graphics/links.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/win32/win32.h"
 
@@ -294,3 +297,25 @@ void DrawStatusPanel();
 void ShowMusicNumber(int n);
 extern const int32_t FaceRowTable[4];
 extern const int32_t FaceIdleTable[11];
+
+// ---- the map buffer ---------------------------------------------------------------------------------
+
+// A map cell: bits 0-9 the tile, 0x4000 an entrance, 0x8000 passable. Stored little-endian in the map
+// files and read into the buffer as they are, so the host must be little-endian too.
+using MapCell = uint16_t;
+static_assert(std::endian::native == std::endian::little, "map cells are read as stored");
+
+constexpr size_t kMapBufferBytes = 32000;  // room for the three maps joined side by side
+
+// The map buffer (kMapBufferBytes), made by the shared pictures' loader and released with them; the
+// field loads its maps into it.
+extern MapCell* g_MapBuffer;
+// The first cell of the current map; always g_MapBuffer once a map has been loaded.
+extern MapCell* g_MapCells;
+
+// ---- the walker's frame counters ----------------------------------------------------------------------
+
+// The walk frame (bit 0x40: hold the first frame) and the idle frame, kept by the field's walker markers
+// and read when a walker frame is drawn from a character sheet.
+extern int32_t g_WalkFrame;
+extern int32_t g_IdleFrame;

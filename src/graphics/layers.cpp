@@ -8,8 +8,7 @@
 #include "display/debug.h"
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CWorkSurface* g_WorkSurfaces[kWorkSurfaceCount] = {};
 CWorkSurface* g_LayerSurfaces[kLayerCount] = {};
@@ -398,19 +397,9 @@ void FlashWorkSurface(int n) {
         g_CountdownTimers[2] = 10;
         DrawOnHiddenPage();
         WorkRestore(n, 8, 576, 304);
-        g_MessageFlags = kMessageAutoAdvance | kMessageBothPages;
-        // Frames back to back until the tick has counted the pass; a stopped game or tick ends it, since
-        // then the counter would never run out.
-        for (;;) {
-            RunMessageTick();
-            PresentFrame();
-            if (g_CountdownTimers[2].load() == 0 || !g_GameRunning.load() || g_TimerId == 0)
-                break;
-            // Nothing was presented, so no flip paced the frame.
-            if (g_WindowActive.load() != 1)
-                Sleep(16);
-        }
-        g_MessageFlags = 0;
+        *g_GraphicsLinks.messageFlags = kMessageAutoAdvance | kMessageBothPages;
+        WaitTicksTyping();  // until the tick has counted the pass
+        *g_GraphicsLinks.messageFlags = 0;
         FlipPages();
         if (!g_GameRunning.load() || g_TimerId == 0)
             return;

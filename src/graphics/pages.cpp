@@ -4,7 +4,7 @@
 
 #include "display/display.h"
 #include "graphics/graphics.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CFxSurface* g_Pages[2] = {nullptr, nullptr};
 int32_t g_DrawPage = 0;

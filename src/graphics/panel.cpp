@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "graphics/graphics.h"
-#include "shell/play_state.h"
+
+int32_t g_WalkFrame = 0;
+int32_t g_IdleFrame = 0;
 
 const int32_t FaceRowTable[4] = {0, 3072, 0, 6144};
 const int32_t FaceIdleTable[11] = {0, 9216, 15360, 12288, 15360, 9216, 0, 21504, 18432, 21504, 9216};
@@ -123,7 +125,7 @@ void DrawFacePart(int walker, const uint8_t* cell, int pose) {
 void DrawStatusPanel() {
     if (g_FramePicture)
         g_FramePicture->PageBlt(0, 0);
-    const Calendar& c = g_Calendar;
+    const Calendar& c = *g_GraphicsLinks.calendar;
     Glyph(c.Weekday, 560, 368);
     DateField(c.Month, 576, kMonthMark);
     DateField(c.Day, 600, kDayMark);

@@ -9,7 +9,7 @@
 #include "graphics/graphics.h"
 #include "memory/memory.h"
 #include "platform/win32/codepage.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 

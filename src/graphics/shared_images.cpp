@@ -3,8 +3,7 @@
 #include <new>
 
 #include "graphics/graphics.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CPicture* g_CharacterPictures[kCharacterSheetCount] = {};
 CPicture* g_FacePicture = nullptr;
@@ -16,6 +15,9 @@ CPicture* g_TileSheets[2] = {};
 CFxBitmap* g_CursorSprite = nullptr;
 CPicture* g_FramePicture = nullptr;
 CCelPicture* g_GlyphSheet = nullptr;
+MapCell* g_MapBuffer = nullptr;
+MapCell* g_MapCells = nullptr;
+GraphicsLinks g_GraphicsLinks = {};
 
 namespace {
 
@@ -79,7 +81,7 @@ int LoadMapTiles() {
     g_MapBuffer = new (std::nothrow) MapCell[kMapBufferBytes / sizeof(MapCell)]();
     if (!Made(g_MapBuffer))
         return 0;
-    LoadMapFile(0);
+    g_GraphicsLinks.LoadMapFile(0);
     return 1;
 }
 

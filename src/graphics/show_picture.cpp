@@ -3,8 +3,7 @@
 
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_PictureFlags = 0;
 int32_t g_PictureAtWindow = 0;
@@ -63,7 +62,7 @@ int ShowPicture(const char* name) {
 void LoadSpriteSetMa08() {
     for (int k = 0; k < 4; ++k) {
         const AnimDescKeyed d = Sprite(4, 10, 64, 64 * k, kMa08Screen, AnimScripts[1]);
-        g_ScriptVars[k] = AnimLoadKeyed("MA08.BMP", &d);
+        g_GraphicsLinks.scriptVars[k] = AnimLoadKeyed("MA08.BMP", &d);
     }
 }
 
@@ -81,12 +80,12 @@ void LoadSpriteSetMa32() {
         const AnimDescKeyed d = Sprite(l.cels, 10, 80, l.sheetY, kMa08Screen, l.script);
         const int ch = AnimLoadKeyed("MA32.BMP", &d);
         if (l.var >= 0)
-            g_ScriptVars[l.var] = ch;
+            g_GraphicsLinks.scriptVars[l.var] = ch;
         else
             AnimSetFlags(ch, 0);
     }
     // One step more than the sheet has cels: every fifth drawn step of this channel shows nothing.
-    AnimSetCelCount(g_ScriptVars[2], AnimGetCelCount(g_ScriptVars[2]) + 1);
+    AnimSetCelCount(g_GraphicsLinks.scriptVars[2], AnimGetCelCount(g_GraphicsLinks.scriptVars[2]) + 1);
 }
 
 void LoadSpriteSetMa01() {
@@ -95,5 +94,5 @@ void LoadSpriteSetMa01() {
         Sprite(3, 12, 80, 160, kMa01Screen, AnimScripts[0]),
         Sprite(3, 12, 80, 80, kMa01Screen, AnimScripts[0]),
     };
-    for (int k = 0; k < 3; ++k) g_ScriptVars[k] = AnimLoadKeyed("MA01.BMP", &loads[k]);
+    for (int k = 0; k < 3; ++k) g_GraphicsLinks.scriptVars[k] = AnimLoadKeyed("MA01.BMP", &loads[k]);
 }

@@ -5,8 +5,7 @@
 #include <new>
 
 #include "graphics/graphics.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 CTextPlane* g_TextPlane = nullptr;
 int32_t g_TextX = 0;
@@ -65,7 +64,7 @@ void FlushText(DWORD w, DWORD h) {
     if (!g_TextPlane)
         return;
     const DWORD x = static_cast<DWORD>(g_TextX), y = static_cast<DWORD>(g_TextY);
-    if (!(g_MessageFlags & kMessageBothPages)) {
+    if (!(*g_GraphicsLinks.messageFlags & kMessageBothPages)) {
         g_TextPlane->PageShow(x, y, w, h);
         return;
     }
@@ -137,5 +136,5 @@ void BlinkMorePrompt() {
     g_CountdownTimers[7] = 20;
     SetTextPos(kPromptPos);
     SetTextColours(255, 0);
-    DrawTextChar((g_MessageFlags & kMessageBlinkPhase) ? kPromptBlank : kPromptMark);
+    DrawTextChar((*g_GraphicsLinks.messageFlags & kMessageBlinkPhase) ? kPromptBlank : kPromptMark);
 }

@@ -14,7 +14,7 @@
 #include "scenes/scenes.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 GalleryState g_GalleryState = kGalleryOpen;
 MusicRoomState g_MusicRoomState = kMusicRoomOpen;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/play_state.h"
+#include "script/links.h"
 
 constexpr int kGalleryPortraitCount = 11;
 extern const char* const GalleryScripts[kGalleryPortraitCount];

@@ -7,7 +7,7 @@
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 OpeningState g_OpeningScriptState = kOpeningLoad;
 uint8_t g_CreepCount = 0;

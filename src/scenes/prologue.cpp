@@ -14,7 +14,7 @@
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 // The caption instructions, run here on built-in operand blocks.
 void OpCaption(uint32_t& pos);

@@ -13,7 +13,7 @@
 #include "script/event_mode.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 // The animation-record loader and the day-title card of the event scripts.
 void OpLoadAnimRecord(uint32_t& pos);

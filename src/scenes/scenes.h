@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/play_state.h"
+#include "field/field.h"
+#include "script/script.h"
 
 // The scene modes in table order, {mode, step}: the enum, SceneModeTable and SceneModeNames all come
 // from this one list, so a mode's number, its step and its name cannot drift apart. Modes 40-42 do
@@ -250,3 +251,7 @@ void ShowOp03Scene();
 void DrawCaptionBothPages(const char* text);
 void LoadOp05Animation();
 void PlayOp05Animation();
+// The gallery's step (states in script/links.h); a replay's end sends it back to the portraits or its menu.
+extern GalleryState g_GalleryState;
+// The Load/Save menu's step (states in script/links.h); a click on its icon restarts it at kSaveLoadOpen.
+extern SaveLoadState g_SaveLoadState;

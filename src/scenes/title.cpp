@@ -5,7 +5,7 @@
 #include "scenes/scenes.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 

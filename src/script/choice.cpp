@@ -13,7 +13,7 @@
 #include "script/menu.h"
 #include "script/script.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "graphics/graphics.h"
 #include "script/menu.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 std::vector<std::unique_ptr<CPicture>> g_ChoicePictures;
 int32_t g_ChoiceBoxCount = 0;

@@ -3,7 +3,7 @@
 
 #include "graphics/graphics.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 EventModeState g_EventModeState = kEventEnterArea;
 
@@ -62,7 +62,7 @@ int FindArea(int x, int y) {
 }
 
 void EnterArea() {
-    const int area = FindArea(g_WalkerPos.x, g_WalkerPos.y);
+    const int area = FindArea(g_ScriptLinks.walkerPos->x, g_ScriptLinks.walkerPos->y);
     g_CurrentArea = g_CurrentPlace = area;
     LoadEventFile((Word0() & kFlagSecondMap) ? "P_MAIN2.DAT" : "P_MAIN.DAT");
     int label = area;
@@ -105,8 +105,8 @@ void EnterPlace(const char* pictureName) {
     ShowPicture(pictureName);
     DrawOnShownPage();
     FadeInFast1();
-    g_ShownParty = 0;
-    g_WalkerFlags &= 0x0FFF;
+    *g_ScriptLinks.shownParty = 0;
+    *g_ScriptLinks.walkerFlags &= 0x0FFF;
     ClearWindowOnDrawPage();
     if (!(Word0() & kFlagNoPlaceMusic))
         PlayMusic(20);

@@ -7,7 +7,7 @@
 #include "filemgr/filemgr.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int g_LastReadSize = 0;
 

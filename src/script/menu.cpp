@@ -11,7 +11,7 @@
 #include "graphics/graphics.h"
 #include "script/script.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 int32_t g_MenuRows = 0;
 int32_t g_MenuWidth = 0;

@@ -1,6 +1,6 @@
 // The menu window's built-in menus: their texts in the choice form and their operand blocks.
 #include "script/menu.h"
-#include "shell/play_state.h"
+#include "script/links.h"
 
 // Walk speed: item values are the walk modes.
 const BuiltinMenu WalkSpeedMenu = {"22高速\r\n普通\r\n", {226, 190, 2, 5}, 4};

@@ -11,7 +11,7 @@
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 uint32_t g_TextNumber = 0;
 MessageState g_MessageState = kMessageStart;
@@ -342,7 +342,7 @@ bool SaveLoadIconClicked() {
     if (g_IconPressHeld || x >= kIconRight || y < kIconTop || y >= kIconBottom)
         return false;
     g_IconPressHeld = true;
-    g_SaveLoadState = kSaveLoadOpen;
+    *g_ScriptLinks.saveLoadState = kSaveLoadOpen;
     return true;
 }
 

@@ -15,8 +15,7 @@
 #include "script/event_mode.h"
 #include "script/schedule.h"
 #include "script/script.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 // ---- tables and state ---------------------------------------------------------------------------------
 
@@ -150,8 +149,8 @@ void OpDayEnd(uint32_t& pos) {
         FadeInFast1();
         ClearWindowOnDrawPage();
     }
-    g_ShownParty = 0;
-    g_WalkerFlags &= ~kMarkerBits;
+    *g_ScriptLinks.shownParty = 0;
+    *g_ScriptLinks.walkerFlags &= ~kMarkerBits;
     const DayEndRow& row = DayEndTable[day - kDayEndFirstDay];
     int label;
     if (g_CounterB < row.needB) {
@@ -286,7 +285,7 @@ void OpScheduleTest(uint32_t& pos) {
 void OpSetFieldButtonsOff(uint32_t& pos) {
     const uint32_t v = FetchScriptByte(pos);
     if (!ScriptFaulted())
-        g_FieldButtonsOff = static_cast<uint8_t>(v);
+        *g_ScriptLinks.fieldButtonsOff = static_cast<uint8_t>(v);
 }
 
 // op 0x47
@@ -294,14 +293,14 @@ void OpSetWalkerPos(uint32_t& pos) {
     const uint32_t x = FetchScriptByte(pos);
     const uint32_t y = FetchScriptByte(pos);
     if (!ScriptFaulted())
-        g_WalkerPos = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+        *g_ScriptLinks.walkerPos = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
 }
 
 // op 0x54
 void OpSetParty(uint32_t& pos) {
     const uint32_t party = FetchScriptWord(pos);
     if (!ScriptFaulted())
-        g_WalkerFlags = static_cast<int32_t>(party);
+        *g_ScriptLinks.walkerFlags = static_cast<int32_t>(party);
 }
 
 // op 0x5E: the walk starts from where the walker stands, without setting the field up.
@@ -312,11 +311,11 @@ void OpWalkToPosition(uint32_t& pos) {
     if (ScriptFaulted())
         return;
     uint8_t record[2];
-    if (!WalkPositionRecord(static_cast<int>(position), record)) {
+    if (!g_ScriptLinks.WalkPositionRecord(static_cast<int>(position), record)) {
         ScriptError(at, "walk position outside the map's table");
         return;
     }
-    SetWalkTargetFromRecord(record);
+    g_ScriptLinks.SetWalkTargetFromRecord(record);
     g_ScriptState = mode == 0 ? kScriptWaitWalkToEntrance : kScriptWaitWalkDone;
 }
 
@@ -329,18 +328,18 @@ void OpSetCostume(uint32_t& pos) {
 
 // op 0x6D: the walk sequence starts on the three maps joined, drawn fresh on both pages.
 void OpWideMapScroll(uint32_t&) {
-    WalkSequenceInit();
-    InvalidateDrawnOrigins();
-    NudgeViewOriginRight();
-    DrawMapView(kJoinedMapPitch);
+    g_ScriptLinks.WalkSequenceInit();
+    g_ScriptLinks.InvalidateDrawnOrigins();
+    g_ScriptLinks.NudgeViewOriginRight();
+    g_ScriptLinks.DrawMapView(kJoinedMapPitch);
     FlipPages();
-    DrawMapView(kJoinedMapPitch);
+    g_ScriptLinks.DrawMapView(kJoinedMapPitch);
     RestorePalette();
     FlipPages();
     CopyShownToHidden();
     FadeOutFast1();
     g_ScriptState = kScriptWaitWalkSequence;
-    g_WalkSequenceState = kWalkSequenceScroll;
+    *g_ScriptLinks.walkSequenceState = kWalkSequenceScroll;
 }
 
 // op 0x81
@@ -348,20 +347,20 @@ void OpSetWalkSpeed(uint32_t& pos) {
     const uint32_t speed = FetchScriptByte(pos);
     if (ScriptFaulted())
         return;
-    g_SavedWalkSpeed = g_WalkSpeed;
-    g_WalkSpeed = static_cast<int32_t>(speed);
+    g_SavedWalkSpeed = *g_ScriptLinks.walkSpeed;
+    *g_ScriptLinks.walkSpeed = static_cast<int32_t>(speed);
 }
 
 // op 0x82
 void OpRestoreWalkSpeed(uint32_t&) {
-    g_WalkSpeed = g_SavedWalkSpeed;
+    *g_ScriptLinks.walkSpeed = g_SavedWalkSpeed;
 }
 
 // op 0x85
 void OpSetFieldMusic(uint32_t& pos) {
     const uint32_t music = FetchScriptByte(pos);
     if (!ScriptFaulted())
-        g_FieldMusic = static_cast<uint8_t>(music);
+        *g_ScriptLinks.fieldMusic = static_cast<uint8_t>(music);
 }
 
 // ---- waits ----------------------------------------------------------------------------------------------
@@ -390,7 +389,7 @@ void OpClickWait(uint32_t&) {
 
 // op 0x94: a running gallery replay goes back to the gallery's menu.
 void OpReplayBackToMenu(uint32_t&) {
-    g_GalleryState = kGalleryOpen;
+    *g_ScriptLinks.galleryState = kGalleryOpen;
     g_ScriptState = kScriptWaitClick;
 }
 

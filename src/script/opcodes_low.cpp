@@ -13,8 +13,7 @@
 #include "script/schedule.h"
 #include "script/script.h"
 #include "script/script_tables.h"
-#include "shell/play_state.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 const int WorkIndex[kWorkIndexCount] = {2, 1, 0};
 
@@ -409,15 +408,15 @@ void OpWalkTo(uint32_t& pos) {
         return;
     }
     uint32_t target = 0;
-    if (!WalkPositionValue(static_cast<int>(position), &target)) {
+    if (!g_ScriptLinks.WalkPositionValue(static_cast<int>(position), &target)) {
         ScriptError(positionAt, "walk position outside the current map's table");
         return;
     }
-    g_WalkerFlags = static_cast<int32_t>(party);
-    g_FacingHistory[0] = 0;
+    *g_ScriptLinks.walkerFlags = static_cast<int32_t>(party);
+    g_ScriptLinks.facingHistory[0] = 0;
     DrawOnHiddenPage();
-    SelectMapSet(second ? 1 : 0);
-    SetWalkTargetFromValue(target);
+    g_ScriptLinks.SelectMapSet(second ? 1 : 0);
+    g_ScriptLinks.SetWalkTargetFromValue(target);
     g_ScriptState = mode == 0 ? kScriptWaitWalkToEntrance : kScriptWaitWalkDone;
     g_TextNumber = text;
 }

@@ -7,8 +7,34 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/links.h"
+#include "script/links.h"
 #include "script/script_signatures.h"
-#include "shell/play_state.h"
+
+// ---- the state of play that the layers below and above read ------------------------------------------
+
+// The message typewriter's mode byte (the bits are graphics/links.h's kMessage...).
+extern uint8_t g_MessageFlags;
+extern Calendar g_Calendar;
+
+// The whole content of a save file: 76 bytes, little-endian, no header.
+struct SaveBlock {
+    uint32_t StoryFlags[15];
+    int32_t SavedDay;
+    int32_t SavedHour;
+    int32_t SavedMinute;
+    int32_t SavedWeekday;
+};
+static_assert(sizeof(SaveBlock) == 76, "a save file is exactly one 76-byte record");
+extern SaveBlock g_SaveBlock;
+
+// Word 0, bit 0x2: the second town map is current.
+constexpr uint32_t kFlagSecondMap = 0x0002;
+
+extern int32_t g_ScriptVars[kScriptVarCount];
+
+// The costume bits that choose the companion's walking sheets: op 0x69 sets them, the field reads them.
+extern uint8_t g_CostumeFlags;
 
 // ---- file buffers -----------------------------------------------------------------------------------
 
@@ -299,7 +325,3 @@ enum EventModeState : int32_t {
         kEventModeStateCount
 };
 extern EventModeState g_EventModeState;
-// One step of the field (walking, dragging, entrance cells) and of the walk sequence; they belong to
-// the field, which runs them inside the event mode's walk waits too.
-void FieldTick();
-void WalkSequenceTick();

@@ -93,7 +93,7 @@ void OpLoadMessageFile(uint32_t& pos) {
 }
 
 void OpResetField(uint32_t&) {
-    ResetField();
+    g_ScriptLinks.ResetField();
 }
 
 // Where the walker steps out of each place: one step down, except where the door faces elsewhere.
@@ -107,8 +107,8 @@ void OpStepOutOfPlace(uint32_t&) {
         dx = 2;
         dy = 0;
     }
-    g_WalkerPos.x = static_cast<uint8_t>(g_WalkerPos.x + dx);
-    g_WalkerPos.y = static_cast<uint8_t>(g_WalkerPos.y + dy);
+    g_ScriptLinks.walkerPos->x = static_cast<uint8_t>(g_ScriptLinks.walkerPos->x + dx);
+    g_ScriptLinks.walkerPos->y = static_cast<uint8_t>(g_ScriptLinks.walkerPos->y + dy);
 }
 
 void OpPlayMusic(uint32_t& pos) {

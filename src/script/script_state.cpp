@@ -9,6 +9,7 @@ SaveBlock g_SaveBlock = {};
 
 uint32_t g_ScriptPc = 0;
 int32_t g_ScriptVars[kScriptVarCount] = {};
+ScriptLinks g_ScriptLinks = {};
 uint32_t g_ScriptRunPos = 0;
 int32_t g_EventReturnPtr = -1;
 int32_t g_CurrentArea = 0;

@@ -9,7 +9,7 @@
 #include "script/script.h"
 #include "script/script_tables.h"
 #include "script/subops.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ void Op16ShowPlacePicture(uint32_t& pos) {
 
 void Op16EnterField(uint32_t&) {
     g_GameMode = kModeField;
-    g_FieldState = kFieldWalk;
+    *g_ScriptLinks.fieldState = kFieldWalk;
 }
 
 // ---- place and time tests, the place tour -------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "display/debug.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 // op 0x03: text n, and the wait for it.
 void OpShowText(uint32_t& pos) {
@@ -50,6 +50,6 @@ void OpWaitAsync(uint32_t& pos) {
 
 // op 0x77: a running gallery replay ends on it; then the click wait.
 void OpReplayBackToList(uint32_t&) {
-    g_GalleryState = kGalleryPortraitsEnter;
+    *g_ScriptLinks.galleryState = kGalleryPortraitsEnter;
     g_ScriptState = kScriptWaitClick;
 }

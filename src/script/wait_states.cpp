@@ -5,7 +5,7 @@
 #include "graphics/graphics.h"
 #include "script/menu.h"
 #include "script/script.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 const int32_t BlinkDelays[16] = {3, 3, 30, 3, 120, 3, 60, 3, 3, 3, 3, 3, 100, 3, 30, 3};
 const StrollEntry StrollList[4] = {{11, 1}, {12, 1}, {9, 1}, {10, 1}};
@@ -94,7 +94,7 @@ void WaitChoice() {
 }
 
 void WaitWalkToEntrance() {
-    FieldTick();
+    g_ScriptLinks.FieldTick();
     if (g_EventModeState != kEventEnterArea)
         return;
     // The walker stands on an entrance: the script goes on here instead of entering that area.
@@ -103,8 +103,8 @@ void WaitWalkToEntrance() {
 }
 
 void WaitWalkDone() {
-    FieldTick();
-    if (g_Walking == 0)
+    g_ScriptLinks.FieldTick();
+    if (*g_ScriptLinks.walking == 0)
         EndWait();
 }
 
@@ -141,8 +141,8 @@ void WaitTextBlink() {
 }
 
 void WaitWalkSequence() {
-    WalkSequenceTick();
-    if (g_WalkSequenceState == kWalkSequenceInit)
+    g_ScriptLinks.WalkSequenceTick();
+    if (*g_ScriptLinks.walkSequenceState == kWalkSequenceInit)
         EndWait();
 }
 
@@ -168,8 +168,8 @@ void WaitTextStroll() {
         EndWait();
         return;
     }
-    FieldTick();
-    if (g_Walking != 0)
+    g_ScriptLinks.FieldTick();
+    if (*g_ScriptLinks.walking != 0)
         return;
     const uint32_t k = static_cast<uint32_t>(g_ScriptVars[6]) % 4;
     WalkToStrollEntry(StrollList[k]);

@@ -11,6 +11,7 @@ END_MESSAGE_MAP()
 
 // No name of its own: the class library takes it from string 57344.
 CTesvaneApp::CTesvaneApp() : CWinApp(nullptr) {
+    InstallLayerLinks();
     RegisterShellResources();
 }
 

@@ -2,6 +2,7 @@
 // template. None of them draws: the game thread does.
 #pragma once
 
+#include "frame/frame.h"
 #include "platform/mfc/afxwin.h"
 
 // The program's string resources.
@@ -10,10 +11,7 @@ enum StringId : UINT {
     kStrReady = 57345,
     kStrAboutPrompt = 57664,
     kStrExitPrompt = 57665,
-    kStrOutOfMemory = 57666,  // the four texts of ReportError, in ErrorCode order
-    kStrFileOpenFailed = 57667,
-    kStrSurfaceAllocFailed = 57668,
-    kStrFileCreateFailed = 57669,
+    // 57666-57669: the four texts of ReportError (frame/frame.h)
     kStrDataOpenFailed = 57671,
     kStrNoDirectX = 57672,
 };

@@ -1,16 +1,15 @@
-// The game thread: creation, the frame loop, teardown; the 16 ms tick; presentation and input polling.
+// The game thread: creation, the frame loop, teardown.
 #include <atomic>
 #include <string>
 
 #include "display/debug.h"
-#include "graphics/anim.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/win32/frame_hooks.h"
-#include "platform/winmm/mmsystem.h"
 #include "script/script.h"
-#include "shell/app.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
+
+HWND g_MainWnd = nullptr;
+Archive* g_DataArchive = nullptr;
 
 namespace {
 
@@ -20,18 +19,12 @@ CWinThread* g_GameThread = nullptr;
 // Whether the thread is still registered, taken by exchange so that exactly one of the thread's own end
 // (which then posts the close request) and the exit operation (which then posts nothing) acts on it.
 std::atomic<bool> g_GameThreadRegistered{false};
-UINT g_TimerPeriod = 0;
 
 UINT GameThreadProc(LPVOID) {
     GameMain();
     if (g_GameThreadRegistered.exchange(false))
         PostMessage(g_MainWnd, WM_CLOSE, 0, 0);
     return 0;
-}
-
-void TickTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    for (auto& counter : g_CountdownTimers) DecrementIfNonzero(counter);
-    for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
 }
 
 }  // namespace
@@ -116,104 +109,4 @@ void GameMain() {
     c.FreeLayers();
     c.FreeTextPlane();
     c.FreePages();
-}
-
-unsigned StartTickTimer() {
-    TIMECAPS caps{};
-    if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR)
-        return 0;
-    g_TimerPeriod = caps.wPeriodMin;
-    timeBeginPeriod(g_TimerPeriod);
-    g_TimerId = timeSetEvent(16, g_TimerPeriod, TickTimerProc, 0, TIME_PERIODIC);
-    if (!g_TimerId)
-        timeEndPeriod(g_TimerPeriod);
-    return g_TimerId;
-}
-
-void StopTickTimer() {
-    if (!g_TimerId)
-        return;
-    timeKillEvent(g_TimerId);
-    g_TimerId = 0;
-    timeEndPeriod(g_TimerPeriod);
-}
-
-void WaitTicks() {
-    // Also ends when the exit operation has begun, so closing the window during a wait exits.
-    while (g_CountdownTimers[2].load() != 0 && g_GameRunning.load()) {
-        PresentFrame();
-        Sleep(16);
-    }
-}
-
-void PresentFrame() {
-    HostFrameBegin();
-    int x, y;
-    ReadPointerPos(&x, &y);
-    g_ShellCalls.PresentShownPage();
-    if (g_CursorVisible.load() == 1)
-        g_ShellCalls.DrawCursorSprite(x, y);
-    FlipIfActive();
-    HostFrameEnd();
-}
-
-void RunMessageTick() {
-    g_ShellCalls.MessageTick();
-}
-
-void ReadPointerPos(int* outX, int* outY) {
-    int x = g_MouseX.load();
-    int y = g_MouseY.load();
-    x = x < 0 ? 0 : x > 620 ? 620 : x;
-    y = y < 0 ? 0 : y > 460 ? 460 : y;
-    g_MouseX = x;
-    g_MouseY = y;
-    g_PointerX = x;
-    g_IconPointerX = x;
-    g_PointerY = y;
-    g_IconPointerY = y;
-    if (outX)
-        *outX = x;
-    if (outY)
-        *outY = y;
-}
-
-void SetPointerPos(int x, int y) {
-    g_MouseX = x;
-    g_IconPointerX = x;
-    g_PointerX = x;
-    g_MouseY = y;
-    g_IconPointerY = y;
-    g_PointerY = y;
-}
-
-int IsKeyDown(int scan) {
-    return g_KeyTable[scan & 0xFF].load() != 0 ? 1 : 0;
-}
-
-void HideCursorSprite() {
-    g_CursorVisible = 0;
-}
-void ShowCursorSprite() {
-    g_CursorVisible = 1;
-}
-
-void FlipIfActive() {
-    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1)
-        g_ShellCalls.DDFlip();
-}
-
-void ClearScreenIfActive() {
-    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1)
-        g_ShellCalls.DDClear(0);
-}
-
-void ReportError(int code) {
-    static const UINT kStrings[] = {kStrOutOfMemory, kStrFileOpenFailed, kStrSurfaceAllocFailed,
-                                    kStrFileCreateFailed};
-    if (code < 0 || code > 3)
-        return;
-    char text[256];
-    LoadStringA(nullptr, kStrings[code], text, sizeof text);
-    DebugPrint("%s", text);
 }

@@ -1,70 +1,20 @@
-// The application shell: the game thread, its frame loop and the state every subsystem shares with it
-// (input, countdowns, presentation, the error reporter).
+// The application shell: the game thread and its frame loop, which steps every subsystem. The state it
+// shares with them (input, countdowns, presentation, the error reporter) is the frame services'.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
+#include "frame/frame.h"
 #include "platform/win32/win32.h"
 
-// ---- shared state -----------------------------------------------------------------------------------
-// Each is a 32-bit value stored and loaded whole: the UI thread writes input, the game thread reads it.
-extern std::atomic<int32_t> g_GameRunning;
-extern std::atomic<int32_t> g_WindowActive;
-extern std::atomic<int32_t> g_CountdownTimers[8];
-extern std::atomic<int32_t> g_KeyTable[256];
-extern std::atomic<int32_t> g_MouseX;
-extern std::atomic<int32_t> g_MouseY;
-extern std::atomic<int32_t> g_LeftButton;
-extern std::atomic<int32_t> g_RightButton;
-extern std::atomic<int32_t> g_PointerX;
-extern std::atomic<int32_t> g_PointerY;
-extern std::atomic<int32_t> g_IconPointerX;
-extern std::atomic<int32_t> g_IconPointerY;
-extern std::atomic<int32_t> g_PrevPointerX;
-extern std::atomic<int32_t> g_PrevPointerY;
-extern std::atomic<int32_t> g_CursorVisible;
 extern HWND g_MainWnd;
 // The data archive's record as start-up receives it (nothing reads it afterwards: it is closed by name).
 struct Archive;
 extern Archive* g_DataArchive;
-extern unsigned g_TimerId;
-
-// The tick's decrement: one atomic step, so a value stored between its test and its write survives.
-void DecrementIfNonzero(std::atomic<int32_t>& counter);
-
-// Which side of the game the frame loop steps, {mode, step of the shell's call table}: the scene
-// modes and menus, the field map, the event mode. The enum and the frame loop's dispatch come from it.
-#define VELUNOR_GAME_MODES(X)     \
-    X(kModeScenes, SceneModeTick) \
-    X(kModeField, FieldModeTick)  \
-    X(kModeEvent, EventModeTick)
-
-enum GameMode : int32_t {
-#define VELUNOR_GAME_MODE_ENUM(mode, step) mode,
-    VELUNOR_GAME_MODES(VELUNOR_GAME_MODE_ENUM)
-#undef VELUNOR_GAME_MODE_ENUM
-        kGameModeCount
-};
-extern std::atomic<GameMode> g_GameMode;
-
-enum ErrorCode { kErrOutOfMemory = 0, kErrFileOpen = 1, kErrSurfaceAlloc = 2, kErrFileCreate = 3 };
 
 // ---- the game thread ----------------------------------------------------------------------------
 int StartGameThread(HWND mainWnd);
 void StopGameThread();
 void GameMain();
-unsigned StartTickTimer();
-void StopTickTimer();
-void WaitTicks();
-void PresentFrame();
-// One step of the message typewriter, for the waits that keep it running while they present frames.
-void RunMessageTick();
-void ReadPointerPos(int* x, int* y);
-void SetPointerPos(int x, int y);
-int IsKeyDown(int scan);
-void HideCursorSprite();
-void ShowCursorSprite();
-void FlipIfActive();
-void ClearScreenIfActive();
-void ReportError(int code);
+
+// Points every interface a lower layer declares for what it needs of a higher one at the higher
+// layer's own routines and state; the application runs it as it starts, before anything else.
+void InstallLayerLinks();

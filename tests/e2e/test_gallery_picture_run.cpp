@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "script/script.h"
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"

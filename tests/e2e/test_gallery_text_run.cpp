@@ -21,7 +21,7 @@
 #include "graphics/graphics.h"
 #include "scenes/gallery.h"
 #include "script/script.h"
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 #include "shell/shell.h"
 #include "support/demo_images.h"
 #include "support/headless_run.h"

@@ -18,7 +18,7 @@
 #include "script/event_mode.h"
 #include "script/schedule.h"
 #include "script/script.h"
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"

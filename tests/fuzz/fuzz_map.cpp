@@ -10,7 +10,7 @@
 #include "fuzz_files.h"
 #include "memory/memory.h"
 #include "script/script.h"
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/anim.h"
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 #include "unit/test_pages_support.h"
 
 namespace {

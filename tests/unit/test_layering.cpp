@@ -1,7 +1,9 @@
-// The layers of the code, checked over every source file under src/: calls go down from the shell
+// The layers of the code, checked over every source file under src/: includes go down from the shell
 // through the game's subsystems to the platform stand-in, game code never sees the host's libraries or
 // the operating system, and the stand-in never sees the game. The lists below are the rules; adjust
-// them here, with a reason, when a folder or an exception is added.
+// them here, with a reason, when a folder or an exception is added. Calls are the linker's to check:
+// each folder's library is linked on its own against the folders below it (the layer_check_*
+// targets of the build), so a call upward fails the build even where no header was included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,15 +21,13 @@ namespace {
 // below it; folders on one line sit side by side and include neither of each other.
 const std::vector<std::vector<std::string>> kLayers = {
     {"shell"},  // the application and its frame loop, which steps every subsystem
-    {"scenes"}, {"field"},   {"script"},  {"graphics"},
+    {"scenes"}, {"field"},   {"script"},  {"graphics"},          {"frame"},
     {"engine"}, {"display"}, {"filemgr"}, {"memory", "cdaudio"},
 };
 
-// Headers that every game folder may include, whatever its layer: the shell's shared state (input,
-// countdowns, presentation, the error reporter, the state of play) and the debug output.
+// Headers that every game folder may include, whatever its layer: the debug output, whose library is
+// under every folder's.
 const std::set<std::string> kSharedHeaders = {
-    "shell/shell.h",
-    "shell/play_state.h",
     "display/debug.h",
 };
 
@@ -169,7 +169,12 @@ TEST(Layers, EachRuleFiresOnTheIncludeItForbids) {
     const Case cases[] = {
         {"graphics/shared_images.cpp", "#include \"field/field.h\"", true},
         {"graphics/text.cpp", "#include \"script/script.h\"", true},
-        {"graphics/text.cpp", "#include \"shell/play_state.h\"", false},
+        {"graphics/text.cpp", "#include \"shell/shell.h\"", true},
+        {"graphics/text.cpp", "#include \"frame/frame.h\"", false},
+        {"graphics/text.cpp", "#include \"graphics/links.h\"", false},
+        {"frame/frame.cpp", "#include \"graphics/graphics.h\"", true},
+        {"frame/frame.cpp", "#include \"display/debug.h\"", false},
+        {"script/wait_states.cpp", "#include \"field/field.h\"", true},
         {"memory/quvmemory.cpp", "#include \"display/debug.h\"", false},
         {"filemgr/archive.cpp", "#include \"memory/memory.h\"", false},
         {"memory/quvmemory.cpp", "#include \"cdaudio/cdaudio.h\"", true},

@@ -4,7 +4,7 @@
 // deleting one twice, the work-surface grabs, the scrolling strip and the flash.
 #include <vector>
 
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 #include "shell/shell_calls.h"
 #include "unit/test_pages_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/play_state.h"
+#include "scenes/scenes.h"
 #include "unit/test_pages_support.h"
 
 namespace {

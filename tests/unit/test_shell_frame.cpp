@@ -7,7 +7,7 @@
 #include "graphics/anim.h"
 #include "platform/win32/sched.h"
 #include "shell/shell.h"
-#include "shell/shell_test.h"
+#include "frame/frame_test.h"
 #include "shell/shell_calls.h"
 #include "support/fake_host.h"
 

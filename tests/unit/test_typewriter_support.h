@@ -9,6 +9,7 @@
 
 #include "graphics/anim.h"
 #include "platform/win32/codepage.h"
+#include "scenes/scenes.h"
 #include "script/script.h"
 #include "unit/test_pages_support.h"
 

@@ -1,4 +1,5 @@
-// The shell's seams for its own tests; nothing in the game includes this but the file that defines them.
+// The frame services' seams for their own tests; nothing in the game includes this but the file that
+// defines them.
 #pragma once
 
 #include <atomic>

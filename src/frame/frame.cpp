@@ -1,0 +1,164 @@
+// The frame services: input state, countdowns, the 16 ms tick, the waits, presentation and the error
+// reporter.
+#include "frame/frame.h"
+
+#include "display/debug.h"
+#include "frame/frame_test.h"
+#include "platform/win32/frame_hooks.h"
+#include "platform/winmm/mmsystem.h"
+
+std::atomic<int32_t> g_GameRunning{0};
+std::atomic<int32_t> g_WindowActive{1};
+std::atomic<GameMode> g_GameMode{kModeScenes};
+std::atomic<int32_t> g_CountdownTimers[8];
+std::atomic<int32_t> g_KeyTable[256];
+std::atomic<int32_t> g_MouseX{0};
+std::atomic<int32_t> g_MouseY{0};
+std::atomic<int32_t> g_LeftButton{0};
+std::atomic<int32_t> g_RightButton{0};
+std::atomic<int32_t> g_PointerX{0};
+std::atomic<int32_t> g_PointerY{0};
+std::atomic<int32_t> g_IconPointerX{0};
+std::atomic<int32_t> g_IconPointerY{0};
+std::atomic<int32_t> g_PrevPointerX{0};
+std::atomic<int32_t> g_PrevPointerY{0};
+std::atomic<int32_t> g_CursorVisible{1};
+unsigned g_TimerId = 0;
+
+FrameHooks g_FrameHooks = {};
+
+void (*g_DecrementTestHook)(std::atomic<int32_t>& counter) = nullptr;
+
+void DecrementIfNonzero(std::atomic<int32_t>& counter) {
+    int32_t v = counter.load();
+    while (v != 0) {
+        if (g_DecrementTestHook)
+            g_DecrementTestHook(counter);
+        // A value stored since the load makes the exchange fail and reloads it.
+        if (counter.compare_exchange_weak(v, v - 1))
+            return;
+    }
+}
+
+namespace {
+
+UINT g_TimerPeriod = 0;
+
+void TickTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    for (auto& counter : g_CountdownTimers) DecrementIfNonzero(counter);
+    g_FrameHooks.TickChannels();
+}
+
+}  // namespace
+
+unsigned StartTickTimer() {
+    TIMECAPS caps{};
+    if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR)
+        return 0;
+    g_TimerPeriod = caps.wPeriodMin;
+    timeBeginPeriod(g_TimerPeriod);
+    g_TimerId = timeSetEvent(16, g_TimerPeriod, TickTimerProc, 0, TIME_PERIODIC);
+    if (!g_TimerId)
+        timeEndPeriod(g_TimerPeriod);
+    return g_TimerId;
+}
+
+void StopTickTimer() {
+    if (!g_TimerId)
+        return;
+    timeKillEvent(g_TimerId);
+    g_TimerId = 0;
+    timeEndPeriod(g_TimerPeriod);
+}
+
+void WaitTicks() {
+    // Also ends when the exit operation has begun, so closing the window during a wait exits.
+    while (g_CountdownTimers[2].load() != 0 && g_GameRunning.load()) {
+        PresentFrame();
+        Sleep(16);
+    }
+}
+
+void WaitTicksTyping() {
+    for (;;) {
+        RunMessageTick();
+        PresentFrame();
+        if (g_CountdownTimers[2].load() == 0 || !g_GameRunning.load() || g_TimerId == 0)
+            return;
+        // Nothing was presented, so no flip paced the frame.
+        if (g_WindowActive.load() != 1)
+            Sleep(16);
+    }
+}
+
+void PresentFrame() {
+    HostFrameBegin();
+    int x, y;
+    ReadPointerPos(&x, &y);
+    g_FrameHooks.PresentShownPage();
+    if (g_CursorVisible.load() == 1)
+        g_FrameHooks.DrawCursorSprite(x, y);
+    FlipIfActive();
+    HostFrameEnd();
+}
+
+void RunMessageTick() {
+    g_FrameHooks.MessageTick();
+}
+
+void ReadPointerPos(int* outX, int* outY) {
+    int x = g_MouseX.load();
+    int y = g_MouseY.load();
+    x = x < 0 ? 0 : x > 620 ? 620 : x;
+    y = y < 0 ? 0 : y > 460 ? 460 : y;
+    g_MouseX = x;
+    g_MouseY = y;
+    g_PointerX = x;
+    g_IconPointerX = x;
+    g_PointerY = y;
+    g_IconPointerY = y;
+    if (outX)
+        *outX = x;
+    if (outY)
+        *outY = y;
+}
+
+void SetPointerPos(int x, int y) {
+    g_MouseX = x;
+    g_IconPointerX = x;
+    g_PointerX = x;
+    g_MouseY = y;
+    g_IconPointerY = y;
+    g_PointerY = y;
+}
+
+int IsKeyDown(int scan) {
+    return g_KeyTable[scan & 0xFF].load() != 0 ? 1 : 0;
+}
+
+void HideCursorSprite() {
+    g_CursorVisible = 0;
+}
+void ShowCursorSprite() {
+    g_CursorVisible = 1;
+}
+
+void FlipIfActive() {
+    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1)
+        g_FrameHooks.Flip();
+}
+
+void ClearScreenIfActive() {
+    if (g_WindowActive.load() == 1 && g_GameRunning.load() == 1)
+        g_FrameHooks.Clear(0);
+}
+
+void ReportError(int code) {
+    static const UINT kStrings[] = {kStrOutOfMemory, kStrFileOpenFailed, kStrSurfaceAllocFailed,
+                                    kStrFileCreateFailed};
+    if (code < 0 || code > 3)
+        return;
+    char text[256];
+    LoadStringA(nullptr, kStrings[code], text, sizeof text);
+    DebugPrint("%s", text);
+}

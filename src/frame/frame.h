@@ -1,0 +1,90 @@
+// The frame services: the input state, the countdowns and the 16 ms tick, the waits that present
+// frames, presentation with the cursor, and the error reporter. Every subsystem's loop and wait steps
+// through them; the shell drives them and installs the hooks by which they reach the layers above
+// (what a frame shows, the typewriter's step, the sprite channels' countdowns).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/win32/win32.h"
+
+// ---- shared state -----------------------------------------------------------------------------------
+// Each is a 32-bit value stored and loaded whole: the UI thread writes input, the game thread reads it.
+extern std::atomic<int32_t> g_GameRunning;
+extern std::atomic<int32_t> g_WindowActive;
+// Which side of the game the frame loop steps, {mode, step of the shell's call table}: the scene
+// modes and menus, the field map, the event mode. The enum and the frame loop's dispatch come from it.
+#define VELUNOR_GAME_MODES(X)     \
+    X(kModeScenes, SceneModeTick) \
+    X(kModeField, FieldModeTick)  \
+    X(kModeEvent, EventModeTick)
+
+enum GameMode : int32_t {
+#define VELUNOR_GAME_MODE_ENUM(mode, step) mode,
+    VELUNOR_GAME_MODES(VELUNOR_GAME_MODE_ENUM)
+#undef VELUNOR_GAME_MODE_ENUM
+        kGameModeCount
+};
+extern std::atomic<GameMode> g_GameMode;
+extern std::atomic<int32_t> g_CountdownTimers[8];
+extern std::atomic<int32_t> g_KeyTable[256];
+extern std::atomic<int32_t> g_MouseX;
+extern std::atomic<int32_t> g_MouseY;
+extern std::atomic<int32_t> g_LeftButton;
+extern std::atomic<int32_t> g_RightButton;
+extern std::atomic<int32_t> g_PointerX;
+extern std::atomic<int32_t> g_PointerY;
+extern std::atomic<int32_t> g_IconPointerX;
+extern std::atomic<int32_t> g_IconPointerY;
+extern std::atomic<int32_t> g_PrevPointerX;
+extern std::atomic<int32_t> g_PrevPointerY;
+extern std::atomic<int32_t> g_CursorVisible;
+extern unsigned g_TimerId;
+
+// The tick's decrement: one atomic step, so a value stored between its test and its write survives.
+void DecrementIfNonzero(std::atomic<int32_t>& counter);
+
+// ---- what the frame services call above them ----------------------------------------------------------
+// Filled in by the shell at start-up: presenting a frame draws the shown page and the cursor picture
+// of the graphics layer, and flips or clears the display; the typewriter's step belongs to the scripts.
+struct FrameHooks {
+    void (*PresentShownPage)();
+    void (*DrawCursorSprite)(int x, int y);
+    int (*Flip)();
+    HRESULT (*Clear)(COLORREF colour);
+    // One step of the message typewriter, for the waits that keep it running while they present.
+    void (*MessageTick)();
+    // Each tick, after the eight countdowns: the sprite channels' own.
+    void (*TickChannels)();
+};
+extern FrameHooks g_FrameHooks;
+
+// ---- the tick, the waits and presentation -----------------------------------------------------------
+unsigned StartTickTimer();
+void StopTickTimer();
+// Presents frames, one every 16 ms, until countdown 2 runs out or the game stops.
+void WaitTicks();
+// Frames back to back, the typewriter stepping before each, until countdown 2 runs out; a stopped
+// game or tick ends it too, since then the counter would never run out.
+void WaitTicksTyping();
+void PresentFrame();
+void RunMessageTick();
+void ReadPointerPos(int* x, int* y);
+void SetPointerPos(int x, int y);
+int IsKeyDown(int scan);
+void HideCursorSprite();
+void ShowCursorSprite();
+void FlipIfActive();
+void ClearScreenIfActive();
+
+// ---- the error reporter -------------------------------------------------------------------------------
+enum ErrorCode { kErrOutOfMemory = 0, kErrFileOpen = 1, kErrSurfaceAlloc = 2, kErrFileCreate = 3 };
+// The string resources of its texts, in ErrorCode order (the shell registers them).
+enum ErrorStringId : UINT {
+    kStrOutOfMemory = 57666,
+    kStrFileOpenFailed = 57667,
+    kStrSurfaceAllocFailed = 57668,
+    kStrFileCreateFailed = 57669,
+};
+void ReportError(int code);
