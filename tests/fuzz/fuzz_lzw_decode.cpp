@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     packed.resize(static_cast<size_t>(stored));
     std::vector<uint8_t> back(in.size());
-    if (LzwDecode(packed.data(), back.data(), packed.size(), back.size()) != static_cast<int64_t>(in.size()) ||
+    if (LzwDecode(packed.data(), back.data(), packed.size(), back.size()) !=
+            static_cast<int64_t>(in.size()) ||
         back != in)
         std::abort();
     return 0;

@@ -41,8 +41,8 @@ Bytes Decode(const Bytes& stream, size_t outSize, int64_t* produced = nullptr) {
 
 // A stream written by hand: the size, then 12-bit codes, most significant bit first.
 Bytes Stream(uint32_t size, const std::vector<int>& codes) {
-    Bytes b = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
-               static_cast<uint8_t>(size)};
+    Bytes b = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+               static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
     uint32_t acc = 0;
     int bits = 0;
     for (int c : codes) {
@@ -242,7 +242,8 @@ TEST(LzwCodec, TheDecoderRefusesWhatNoEncoderWritesAndStaysInsideItsBuffers) {
         {"a size past the codes", Stream(100, {'a', 'b'}), 100, 2, Text("ab")},
         {"the stream cut after two codes", Bytes(abab.begin(), abab.begin() + 7), 10, 2, Text("AB")},
         {"the stream cut inside its last code", Bytes(abab.begin(), abab.end() - 1), 10, 7, Text("ABABABA")},
-        {"bits after the size are ignored", [&] {
+        {"bits after the size are ignored",
+         [&] {
              Bytes b = abab;
              b.push_back(0x41);
              return b;
