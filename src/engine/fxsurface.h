@@ -99,6 +99,8 @@ class CFxText : public CFxSurface {
 
     void SetFontSize(LONG width, LONG height);
     void SetFontCell(LONG width, LONG height);
+    // The character set the font reads its bytes in (CHINESEBIG5_CHARSET unless changed).
+    void SetCharSet(BYTE charSet);
 
     HDC hDC = nullptr;
     LOGFONTA lfFont{};

@@ -89,6 +89,13 @@ void CFxText::SetFontCell(LONG width, LONG height) {
     SetFontSize(width, height);
 }
 
+void CFxText::SetCharSet(BYTE charSet) {
+    if (lfFont.lfCharSet == charSet)
+        return;
+    lfFont.lfCharSet = charSet;
+    RemakeFont();
+}
+
 void CFxText::RemakeFont() {
     if (hFont)
         DeleteObject(hFont);

@@ -169,7 +169,8 @@ struct HotspotList {
 };
 struct PlateRecord {
     PackedPos corner;
-    const char* text;  // CP950 bytes (a few town names are Shift-JIS bytes), NUL-terminated
+    const char* text;  // CP950 bytes, or Shift-JIS bytes where marked, NUL-terminated
+    bool shiftJis;
 };
 
 extern int32_t g_LitPlate;

@@ -79,7 +79,8 @@ PlateTable Convert(const PlateSource* src, int count) {
     for (int i = 0; i < count; ++i)
         t.texts.push_back(src[i].shiftJis ? codepage::Utf8ToCp932(src[i].utf8)
                                           : codepage::Utf8ToCp950(src[i].utf8));
-    for (int i = 0; i < count; ++i) t.records.push_back({src[i].y * 80 + src[i].x / 8, t.texts[i].c_str()});
+    for (int i = 0; i < count; ++i)
+        t.records.push_back({src[i].y * 80 + src[i].x / 8, t.texts[i].c_str(), src[i].shiftJis});
     return t;
 }
 

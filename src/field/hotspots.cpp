@@ -95,7 +95,11 @@ void HotspotPlateDraw(const PlateRecord* record) {
     if (!record)
         return;
     const int colour = (g_SaveMenuFlags || (Word0() & kFlagGallery)) ? 255 : 5;
-    DrawTextAt(record->text, record->corner + 641, colour, 0);
+    // A town name kept in Shift-JIS bytes is read as Shift-JIS: as CP950 its bytes name no character.
+    if (record->shiftJis)
+        DrawShiftJisTextAt(record->text, record->corner + 641, colour, 0);
+    else
+        DrawTextAt(record->text, record->corner + 641, colour, 0);
 }
 
 void HotspotPlateSaveUnder(const PlateRecord* record) {

@@ -142,7 +142,7 @@ struct EncoderWindow {
 
     // The longest match of two or more bytes for the bytes at `coding`, the oldest among equal
     // lengths; length 0 when there is none.
-    LzssMatch FindMatch(unsigned p, unsigned coding) const {
+    LzssMatch LzssFindMatch(unsigned p, unsigned coding) const {
         int best = 1;
         int bestQ = -1;
         const uint64_t want = Word(coding);
@@ -211,7 +211,7 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
     if (n == 0)
         return 0;
     StreamWriter writer(out, n);
-    writer.Put(32, static_cast<uint32_t>(n));
+    writer.Put(LzssStream::kSizeBits, static_cast<uint32_t>(n));
 
     // The input's bytes, then the end byte once, as BitReader delivers them.
     size_t taken = 0;
@@ -236,15 +236,17 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
     unsigned p = 0;
     while (count > 0) {
         const unsigned coding = (p + kLzssHistory) & kMask;
-        LzssMatch m = w.FindMatch(p, coding);
+        LzssMatch m = w.LzssFindMatch(p, coding);
         int length = m.length;
         if (length < 2) {
-            writer.Put(9, w.ring[coding]);  // flag 0, then the byte
+            writer.Put(LzssStream::kLiteralBits, w.ring[coding]);  // flag 0, then the byte
             length = 1;
         } else {
             length = std::min(length, count);
-            writer.Put(13,
-                       (1u << 12) | (static_cast<uint32_t>(m.offset) << 3) | static_cast<uint32_t>(length));
+            writer.Put(LzssStream::kMatchBits,
+                       (1u << (LzssStream::kMatchBits - 1)) |
+                           (static_cast<uint32_t>(m.offset) << LzssStream::kLengthBits) |
+                           static_cast<uint32_t>(length));
         }
         if (writer.Overflowed())
             return n;
@@ -380,8 +382,8 @@ bool DecodeCareful(FastBits& bits, uint8_t* out, size_t& j, size_t until, size_t
     while (j < until) {
         int64_t flag = bits.Take(1);
         if (flag == 1) {
-            int64_t offset = bits.Take(9);
-            int64_t length = bits.Take(3);
+            int64_t offset = bits.Take(LzssStream::kOffsetBits);
+            int64_t length = bits.Take(LzssStream::kLengthBits);
             if (offset < 0 || length < 0)
                 return false;  // cut inside the match: it produces nothing
             j = CopyCareful(out, j, size, MatchDistance(static_cast<unsigned>(offset)),
@@ -401,12 +403,12 @@ bool DecodeCareful(FastBits& bits, uint8_t* out, size_t& j, size_t until, size_t
 int64_t LzssStreamSize(const uint8_t* in, size_t inLen) {
     BitReader r;
     r.Reset(in, inLen);
-    return r.BitRead(32);
+    return r.BitRead(LzssStream::kSizeBits);
 }
 
 int64_t LzssDecode(const uint8_t* in, uint8_t* out, size_t inLen, size_t outSize) {
     FastBits bits(in, inLen);
-    int64_t announced = bits.Take(32);
+    int64_t announced = bits.Take(LzssStream::kSizeBits);
     if (announced < 0)
         return -1;
     const size_t size = std::min(static_cast<size_t>(announced), outSize);
@@ -445,6 +447,6 @@ uint64_t LzssLargestOutput(size_t inLen) {
     if (inLen < 4)
         return 0;
     const uint64_t bits = (uint64_t{inLen} - 4 + 1) * 8;
-    constexpr uint64_t kMatchBits = 1 + 9 + 3, kLiteralBits = 1 + 8;
+    constexpr uint64_t kMatchBits = LzssStream::kMatchBits, kLiteralBits = LzssStream::kLiteralBits;
     return bits / kMatchBits * kLzssMaxMatch + bits % kMatchBits / kLiteralBits;
 }

@@ -1,5 +1,6 @@
 // The file manager's own LZSS codec: a 512-byte window, 9-bit offsets, 3-bit lengths and 1-bit token
-// flags in one bit stream, most significant bit first, behind a 32-bit big-endian size.
+// flags in one bit stream, most significant bit first, behind a 32-bit big-endian size. Beside it, on
+// the same bit reader and writer, an LZW codec with 12-bit codes that nothing in the game packs with.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,18 @@ constexpr int kLzssRing = 512;
 constexpr int kLzssHistory = 505;
 constexpr int kLzssMaxMatch = 7;
 
+// The packed form of an archive member: the size it decodes to, then tokens until that many bytes are
+// out. A literal is its flag 0 and the byte; a match its flag 1, an offset from the oldest history
+// byte and a length.
+struct LzssStream {
+    static constexpr int kSizeBits = 32;
+    static constexpr int kFlagBits = 1;
+    static constexpr int kLiteralBits = kFlagBits + 8;
+    static constexpr int kOffsetBits = 9;
+    static constexpr int kLengthBits = 3;
+    static constexpr int kMatchBits = kFlagBits + kOffsetBits + kLengthBits;
+};
+
 // Packs n bytes into out (capacity n). Returns the stored length of the stream, or n when it does not
 // fit in fewer than n bytes (the caller then stores the bytes as they are). Bytes of out past the
 // stored length are left as they were.
@@ -62,3 +75,25 @@ uint64_t LzssLargestOutput(size_t inLen);
 
 // The size a stream announces, or -1 when it is too short to hold one.
 int64_t LzssStreamSize(const uint8_t* in, size_t inLen);
+
+// ---- LZW ------------------------------------------------------------------------------------------
+
+constexpr int kLzwSizeBits = 32;
+constexpr int kLzwCodeBits = 12;
+constexpr int kLzwMaxEntries = 2048;
+constexpr int kLzwMaxEntryBytes = 7;
+constexpr size_t kLzwLookAhead = 8;
+
+// Packs n bytes into out (capacity n): the 32-bit size, then one 12-bit code per step. Returns the
+// stored length, or n when the stream does not fit in fewer than n bytes (the caller then stores the
+// bytes as they are).
+size_t LzwEncode(const uint8_t* in, uint8_t* out, size_t n);
+// The same into a buffer of `capacity` bytes, cleared first; -1 when the stream does not fit.
+int64_t LzwEncodeInto(const uint8_t* in, size_t n, uint8_t* out, size_t capacity);
+// The longest stream n bytes can give: the size field and one code per byte.
+uint64_t LzwLargestStream(size_t n);
+
+// Unpacks an LZW stream into out, writing at most outSize bytes (the announced size, capped there,
+// is cleared first). Returns the bytes produced, fewer than the size when the input ends early; -1
+// when the input is too short to hold the size field or a code names no entry yet.
+int64_t LzwDecode(const uint8_t* in, uint8_t* out, size_t inLen, size_t outSize);

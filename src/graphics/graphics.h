@@ -129,6 +129,8 @@ void SetTextColours(int fg, int bg);
 void FlushText(DWORD w, DWORD h);
 void DrawTextChar(uint32_t code);
 void DrawTextAt(const char* text, PackedPos pos, int fg, int bg);
+// DrawTextAt of a text kept in Shift-JIS bytes, read as such.
+void DrawShiftJisTextAt(const char* text, PackedPos pos, int fg, int bg);
 int DrawShadowText(const char* text, PackedPos pos);
 void ClearMessageArea();
 void ScrollMessageWindow();

@@ -147,6 +147,8 @@ void FreeLayers() {
 }
 
 void FreeLayerPictures() {
+    // Layers 0-7 only: layer 8's picture and save-under are released by FreeLayers, which the exit
+    // operation calls right after this, as GameMain does at its end; nothing is left behind.
     for (int i = 0; i < 8; ++i) {
         DeleteOwnedPicture(i);
         delete g_LayerSurfaces[i];

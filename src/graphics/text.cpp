@@ -101,6 +101,15 @@ void DrawTextAt(const char* text, PackedPos pos, int fg, int bg) {
     FlushText(static_cast<DWORD>(std::strlen(text)) * 8, 18);
 }
 
+void DrawShiftJisTextAt(const char* text, PackedPos pos, int fg, int bg) {
+    if (!g_TextPlane)
+        return;
+    const BYTE charSet = g_TextPlane->lfFont.lfCharSet;
+    g_TextPlane->SetCharSet(SHIFTJIS_CHARSET);
+    DrawTextAt(text, pos, fg, bg);
+    g_TextPlane->SetCharSet(charSet);
+}
+
 int DrawShadowText(const char* text, PackedPos pos) {
     if (!g_TextPlane || !text)
         return 0;

@@ -76,18 +76,6 @@ void Next() {
     g_SceneMode = static_cast<SceneMode>(g_SceneMode + 1);
 }
 
-// An instruction run on a built-in operand block: the script buffer is lent for the call.
-void RunBuiltIn(void (*op)(uint32_t&), const uint8_t* block, uint32_t size) {
-    const uint8_t* buffer = g_ScriptBuffer;
-    const uint32_t bufferSize = g_ScriptBufferSize;
-    g_ScriptBuffer = block;
-    g_ScriptBufferSize = size;
-    uint32_t pos = 0;
-    op(pos);
-    g_ScriptBuffer = buffer;
-    g_ScriptBufferSize = bufferSize;
-}
-
 // A text step: nothing while the typewriter is busy (or, where given, the idle strip goes on).
 bool Idle(bool stripWhileBusy = false) {
     if (IsMessageIdle())
@@ -466,7 +454,7 @@ void ScenePrologue24() {
     Swap();
     DrawOnShownPage();
     static const uint8_t kCaption[] = {0x12, 0x00};
-    RunBuiltIn(OpCaption, kCaption, sizeof kCaption);
+    RunOnLentBlock(OpCaption, kCaption, sizeof kCaption);
     DrawOnHiddenPage();
     StartAnim(0, 6);
     StartAnim(1, 7);
@@ -499,7 +487,7 @@ void ScenePrologue29() {
     WaitFor(1);
     FlipPages();
     static const uint8_t kCard[] = {0x00, 0x17, 0x00};
-    RunBuiltIn(OpCaptionCard, kCard, sizeof kCard);
+    RunOnLentBlock(OpCaptionCard, kCard, sizeof kCard);
     Text(0x0017);
     Next();
 }

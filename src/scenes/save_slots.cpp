@@ -72,15 +72,7 @@ const std::string& Cp950Text(const char* utf8, std::string* cache) {
 }
 
 void LoadSlotChannel(const uint8_t* record, uint32_t size) {
-    const uint8_t* buffer = g_ScriptBuffer;
-    const uint32_t bufferSize = g_ScriptBufferSize, pc = g_ScriptPc;
-    g_ScriptBuffer = record;
-    g_ScriptBufferSize = size;
-    uint32_t pos = 0;
-    OpLoadAnimRecord(pos);
-    g_ScriptBuffer = buffer;
-    g_ScriptBufferSize = bufferSize;
-    g_ScriptPc = pc;
+    RunOnLentBlock(OpLoadAnimRecord, record, size);
 }
 
 void LoadSlotInputStep() {

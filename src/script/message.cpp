@@ -400,6 +400,11 @@ const char* FetchMessageLine(uint32_t n) {
             break;
         g_CaptionLine[len] = static_cast<char>(c);
     }
+    // A line cut at the buffer's end is cut before a double-byte character that would lose its second
+    // byte there, not through it.
+    const int next = ByteAt(at);
+    if (len == kCaptionLineBytes && next >= 0 && next != '\r')
+        len = static_cast<int>(codepage::WholeCharacterPrefix(std::string_view(g_CaptionLine, len), len));
     g_CaptionLine[len] = 0;
     return g_CaptionLine;
 }

@@ -192,8 +192,12 @@ uint32_t FetchScriptFlagIndex(uint32_t& pos);
 
 // Writes the one debug line of a script error at the offset and ends the run as an end byte would.
 void ScriptError(uint32_t offset, const char* what);
-// Whether the current run has met a script error.
+// Whether the current run or call, or the last one, has met a script error. Every run, every frame's
+// step and every label search or lent-block instruction from outside a run starts without one.
 bool ScriptFaulted();
+// One instruction's handler over a built-in operand block, lent as the script buffer for the call:
+// the buffer, its size and the saved position are put back afterwards.
+void RunOnLentBlock(void (*op)(uint32_t&), const uint8_t* block, uint32_t size);
 // Another interpreter over the same buffer (the opening's) runs under the same error rules: a run
 // starts with no error and writes at most one error line.
 void BeginScriptRun();

@@ -16,6 +16,14 @@ uint32_t Size() {
     return g_ScriptBuffer ? g_ScriptBufferSize : 0;
 }
 
+// A call from outside any run (a frame's step, a label search, an instruction on a lent block) is a
+// run of its own for the error flag: an error met before it, in a run or in another call, has ended
+// that one and must not stop this one. Inside a run the run's flag stands.
+void StartOutsideCall() {
+    if (!g_Running)
+        g_Faulted = false;
+}
+
 }  // namespace
 
 int g_InstructionBudget = kInstructionBudget;
@@ -109,6 +117,7 @@ uint32_t FetchScriptFlagIndex(uint32_t& pos) {
 }
 
 void GotoLabel(int label) {
+    StartOutsideCall();
     // The first pair FE nn from the buffer start wins, whatever it stands in; the pair must lie
     // wholly inside the buffer and the budget.
     uint32_t limit = Size() < script::kBufferBytes ? Size() : script::kBufferBytes;
@@ -172,6 +181,7 @@ bool RunScript() {
 }
 
 void ScriptTick() {
+    StartOutsideCall();
     if (g_SaveMenuFlags & kSaveMenuOpen)
         return;  // the Load/Save menu is open: no wait ends, nothing runs
     int32_t state = g_ScriptState;
@@ -180,6 +190,19 @@ void ScriptTick() {
         return;
     }
     WaitStateTable[state]();
+}
+
+void RunOnLentBlock(void (*op)(uint32_t&), const uint8_t* block, uint32_t size) {
+    const uint8_t* buffer = g_ScriptBuffer;
+    const uint32_t bufferSize = g_ScriptBufferSize, pc = g_ScriptPc;
+    StartOutsideCall();
+    g_ScriptBuffer = block;
+    g_ScriptBufferSize = size;
+    uint32_t pos = 0;
+    op(pos);
+    g_ScriptBuffer = buffer;
+    g_ScriptBufferSize = bufferSize;
+    g_ScriptPc = pc;
 }
 
 void OpAppendEventFile(const char* name) {

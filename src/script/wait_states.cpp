@@ -56,14 +56,7 @@ bool ClickCame() {
 // Op 0x5E's handler reads its two operand bytes at the run position: the stroll entry is lent to it as
 // the script for the moment.
 void WalkToStrollEntry(const StrollEntry& entry) {
-    const uint8_t* buffer = g_ScriptBuffer;
-    const uint32_t size = g_ScriptBufferSize;
-    g_ScriptBuffer = reinterpret_cast<const uint8_t*>(&entry);
-    g_ScriptBufferSize = sizeof entry;
-    uint32_t pos = 0;
-    OpWalkToPosition(pos);
-    g_ScriptBuffer = buffer;
-    g_ScriptBufferSize = size;
+    RunOnLentBlock(OpWalkToPosition, reinterpret_cast<const uint8_t*>(&entry), sizeof entry);
 }
 
 void RunScriptStep() {

@@ -366,12 +366,9 @@ TEST_F(InGameBranches, ACancelledTownMapPickerLeavesThePartyWhereItStood) {
     // (224, 64)), not with the save slot label of the same index, though the Load/Save icon is on.
     const Image plate = Shot(r, "pickerplate");
     EXPECT_EQ(PlateCells(plate, 4), ".......") << "a slot's label names the place";
-    // (Its text is one the town's table stores in another code page: the font draws no glyph of it,
-    // so the plate shows as its background.)
-    int background = 0;
-    for (int y = 74; y < 88; ++y)
-        for (int x = 236; x < 324; ++x) background += plate.At(x, y) == 0;
-    EXPECT_EQ(background, 14 * 88) << "the place has no plate";
+    // Its text, "　コテツの家", is one the town's table keeps in Shift-JIS bytes: read as such, each of
+    // its characters but the leading blank draws a glyph, and nothing follows them.
+    EXPECT_EQ(Cells(plate, 232, 72, 7), ".#####.") << "the place's name is not drawn";
     // Once the picker is left, the screen around the map window is the game's frame again, not the
     // overview's: at the place the second picking led to, its text waits in a clean message window.
     const Image place = Shot(r, "place");

@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
         Bytes withSize = {static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)};
         withSize.insert(withSize.end(), stream.begin(), stream.end());
         Write(out / "lzss_decode" / name, withSize);
+        Bytes lzw(LzwLargestStream(s.size()));
+        lzw.resize(static_cast<size_t>(LzwEncodeInto(s.data(), s.size(), lzw.data(), lzw.size())));
+        Bytes lzwWithSize = {static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)};
+        lzwWithSize.insert(lzwWithSize.end(), lzw.begin(), lzw.end());
+        Write(out / "lzw_decode" / name, lzwWithSize);
     }
     const char* formats[] = {"plain text",       "%d %i %u %x %X", "%-8s|%08X|%#x",
                              "%.3s %5c %hd %lu", "%%%q%",          "%s\t%d\t:\t%s"};

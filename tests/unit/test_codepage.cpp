@@ -24,6 +24,24 @@ TEST(Codepage, LeadAndTrailBytesAtTheirEdges) {
     }
 }
 
+TEST(Codepage, ShiftJisLeadAndTrailBytesAtTheirEdges) {
+    struct Case {
+        int byte;
+        bool lead, trail;
+    };
+    // Between its two lead ranges lie the single-byte half-width katakana.
+    const Case cases[] = {{0x3F, false, false}, {0x40, false, true}, {0x7E, false, true},
+                          {0x7F, false, false}, {0x80, false, true}, {0x81, true, true},
+                          {0x9F, true, true},   {0xA0, false, true}, {0xA1, false, true},
+                          {0xDF, false, true},  {0xE0, true, true},  {0xFC, true, true},
+                          {0xFD, false, false}, {0xFF, false, false}};
+    for (const Case& c : cases) {
+        const auto b = static_cast<uint8_t>(c.byte);
+        EXPECT_EQ(codepage::IsLeadByte(b, codepage::CodePage::kCp932), c.lead) << std::hex << c.byte;
+        EXPECT_EQ(codepage::IsTrailByte(b, codepage::CodePage::kCp932), c.trail) << std::hex << c.byte;
+    }
+}
+
 TEST(Codepage, ACutNeverSplitsACharacter) {
     struct Case {
         const char* name;
@@ -56,6 +74,33 @@ TEST(Codepage, OneCharacterDecodesToItsCodeOrToNothing) {
     EXPECT_EQ(codepage::DecodeDouble(0xA4, 0xA4), 0x4E2Du);
     EXPECT_EQ(codepage::DecodeDouble(0xA4, 0x30), 0u) << "0x30 cannot end a character";
     EXPECT_EQ(codepage::DecodeDouble(0x41, 0xA4), 0u) << "0x41 cannot start one";
+
+    // The same bytes read as Shift-JIS.
+    ASSERT_TRUE(codepage::Available(codepage::CodePage::kCp932)) << "the test machine has a CP932 converter";
+    const auto sjis = codepage::CodePage::kCp932;
+    struct Case {
+        const char* what;
+        int lead, trail;  // trail -1: a single byte
+        uint32_t cp950, cp932;
+    } cases[] = {
+        {"katakana A", 0x83, 0x41, 0, 0x30A2},
+        {"hiragana no", 0x82, 0xCC, 0, 0x306E},
+        {"a kanji (no character in CP950)", 0x8A, 0x43, 0, 0x6D77},
+        {"CP950's middle character", 0xA4, 0xA4, 0x4E2D, 0},
+        {"half-width katakana a", 0xB1, -1, 0, 0xFF71},
+        {"ASCII", 'A', -1, 0x41, 0x41},
+    };
+    for (const Case& c : cases) {
+        const auto lead = static_cast<uint8_t>(c.lead);
+        if (c.trail < 0) {
+            EXPECT_EQ(codepage::DecodeSingle(lead), c.cp950) << c.what;
+            EXPECT_EQ(codepage::DecodeSingle(lead, sjis), c.cp932) << c.what;
+        } else {
+            const auto trail = static_cast<uint8_t>(c.trail);
+            EXPECT_EQ(codepage::DecodeDouble(lead, trail), c.cp950) << c.what;
+            EXPECT_EQ(codepage::DecodeDouble(lead, trail, sjis), c.cp932) << c.what;
+        }
+    }
 }
 
 }  // namespace

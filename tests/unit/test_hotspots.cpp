@@ -1,7 +1,13 @@
 // labels: asan
 // Hot spots and name plates: the hit test on the rectangles' edges and the list each screen's flags
-// choose, the plate records, and the hover that lights a plate and puts the page back under it.
+// choose, the plate records, the town plates' names drawn from either code page, and the hover that
+// lights a plate and puts the page back under it.
+#include <string>
+
 #include "field/field.h"
+#include "field/hotspot_tables.h"
+#include "graphics/graphics.h"
+#include "platform/gdi/font_raster.h"
 #include "platform/win32/codepage.h"
 #include "unit/test_pages_support.h"
 
@@ -105,6 +111,7 @@ TEST_F(Hotspots, PlateRecordsComeFromTheTableTheFlagsChoose) {
         EXPECT_EQ(r->corner, c.corner) << c.text;
         const std::string want = c.shiftJis ? codepage::Utf8ToCp932(c.text) : codepage::Utf8ToCp950(c.text);
         EXPECT_EQ(std::string(r->text), want) << c.text;
+        EXPECT_EQ(r->shiftJis, c.shiftJis) << c.text;
     }
     g_SaveBlock = {};
     g_SaveMenuFlags = 0;
@@ -113,6 +120,69 @@ TEST_F(Hotspots, PlateRecordsComeFromTheTableTheFlagsChoose) {
     // A Shift-JIS name is its own bytes, not a CP950 reading of it.
     EXPECT_EQ(std::string(HotspotPlateLookup(2)->text),
               std::string("\x83\x76\x83\x89\x83\x6c\x83\x5e\x83\x8a\x83\x45\x83\x80"));
+}
+
+// The UTF-8 characters of a text, one string each.
+std::vector<std::string> Characters(const std::string& utf8) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        out.push_back(utf8.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+TEST_F(Hotspots, EveryTownPlateDrawsItsNameWhicheverCodePageItIsKeptIn) {
+    ASSERT_EQ(CreateTextPlane(), 1);
+    FadeOutFast1();  // the text colours come from the captured palette
+    ASSERT_TRUE(gdi::GetFontMetrics(*gdi::AcquireFace(g_TextPlane->lfFont.lfFaceName, 18)).hasGlyphs)
+        << "the test machine has a Traditional Chinese face";
+    g_DrawPage = g_ShownPage = 0;
+    // The text's block on the page: 8 pixels right of and below the corner, 8 pixels a byte, 18 rows.
+    const auto block = [](const PlateRecord* r) {
+        const int x0 = (r->corner % 80) * 8 + 8, y0 = r->corner / 80 + 8;
+        const int w = 8 * static_cast<int>(std::strlen(r->text));
+        const pagestest::Pixels page = pagestest::Read(g_Pages[0]);
+        std::vector<uint8_t> out;
+        for (int y = y0; y < y0 + 18; ++y)
+            for (int x = x0; x < x0 + w; ++x) out.push_back(page.at(x, y));
+        return out;
+    };
+    const HotspotTables& t = ::Hotspots();
+    for (const PlateSources* table : {&t.town1Plates, &t.town2Plates}) {
+        int count = 0;
+        const PlateRecord* records = PlateRecords(*table, &count);
+        for (int i = 0; i < count; ++i) {
+            const PlateRecord* r = &records[i];
+            const std::string utf8 = table->entries[i].utf8;
+            SCOPED_TRACE(utf8);
+            pagestest::FillWith(g_Pages[0], 7);
+            HotspotPlateDraw(r);
+            const std::vector<uint8_t> drawn = block(r);
+            // Every character but the blanks leaves ink in its 16-pixel cell: a blank cell is one
+            // colour throughout.
+            const std::vector<std::string> chars = Characters(utf8);
+            ASSERT_EQ(chars.size() * 16, drawn.size() / 18);
+            const size_t w = drawn.size() / 18;
+            for (size_t k = 0; k < chars.size(); ++k) {
+                bool ink = false;
+                for (size_t y = 0; y < 18; ++y)
+                    for (size_t x = 0; x < 16; ++x) ink |= drawn[y * w + 16 * k + x] != drawn[16 * k];
+                EXPECT_EQ(ink, chars[k] != "　") << "character " << k << " (" << chars[k] << ")";
+            }
+            // A name that CP950 holds too draws the same pixels from either code page.
+            const std::string big5 = codepage::Utf8ToCp950(utf8);
+            if (big5.find('?') == std::string::npos) {
+                pagestest::FillWith(g_Pages[0], 7);
+                DrawTextAt(big5.c_str(), r->corner + 641, 5, 0);
+                EXPECT_EQ(block(r), drawn);
+            }
+        }
+    }
+    // After a Shift-JIS plate the text plane reads CP950 again.
+    EXPECT_EQ(g_TextPlane->lfFont.lfCharSet, CHINESEBIG5_CHARSET);
 }
 
 TEST_F(Hotspots, HoverLightsOnePlateAndPutsThePageBackWhenThePointerMovesOn) {

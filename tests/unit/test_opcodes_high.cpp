@@ -616,6 +616,13 @@ TEST_F(OpsHighScreen, TheDayTitleCardPutsTheDaysGlyphsFromTheSheetOnTheHiddenPag
 }
 
 TEST_F(OpsHighScreen, CaptionsTakeTheFirstLineOfTheirMessageCutAt53Bytes) {
+    const auto times = [](int n, const std::string& s) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    // The line and the wanted caption in UTF-8; the message file holds them in CP950, two bytes a
+    // character, so a cut through a character would leave its first byte alone at the end.
     struct Case {
         const char* body;
         std::string line;
@@ -623,6 +630,11 @@ TEST_F(OpsHighScreen, CaptionsTakeTheFirstLineOfTheirMessageCutAt53Bytes) {
     } cases[] = {
         {"OpCaption 0x0101", "0Short line", "Short line"},
         {"OpCaption 0x0101", "0" + std::string(60, 'x'), std::string(53, 'x')},
+        {"OpCaption 0x0101", "0" + std::string(51, 'x') + "中文", std::string(51, 'x') + "中"},
+        {"OpCaption 0x0101", "0" + std::string(52, 'x') + "中文", std::string(52, 'x')},
+        {"OpCaption 0x0101", "0" + times(27, "中"), times(26, "中")},
+        {"OpCaption 0x0101", "0x" + times(27, "中"), "x" + times(26, "中")},
+        {"OpCaptionCard 0, 0x0101", "3" + std::string(50, 'x') + "中文", std::string(50, 'x') + "中"},
         {"OpCaptionCard 0, 0x0101", "3Card", "Card"},
         {"OpCaptionCard 1, 0x0101", "3Card", "Card"},
         {"OpCaption 0x0202", "0Not this one", ""},
@@ -635,7 +647,7 @@ TEST_F(OpsHighScreen, CaptionsTakeTheFirstLineOfTheirMessageCutAt53Bytes) {
         EXPECT_FALSE(ScriptFaulted());
         EXPECT_EQ(g_CounterB, 1);
         EXPECT_EQ(g_ScriptState.load(), kScriptRunning);
-        EXPECT_EQ(std::string(g_CaptionLine), c.want);
+        EXPECT_EQ(std::string(g_CaptionLine), codepage::Utf8ToCp950(c.want));
         EXPECT_EQ(g_TextNumber, 0u) << "the search number is put back";
         EXPECT_EQ(g_DrawPage, g_ShownPage) << "back on the shown page";
     }

@@ -1,8 +1,9 @@
 // labels: asan
 // The save slots: the plates' labels byte for byte, the slot scan (missing, short, invalid and valid
 // files), the resume rule, a save's file against the record's layout and a failed save's notice, a
-// hand-written save file that loads and runs at its resume label, the text context's variables, and
-// the Load/Save menu's clicks (new presses only; a load told from a cancel).
+// hand-written save file that loads and runs at its resume label, the text context's variables, the
+// Load/Save menu's clicks (new presses only; a load told from a cancel), and the slot screen and the
+// ending replay after a script error.
 
 #include <csignal>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "field/field.h"
 #include "graphics/anim.h"
+#include "scenes/gallery.h"
 #include "scenes/opening.h"
 #include "scenes/scenes.h"
 #include "unit/script_test_util.h"
@@ -269,6 +271,47 @@ TEST_F(SaveSlots, TheSlotScreenGivesBackVariables5And6WithTheTextContext) {
     EXPECT_EQ(g_ScriptVars[6], 4);
     EXPECT_EQ(g_ScriptPc, 2u);
     EXPECT_EQ(g_SaveMenuFlags, 1) << "the icon stays enabled";
+}
+
+TEST_F(SaveSlots, AScriptErrorEndsTheRunItHappenedInAndNothingAfterIt) {
+    // Each run ends in an error; what other screens then call directly must still do its work.
+    const struct Run {
+        const char* what;
+        Bytes script;
+    } runs[] = {
+        {"a byte that is no opcode", {0xFE, 0x01, 0x99}},
+        {"a variable operand past the eight", {0xFE, 0x01, 0x79, 0x08, 0xFF}},
+        {"a jump to a label nowhere", scripttest::Asm("label 1\nOpGotoByTimeOfDay 9, 9, 9\nend\n")},
+    };
+    quvtest::WriteFile("P_414.DAT", scripttest::Asm("label 0x99\nOpCountA\nend\n"));
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        scripttest::LoadMain(r.script);
+        GotoLabel(1);
+        ScriptTick();
+        ASSERT_TRUE(ScriptFaulted()) << "the run itself ends in its error";
+
+        // The slot screen loads its two channels into variables 5 and 6.
+        g_ScriptVars[5] = g_ScriptVars[6] = 77;
+        g_SaveMenuFlags = 0x81;
+        PrepareSlotScreen();
+        EXPECT_NE(g_ScriptVars[5], 77) << "the slot bar";
+        EXPECT_NE(g_ScriptVars[6], 77) << "the slot marker";
+        EXPECT_NE(g_ScriptVars[5], g_ScriptVars[6]);
+        SaveLoadMenuClose();
+        AnimReleaseAll();
+
+        // The gallery's ending replay starts at its label.
+        scripttest::LoadMain(r.script);
+        GotoLabel(1);
+        ScriptTick();
+        ASSERT_TRUE(ScriptFaulted());
+        g_GalleryState = kGalleryEndingStart;
+        GalleryEndingStart();
+        EXPECT_EQ(g_GalleryState, kGalleryRunScript) << "the replay runs";
+        EXPECT_FALSE(ScriptFaulted());
+    }
+    g_GalleryState = kGalleryOpen;
 }
 
 TEST_F(SaveSlots, TheMenuActsOnNewPressesAndTellsALoadFromACancel) {

@@ -16,11 +16,12 @@ namespace font_internal {
 // Guards fontconfig, FreeType, the faces' glyph caches and the decoding table.
 sched::Mutex& FontLock();
 
-// The Unicode value of a CP950 character that has a picture; 0 for bytes that map to nothing and for
-// control codes. Font lock held.
-uint32_t DecodeSingle(uint8_t byte);
-uint32_t DecodeDouble(uint8_t lead, uint8_t trail);
+// The Unicode value of a character (CP950 unless told otherwise) that has a picture; 0 for bytes that
+// map to nothing and for control codes. Font lock held.
+uint32_t DecodeSingle(uint8_t byte, codepage::CodePage cp = codepage::CodePage::kCp950);
+uint32_t DecodeDouble(uint8_t lead, uint8_t trail, codepage::CodePage cp = codepage::CodePage::kCp950);
 
+using codepage::CodePage;
 using codepage::IsLeadByte;
 using codepage::IsTrailByte;
 

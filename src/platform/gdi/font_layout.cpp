@@ -1,5 +1,5 @@
-// DrawTextA's layout over fixed cells: the text is cut into characters (CP950: a lead byte and a
-// trail byte make one double-byte character), characters into lines at CR, LF and CR LF, and, with
+// DrawTextA's layout over fixed cells: the text is cut into characters (a lead byte and a trail byte of
+// the text's code page make one double-byte character), characters into lines at CR, LF and CR LF, and, with
 // DT_WORDBREAK, lines into pieces that fit the rectangle: a line may break at spaces and before or
 // after any double-byte character; a word longer than the line breaks where it stops fitting.
 #include <algorithm>
@@ -29,7 +29,7 @@ struct Options {
     bool tabs = false;
 };
 
-std::vector<Unit> Split(const char* text, int len, const Options& opt) {
+std::vector<Unit> Split(const char* text, int len, const Options& opt, CodePage cp) {
     std::vector<Unit> units;
     if (!text)
         return units;
@@ -57,7 +57,7 @@ std::vector<Unit> Split(const char* text, int len, const Options& opt) {
             }
             if (i + 1 >= n)
                 break;
-            u.codepoint = DecodeSingle('&');
+            u.codepoint = font_internal::DecodeSingle('&', cp);
             i += 2;
         } else if (b == ' ') {
             u.kind = Unit::kSpace;
@@ -65,14 +65,14 @@ std::vector<Unit> Split(const char* text, int len, const Options& opt) {
         } else if (b == '\t' && opt.tabs) {
             u.kind = Unit::kTab;
             ++i;
-        } else if (IsLeadByte(b) && i + 1 < n && IsTrailByte(p[i + 1])) {
+        } else if (IsLeadByte(b, cp) && i + 1 < n && IsTrailByte(p[i + 1], cp)) {
             u.doubleByte = true;
-            u.codepoint = DecodeDouble(b, p[i + 1]);
+            u.codepoint = font_internal::DecodeDouble(b, p[i + 1], cp);
             i += 2;
         } else {
             // A single byte; a lead byte without its trail stays one (blank) cell, so the byte after
             // it keeps its own meaning.
-            u.codepoint = DecodeSingle(b);
+            u.codepoint = font_internal::DecodeSingle(b, cp);
             ++i;
         }
         u.underline = underlineNext;
@@ -218,15 +218,15 @@ bool Usable(const TextTarget& t) {
 
 }  // namespace
 
-int DrawTextInto(const TextTarget& target, const FontFace& face, const char* cp950, int len, RECT& rect,
-                 UINT format, const TextPaint& paint) {
+int DrawTextInto(const TextTarget& target, const FontFace& face, const char* text, int len, RECT& rect,
+                 UINT format, const TextPaint& paint, CodePage cp) {
     std::lock_guard<sched::Mutex> lock(FontLock());
     const FontMetrics& m = face.metrics;
     Options opt;
     opt.lineBreaks = (format & DT_SINGLELINE) == 0;
     opt.prefixes = (format & DT_NOPREFIX) == 0;
     opt.tabs = (format & DT_EXPANDTABS) != 0;
-    const std::vector<Unit> units = Split(cp950, len, opt);
+    const std::vector<Unit> units = Split(text, len, opt, cp);
     const Layout layout(m, units);
     const long rectWidth = static_cast<long>(rect.right) - rect.left;
     const long rectHeight = static_cast<long>(rect.bottom) - rect.top;
@@ -278,10 +278,10 @@ namespace {
 constexpr Options kOneLine{false, false, false};
 }
 
-int TextOutInto(const TextTarget& target, const FontFace& face, int x, int y, const char* cp950, int len,
-                const TextPaint& paint) {
+int TextOutInto(const TextTarget& target, const FontFace& face, int x, int y, const char* text, int len,
+                const TextPaint& paint, CodePage cp) {
     std::lock_guard<sched::Mutex> lock(FontLock());
-    const std::vector<Unit> units = Split(cp950, len, kOneLine);
+    const std::vector<Unit> units = Split(text, len, kOneLine, cp);
     const Layout layout(face.metrics, units);
     const Line line{0, units.size(), layout.Measure(0, units.size())};
     if (Usable(target)) {
@@ -291,9 +291,9 @@ int TextOutInto(const TextTarget& target, const FontFace& face, int x, int y, co
     return ToInt(line.width);
 }
 
-int TextWidth(const FontFace& face, const char* cp950, int len) {
+int TextWidth(const FontFace& face, const char* text, int len, CodePage cp) {
     std::lock_guard<sched::Mutex> lock(FontLock());
-    const std::vector<Unit> units = Split(cp950, len, kOneLine);
+    const std::vector<Unit> units = Split(text, len, kOneLine, cp);
     return ToInt(Layout(face.metrics, units).Measure(0, units.size()));
 }
 

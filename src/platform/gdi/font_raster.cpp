@@ -40,25 +40,28 @@ bool Displayable(uint32_t cp) {
     return cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && cp <= 0x10FFFF;
 }
 
-void SayIfNoConverter() {
-    static bool told = false;
-    if (!told && !codepage::Available()) {
-        told = true;
-        DebugLine("Font: no CP950 converter; every character draws as a blank cell");
+void SayIfNoConverter(CodePage page) {
+    static bool told[2] = {};
+    bool& once = told[page == CodePage::kCp932 ? 1 : 0];
+    if (!once && !codepage::Available(page)) {
+        once = true;
+        DebugLine(page == CodePage::kCp932
+                      ? "Font: no CP932 converter; Shift-JIS text draws as blank cells"
+                      : "Font: no CP950 converter; every character draws as a blank cell");
     }
 }
 
 }  // namespace
 
-uint32_t DecodeSingle(uint8_t byte) {
-    SayIfNoConverter();
-    uint32_t cp = codepage::DecodeSingle(byte);
+uint32_t DecodeSingle(uint8_t byte, CodePage page) {
+    SayIfNoConverter(page);
+    uint32_t cp = codepage::DecodeSingle(byte, page);
     return Displayable(cp) ? cp : 0;
 }
 
-uint32_t DecodeDouble(uint8_t lead, uint8_t trail) {
-    SayIfNoConverter();
-    uint32_t cp = codepage::DecodeDouble(lead, trail);
+uint32_t DecodeDouble(uint8_t lead, uint8_t trail, CodePage page) {
+    SayIfNoConverter(page);
+    uint32_t cp = codepage::DecodeDouble(lead, trail, page);
     return Displayable(cp) ? cp : 0;
 }
 

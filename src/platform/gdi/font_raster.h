@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32/codepage.h"
 #include "platform/win32/win32.h"
 
 // DrawTextA format flags, with their documented values so a format passes through unchanged.
@@ -86,22 +87,23 @@ const FontFace* AcquireFace(const FontRequest& request);
 const FontFace* AcquireFace(const char* faceNameCp950, int height);
 FontMetrics GetFontMetrics(const FontFace& face);
 
-// DrawTextA on a buffer: draws `len` bytes of CP950 text (len < 0: up to the terminator) into
-// `rect`, honouring DT_WORDBREAK, DT_SINGLELINE, DT_CENTER, DT_RIGHT, DT_VCENTER, DT_BOTTOM,
+// DrawTextA on a buffer: draws `len` bytes of text in code page `cp` (len < 0: up to the terminator)
+// into `rect`, honouring DT_WORDBREAK, DT_SINGLELINE, DT_CENTER, DT_RIGHT, DT_VCENTER, DT_BOTTOM,
 // DT_EXPANDTABS, DT_NOCLIP, DT_NOPREFIX and DT_CALCRECT. Clipped to the buffer and (unless
 // DT_NOCLIP) to the rectangle. Returns the height of the text (from rect.top to its bottom when
 // aligned to the middle or bottom); with DT_CALCRECT draws nothing and sets rect.right and
 // rect.bottom to bound the text.
-int DrawTextInto(const TextTarget& target, const FontFace& face, const char* cp950, int len, RECT& rect,
-                 UINT format, const TextPaint& paint);
+int DrawTextInto(const TextTarget& target, const FontFace& face, const char* text, int len, RECT& rect,
+                 UINT format, const TextPaint& paint, codepage::CodePage cp = codepage::CodePage::kCp950);
 
 // TextOutA on a buffer: one line at (x, y), no line breaks and no prefix characters (CR and LF are
 // blank cells), clipped to the buffer. Returns the width of the text.
-int TextOutInto(const TextTarget& target, const FontFace& face, int x, int y, const char* cp950, int len,
-                const TextPaint& paint);
+int TextOutInto(const TextTarget& target, const FontFace& face, int x, int y, const char* text, int len,
+                const TextPaint& paint, codepage::CodePage cp = codepage::CodePage::kCp950);
 
 // The width of one line of text as TextOutInto would draw it (GetTextExtentPoint32A's cx).
-int TextWidth(const FontFace& face, const char* cp950, int len);
+int TextWidth(const FontFace& face, const char* text, int len,
+              codepage::CodePage cp = codepage::CodePage::kCp950);
 
 // Drops every face and the font configuration; the next AcquireFace reads the configuration again.
 // Only when no face is in use (at exit, or between tests): earlier faces are gone.

@@ -198,5 +198,7 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     paint.back = static_cast<uint8_t>(gdi::NearestPaletteIndex(palette, live->bkColor));
     paint.opaque = live->bkMode != TRANSPARENT;
     const gdi::TextTarget target{t->DcBits(), t->DcPitch(), t->DcWidth(), t->DcHeight()};
-    return gdi::DrawTextInto(target, *face, text, count, *rect, format, paint);
+    const codepage::CodePage cp =
+        font->font.lfCharSet == SHIFTJIS_CHARSET ? codepage::CodePage::kCp932 : codepage::CodePage::kCp950;
+    return gdi::DrawTextInto(target, *face, text, count, *rect, format, paint, cp);
 }

@@ -42,6 +42,7 @@ constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
 constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SHIFTJIS_CHARSET = 128;
 constexpr BYTE CHINESEBIG5_CHARSET = 136;
 
 namespace gdi {
@@ -69,6 +70,7 @@ COLORREF GetTextColor(HDC dc);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
-// Draws CP950 text into `rect` with the selected font and colours; `count` -1 reads up to the
-// terminator. Returns the height of the text drawn, 0 on failure.
+// Draws text into `rect` with the selected font and colours; `count` -1 reads up to the terminator.
+// The font's character set gives the bytes' code page: Shift-JIS for SHIFTJIS_CHARSET, else CP950.
+// Returns the height of the text drawn, 0 on failure.
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);

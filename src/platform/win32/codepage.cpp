@@ -89,53 +89,63 @@ uint32_t ConvertOne(iconv_t cd, const uint8_t* bytes, size_t n) {
     return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
 }
 
-// Every character's code, decoded once: the font asks for them one at a time, far too often to open
-// a converter each time.
+// Every character's code, decoded once per code page: the font asks for them one at a time, far too
+// often to open a converter each time.
 struct DecodeTable {
     bool available = false;
-    uint32_t single[128] = {};
+    uint32_t single[256] = {};
     std::vector<uint32_t> dbl = std::vector<uint32_t>(126 * 256, 0);  // (lead - 0x81) * 256 + trail
 };
 
-const DecodeTable& Table() {
-    static const DecodeTable* table = [] {
-        auto* t = new DecodeTable();
-        iconv_t cd = iconv_open("UTF-32LE", "CP950");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return t;
-        t->available = true;
-        for (int b = 0; b < 0x80; ++b) {
-            uint8_t byte = static_cast<uint8_t>(b);
-            t->single[b] = ConvertOne(cd, &byte, 1);
-        }
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0; trail < 256; ++trail) {
-                if (!IsTrailByte(static_cast<uint8_t>(trail)))
-                    continue;
-                uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
-                t->dbl[static_cast<size_t>(lead - 0x81) * 256 + trail] = ConvertOne(cd, pair, 2);
-            }
-        }
-        iconv_close(cd);
+DecodeTable* MakeTable(const char* name, CodePage page) {
+    auto* t = new DecodeTable();
+    iconv_t cd = iconv_open("UTF-32LE", name);
+    if (cd == reinterpret_cast<iconv_t>(-1))
         return t;
-    }();
+    t->available = true;
+    for (int b = 0; b < 0x100; ++b) {
+        uint8_t byte = static_cast<uint8_t>(b);
+        // Below 0x80 a byte is a character in both; above it only CP932's half-width katakana are.
+        if (b < 0x80 || (page == CodePage::kCp932 && b >= 0xA1 && b <= 0xDF))
+            t->single[b] = ConvertOne(cd, &byte, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        if (!IsLeadByte(static_cast<uint8_t>(lead), page))
+            continue;
+        for (int trail = 0; trail < 256; ++trail) {
+            if (!IsTrailByte(static_cast<uint8_t>(trail), page))
+                continue;
+            uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
+            t->dbl[static_cast<size_t>(lead - 0x81) * 256 + trail] = ConvertOne(cd, pair, 2);
+        }
+    }
+    iconv_close(cd);
+    return t;
+}
+
+const DecodeTable& Table(CodePage page) {
+    if (page == CodePage::kCp932) {
+        static const DecodeTable* table = MakeTable("CP932", page);
+        return *table;
+    }
+    static const DecodeTable* table = MakeTable("CP950", page);
     return *table;
 }
 
 }  // namespace
 
-uint32_t DecodeSingle(uint8_t byte) {
-    return byte < 0x80 ? Table().single[byte] : 0;
+uint32_t DecodeSingle(uint8_t byte, CodePage cp) {
+    return Table(cp).single[byte];
 }
 
-uint32_t DecodeDouble(uint8_t lead, uint8_t trail) {
-    if (!IsLeadByte(lead) || !IsTrailByte(trail))
+uint32_t DecodeDouble(uint8_t lead, uint8_t trail, CodePage cp) {
+    if (!IsLeadByte(lead, cp) || !IsTrailByte(trail, cp))
         return 0;
-    return Table().dbl[static_cast<size_t>(lead - 0x81) * 256 + trail];
+    return Table(cp).dbl[static_cast<size_t>(lead - 0x81) * 256 + trail];
 }
 
-bool Available() {
-    return Table().available;
+bool Available(CodePage cp) {
+    return Table(cp).available;
 }
 
 // The code page's single bytes are ASCII, so a text of ASCII alone reads the same in both.
@@ -147,6 +157,9 @@ std::string Cp950ToUtf8(std::string_view cp950) {
 }
 std::string Utf8ToCp932(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8);
+}
+std::string Cp932ToUtf8(std::string_view cp932) {
+    return Convert("UTF-8", "CP932", cp932);
 }
 
 }  // namespace codepage
