@@ -424,8 +424,27 @@ bool WaitForTheIdleTitle(const XServer& x, const std::string& dir) {
     return still >= 2;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+// The game started and settled at its idle title, or -1 (a failure said) when it never got there.
+pid_t StartAtTheIdleTitle(const XServer& x, const std::string& dir,
+                          const std::map<std::string, std::string>& extraEnv = {}) {
+    pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", false, extraEnv);
+    if (pid <= 0) {
+        ADD_FAILURE() << "no window appeared";
+        return -1;
+    }
+    if (!WaitForTheIdleTitle(x, dir)) {
+        ADD_FAILURE() << "the window never settled\n" << proc::ReadFile(dir + "/log.txt");
+        proc::WaitFor(pid, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// The game's exit status (-2: still running after a minute, then ended) and how long from `since`.
+int WaitForTheEnd(pid_t pid, std::chrono::steady_clock::time_point since, double* took) {
+    int rc = proc::WaitFor(pid, 60);
+    *took = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    return rc;
 }
 
 // Process ends are bounded generously (a busy machine, a sanitizer build); without the wake-up they
@@ -443,22 +462,11 @@ TEST(SdlWindow, AStopSignalAloneEndsTheIdleTitleWithItsTeardown) {
         SCOPED_TRACE("signal " + std::to_string(sig));
         proc::TempFolder tmp;
         const std::string& dir = tmp.path();
-        pid_t pid = StartGame(x, dir);
-        ASSERT_GT(pid, 0) << "no window appeared";
-        struct Reaper {
-            pid_t pid;
-            ~Reaper() {
-                if (pid > 0)
-                    proc::WaitFor(pid, 0);
-            }
-        } reaper{pid};
-        ASSERT_TRUE(WaitForTheIdleTitle(x, dir)) << "the window never settled\n"
-                                                 << proc::ReadFile(dir + "/log.txt");
+        pid_t pid = StartAtTheIdleTitle(x, dir);
+        ASSERT_GT(pid, 0);
         kill(pid, sig);
-        auto sent = std::chrono::steady_clock::now();
-        int rc = proc::WaitFor(pid, 30);
-        reaper.pid = -1;
-        double took = SecondsSince(sent);
+        double took = 0;
+        int rc = WaitForTheEnd(pid, std::chrono::steady_clock::now(), &took);
         std::string log = proc::ReadFile(dir + "/log.txt");
         EXPECT_EQ(rc, 0) << proc::ReadFile(dir + "/err.txt") << log;
         EXPECT_LT(took, kSignalEndSeconds);
@@ -491,23 +499,15 @@ TEST(SdlWindow, LosingTheDisplayEndsTheGameWithALineAndAFailure) {
         XServer x;
         proc::TempFolder tmp;
         const std::string& dir = tmp.path();
-        pid_t pid = StartGame(x, dir);
-        ASSERT_GT(pid, 0) << "no window appeared";
-        struct Reaper {
-            pid_t pid;
-            ~Reaper() {
-                if (pid > 0)
-                    proc::WaitFor(pid, 0);
-            }
-        } reaper{pid};
-        ASSERT_TRUE(WaitForTheIdleTitle(x, dir)) << "the window never settled";
-        c.cut(x);
+        pid_t pid = StartAtTheIdleTitle(x, dir);
+        ASSERT_GT(pid, 0);
         auto cut = std::chrono::steady_clock::now();
-        int rc = proc::WaitFor(pid, 30);
-        reaper.pid = -1;
+        c.cut(x);
+        double took = 0;
+        int rc = WaitForTheEnd(pid, cut, &took);
         std::string err = proc::ReadFile(dir + "/err.txt");
         EXPECT_EQ(rc, 1) << err;
-        EXPECT_LT(SecondsSince(cut), kDisplayLossEndSeconds);
+        EXPECT_LT(took, kDisplayLossEndSeconds);
         EXPECT_NE(err.find("velunor: the display went away (the X connection closed); ending"),
                   std::string::npos)
             << err;
@@ -541,34 +541,28 @@ TEST(SdlWindow, AHeldUpCloseEndsAfterAFewSecondsOrAtOnceOnASecondSignal) {
         int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         ASSERT_GE(writer, 0);
         fcntl(reader, F_SETPIPE_SZ, 1 << 20);  // room for the start's lines
-        pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", false, {{"VELUNOR_LOG", fifo}});
-        ASSERT_GT(pid, 0) << "no window appeared";
-        struct Reaper {
-            pid_t pid;
+        struct Ends {
             int reader, writer;
-            ~Reaper() {
-                if (pid > 0)
-                    proc::WaitFor(pid, 0);
+            ~Ends() {
                 close(reader);
                 close(writer);
             }
-        } reaper{pid, reader, writer};
-        ASSERT_TRUE(WaitForTheIdleTitle(x, dir)) << "the window never settled";
+        } ends{reader, writer};
+        pid_t pid = StartAtTheIdleTitle(x, dir, {{"VELUNOR_LOG", fifo}});
+        ASSERT_GT(pid, 0);
         const std::string block(4096, 'x');
         while (write(writer, block.data(), block.size()) > 0) {
         }
         while (write(writer, block.data(), 1) > 0) {
         }
-        ASSERT_EQ(errno, EAGAIN);
+        EXPECT_EQ(errno, EAGAIN) << "the pipe did not fill";
         for (size_t i = 0; i < c.signals.size(); ++i) {
             if (i > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             kill(pid, c.signals[i]);
         }
-        auto sent = std::chrono::steady_clock::now();
-        int rc = proc::WaitFor(pid, 60);
-        reaper.pid = -1;
-        double took = SecondsSince(sent);
+        double took = 0;
+        int rc = WaitForTheEnd(pid, std::chrono::steady_clock::now(), &took);
         std::string err = proc::ReadFile(dir + "/err.txt");
         EXPECT_EQ(rc, 128 + c.signals.back()) << err;
         EXPECT_GE(took, c.atLeast);

@@ -87,8 +87,8 @@ timespec Now() {
 
 void Watch(sigset_t set) {
     int first = 0;
-    while (sigwait(&set, &first) != 0) {
-    }
+    if (sigwait(&set, &first) != 0)
+        return;
     g_stopRequested.store(true);
     EndChildren();
     WakeUiThread();

@@ -49,7 +49,10 @@ std::mutex& WakeUpLock() {
     static std::mutex* m = new std::mutex();
     return *m;
 }
-std::function<void()> g_hostWakeUp;
+std::function<void()>& HostWakeUp() {
+    static auto* wakeUp = new std::function<void()>();
+    return *wakeUp;
+}
 
 uintptr_t Key(HWND h) {
     return reinterpret_cast<uintptr_t>(h);
@@ -92,7 +95,7 @@ bool WaitForPostedMessage(uint64_t deadlineMicros) {
 
 void SetUiWakeUp(std::function<void()> wakeUp) {
     std::lock_guard<std::mutex> lock(WakeUpLock());
-    g_hostWakeUp = std::move(wakeUp);
+    HostWakeUp() = std::move(wakeUp);
 }
 
 void WakeUiThread() {
@@ -102,8 +105,8 @@ void WakeUiThread() {
     }
     QueueSignal().NotifyAll();
     std::lock_guard<std::mutex> lock(WakeUpLock());
-    if (g_hostWakeUp)
-        g_hostWakeUp();
+    if (HostWakeUp())
+        HostWakeUp()();
 }
 
 HWND InputWindow() {
