@@ -75,8 +75,10 @@ FileResult OpenArchive(const char* path, Archive** out) {
     int fd = host.empty() ? -1 : crt::Open(host, kOpenReadWrite);
     int64_t fileLength = fd >= 0 ? crt::FileLength(fd) : -1;
     if (fd < 0 || fileLength < 0) {
-        if (fd >= 0)
+        if (fd >= 0) {
+            DebugPrint("archive %s is not a regular file", path);
             crt::Close(fd);
+        }
         PrintCannotOpen(path);
         return kFileCannotOpen;
     }

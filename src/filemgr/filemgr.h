@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/crt/io.h"
 
@@ -116,6 +118,9 @@ int FilexClose(FilexHandle* handle);
 // folder, flushed to the disk and renamed over the old one, so a failure at any step leaves the old
 // file as it was. kFileCannotCreate when any step fails.
 FileResult FilexReplace(const char* name, const void* data, int size);
+// Removes, from the folder of `name`, the temporary files that replaces of an earlier run left there
+// when that run ended in the middle of one, for the names that pass `ours`; a debug line each.
+void FilexRemoveLeftovers(const char* name, const std::function<bool(std::string_view)>& ours);
 int FilexRead(FilexHandle* handle, void* buffer, int count);
 int FilexWrite(FilexHandle* handle, const void* buffer, int count);
 int64_t FilexSeek(FilexHandle* handle, int64_t offset, int whence);

@@ -52,6 +52,8 @@ int OpenPlain(const char* name, int crtFlags) {
     }
     int fd = crt::Open(path, crtFlags);
     if (fd >= 0 && crt::FileLength(fd) < 0) {
+        // A FIFO, a device or a folder by that name: as if there were no file.
+        DebugPrint("%s is not a regular file; taken as missing", name);
         crt::Close(fd);
         return -1;
     }
@@ -154,6 +156,14 @@ FileResult FilexReplace(const char* name, const void* data, int size) {
         return kFileCannotCreate;
     }
     return crt::ReplaceWhole(path, data, static_cast<size_t>(size)) ? kFileOk : kFileCannotCreate;
+}
+
+void FilexRemoveLeftovers(const char* name, const std::function<bool(std::string_view)>& ours) {
+    std::string path = name ? crt::ResolveName(name, crt::NameScope::kWorkingFolder) : std::string();
+    if (path.empty())
+        return;
+    for (const std::string& gone : crt::RemoveLeftoverTemporaries(path, ours))
+        DebugPrint("removed %s, left over from a save that never ended", gone.c_str());
 }
 
 int FilexClose(FilexHandle* handle) {

@@ -2,6 +2,7 @@
 // record and the unlock file.
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "display/debug.h"
 #include "filemgr/filemgr.h"
@@ -201,8 +202,17 @@ bool ReadSaveBlock(const char* name) {
 
 namespace {
 
+// FLAG0 to FLAG5, in any letter case, as the file names are matched.
+bool IsSaveFileName(std::string_view name) {
+    return name.size() == 5 && (name[0] | 0x20) == 'f' && (name[1] | 0x20) == 'l' &&
+           (name[2] | 0x20) == 'a' && (name[3] | 0x20) == 'g' && name[4] >= '0' && name[4] <= '5';
+}
+
 bool ReplaceOrReport(const char* name, const void* data, int size) {
-    if (FilexReplace(name, data, size) == kFileOk)
+    bool ok = FilexReplace(name, data, size) == kFileOk;
+    // A run killed in the middle of a save leaves its temporary file; the next save clears it away.
+    FilexRemoveLeftovers(name, IsSaveFileName);
+    if (ok)
         return true;
     DebugPrint("%s", name);
     ReportError(kErrFileCreate);

@@ -5,6 +5,7 @@
 // message window's icon. What the player sees at each milestone is checked against the demo data:
 // the overview and the slot cels of their pictures, the plates' and notices' glyph cells, the frame.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -231,6 +232,40 @@ TEST_F(BranchRunTest, TheLoadScreenShowsEachSlotsDayAndResumesTheChosenOneInTheF
     // Loading changes no save.
     EXPECT_EQ(proc::ReadFile(r.game + "/FLAG1"), SaveRecord(1, 2, 14, 30, 1));
     EXPECT_FALSE(std::filesystem::exists(r.game + "/FLAG2"));
+}
+
+// A save slot's file that is no regular file (a FIFO nobody writes to, a folder, a link to a device)
+// is refused without waiting and the slot shows empty; the other slots are read as ever.
+TEST_F(BranchRunTest, ASlotFileThatIsNoRegularFileIsShownEmptyWithoutWaitingForIt) {
+    struct Case {
+        const char* kind;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a link to a device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        current = &c;
+        auto run = RunBranch(Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") +
+                                 Move(460, 304, 335) + Png(470, "plate3") + "at 480 key 1\n",
+                             [](const std::string& game) {
+                                 current->make(game + "/FLAG1");
+                                 proc::WriteFile(game + "/FLAG3", SaveRecord(1, 12, 9, 0, 4));
+                             });
+        const BranchRun& r = *run;
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        SCOPED_TRACE(Joined(r.states));
+        ASSERT_GE(Find(r.states, "scene 64"), 0) << "the load screen was not reached";
+        // "　沒有資料　　" on slot 1, "　４月１２日　" on slot 3.
+        EXPECT_EQ(PlateCells(Shot(r, "plate1"), 0), ".####..");
+        EXPECT_EQ(PlateCells(Shot(r, "plate3"), 2), ".#####.");
+        EXPECT_NE(r.log.find("FLAG1 is not a regular file; taken as missing"), std::string::npos) << r.log;
+    }
 }
 
 // A game saved on the last day: its day script's own resume stretch brings the day's files back (the

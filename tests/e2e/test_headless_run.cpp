@@ -5,6 +5,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
 #include "support/process.h"
 
 namespace {
@@ -225,9 +229,10 @@ TEST(HeadlessRun, RepeatedSoftCheckIsWrittenOnceWithACount) {
     EXPECT_GE(checks + counted, 40u);
 }
 
-// SIGINT and SIGTERM end a run as closing the window does: the teardown runs and the status is 0.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) end a run as closing the window does: the teardown
+// runs and the status is 0.
 TEST(HeadlessRun, StopSignalsEndTheRunLikeClosingTheWindow) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         proc::TempFolder tmp;
         const std::string& dir = tmp.path();
         pid_t pid = proc::Start(kExe, kDemo,
@@ -245,6 +250,68 @@ TEST(HeadlessRun, StopSignalsEndTheRunLikeClosingTheWindow) {
         EXPECT_NE(log.find("signal: asked to stop, closing the window"), std::string::npos) << log;
         EXPECT_NE(log.find("window: destroyed"), std::string::npos) << log;
         EXPECT_NE(log.find("cursor: system cursor shown"), std::string::npos) << "the exit operation ran";
+    }
+}
+
+// An output that is a FIFO nobody reads holds the run where it opens or writes it; a stop signal still
+// ends the game: a few seconds later at the latest, or at once on a second signal, with status
+// 128 + the signal and a line that says why.
+TEST(HeadlessRun, AStopSignalEndsARunHeldUpByAnOutputFifoNobodyReads) {
+    struct Case {
+        const char* variable;
+        std::vector<int> signals;  // sent 0.3 s apart
+        int status;
+        const char* why;
+        double atMostSeconds;  // after the last signal; the orderly close waits 5 s before it gives up
+    };
+    const Case cases[] = {
+        {"VELUNOR_LOG", {SIGTERM}, 128 + SIGTERM, "the game did not end in time after a stop signal", 30},
+        {"VELUNOR_FRAMES", {SIGINT}, 128 + SIGINT, "the game did not end in time after a stop signal", 30},
+        {"VELUNOR_LOG", {SIGTERM, SIGTERM}, 128 + SIGTERM, "a second stop signal", 3},
+        {"VELUNOR_FRAMES", {SIGHUP, SIGINT}, 128 + SIGINT, "a second stop signal", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " signals " + std::to_string(c.signals.size()));
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+        std::map<std::string, std::string> env = {{"VELUNOR_HOST", "headless"},
+                                                  {"VELUNOR_LOG", dir + "/log.txt"}};
+        env[c.variable] = dir + "/fifo";
+        pid_t pid = proc::Start(kExe, kDemo, env, dir + "/err.txt");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(proc::WaitUntilItTakesStopSignals(pid, 30));
+        usleep(300000);  // on to the FIFO's open
+        for (size_t i = 0; i < c.signals.size(); ++i) {
+            if (i > 0)
+                usleep(300000);
+            kill(pid, c.signals[i]);
+        }
+        auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(proc::WaitFor(pid, 60), c.status);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_LT(took, c.atMostSeconds);
+        std::string err = proc::ReadFile(dir + "/err.txt");
+        EXPECT_NE(err.find(std::string("velunor: ") + c.why + "; ending at once (status " +
+                           std::to_string(c.status) + ")"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// A misspelt host is refused before anything starts, naming the two it takes.
+TEST(HeadlessRun, AnUnknownHostIsRefusedWithStatusTwo) {
+    for (const char* host : {"headles", "SDL", "window", " headless"}) {
+        SCOPED_TRACE(host);
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        int rc = proc::Run(kExe, kDemo, {{"VELUNOR_HOST", host}, {"VELUNOR_LOG", dir + "/log.txt"}},
+                           dir + "/err.txt");
+        EXPECT_EQ(rc, 2);
+        EXPECT_NE(
+            proc::ReadFile(dir + "/err.txt").find("velunor: VELUNOR_HOST must be \"sdl\" or \"headless\""),
+            std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir + "/log.txt")) << "a host was started";
     }
 }
 

@@ -2,7 +2,10 @@
 // The game on the SDL host in a real window under Xvfb: Esc and the window's close both end it
 // cleanly.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "support/process.h"
 
@@ -34,6 +38,14 @@ class XServer {
     }
     ~XServer() { Stop(); }
     int Sh(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
+    // The server goes at once, as a crash or a kill would take it, its clients' connections with it.
+    void Kill() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            proc::Wait(pid_);
+        }
+        pid_ = -1;
+    }
     const std::string& Display() const { return display_; }
     // Why the last start gave no display (what the server printed), for the failure message.
     const std::string& Failure() const { return failure_; }
@@ -111,7 +123,8 @@ class XServer {
 // to the log unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device;
 // `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
 pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
-                bool realBoxes = false, const std::string& audioDriver = "dummy", bool ownRenderer = false) {
+                bool realBoxes = false, const std::string& audioDriver = "dummy", bool ownRenderer = false,
+                const std::map<std::string, std::string>& extraEnv = {}) {
     if (x.Display().empty()) {
         ADD_FAILURE() << "no X server display: " << x.Failure();
         return -1;
@@ -126,7 +139,9 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
         env["SDL_RENDER_DRIVER"] = "software";
         env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
     }
-    pid_t pid = proc::Start(kBin + "/velunor", gameFolder, env);
+    for (const auto& [k, v] : extraEnv) env[k] = v;
+    // Standard error in err.txt, for what the game says as it ends.
+    pid_t pid = proc::Start(kBin + "/velunor", gameFolder, env, dir + "/err.txt");
     for (int i = 0; i < 200; ++i) {
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
             return pid;
@@ -374,4 +389,184 @@ TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheG
     kill(pid, SIGTERM);
     EXPECT_EQ(proc::WaitFor(pid, 60), 0);
     reaper.pid = -1;
+}
+
+namespace {
+
+// What the game's window shows, as raw RGB bytes; empty when it cannot be read.
+std::string WindowPicture(const XServer& x, const std::string& dir) {
+    const std::string ids = dir + "/window-id.txt", out = dir + "/window.rgb";
+    std::remove(out.c_str());
+    if (x.Sh("xdotool search --name '^Velunor$' > " + ids + " 2>/dev/null") != 0)
+        return "";
+    std::vector<std::string> found = proc::Lines(proc::ReadFile(ids));
+    if (found.empty() || found[0].find_first_not_of("0123456789") != std::string::npos)
+        return "";
+    if (x.Sh("timeout 20 import -window " + found[0] + " -depth 8 rgb:" + out + " >/dev/null 2>&1") != 0)
+        return "";
+    return proc::ReadFile(out);
+}
+
+// Waits until the window shows a picture that stays the same for two seconds (longer than the logo
+// lasts): the title, idle, where the game presents nothing new and the UI thread sleeps in its wait.
+// Only looks: nothing is sent to the window.
+bool WaitForTheIdleTitle(const XServer& x, const std::string& dir) {
+    std::string last;
+    int still = 0;
+    for (int i = 0; i < 90 && still < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::string now = WindowPicture(x, dir);
+        bool drawn =
+            std::any_of(now.begin(), now.end(), [](char c) { return static_cast<unsigned char>(c) > 64; });
+        still = drawn && now == last ? still + 1 : 0;
+        last = now;
+    }
+    return still >= 2;
+}
+
+// The game started and settled at its idle title, or -1 (a failure said) when it never got there.
+pid_t StartAtTheIdleTitle(const XServer& x, const std::string& dir,
+                          const std::map<std::string, std::string>& extraEnv = {}) {
+    pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", false, extraEnv);
+    if (pid <= 0) {
+        ADD_FAILURE() << "no window appeared";
+        return -1;
+    }
+    if (!WaitForTheIdleTitle(x, dir)) {
+        ADD_FAILURE() << "the window never settled\n" << proc::ReadFile(dir + "/log.txt");
+        proc::WaitFor(pid, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// The game's exit status (-2: still running after a minute, then ended) and how long from `since`.
+int WaitForTheEnd(pid_t pid, std::chrono::steady_clock::time_point since, double* took) {
+    int rc = proc::WaitFor(pid, 60);
+    *took = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    return rc;
+}
+
+// Process ends are bounded generously (a busy machine, a sanitizer build); without the wake-up they
+// never come at all.
+constexpr int kSignalEndSeconds = 4;
+constexpr int kDisplayLossEndSeconds = 5;
+
+}  // namespace
+
+// A stop signal, and nothing else, ends the idle title as closing the window does: the window goes, the
+// exit operation runs after the game thread's teardown (the system cursor comes back), status 0.
+TEST(SdlWindow, AStopSignalAloneEndsTheIdleTitleWithItsTeardown) {
+    XServer x;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        pid_t pid = StartAtTheIdleTitle(x, dir);
+        ASSERT_GT(pid, 0);
+        kill(pid, sig);
+        double took = 0;
+        int rc = WaitForTheEnd(pid, std::chrono::steady_clock::now(), &took);
+        std::string log = proc::ReadFile(dir + "/log.txt");
+        EXPECT_EQ(rc, 0) << proc::ReadFile(dir + "/err.txt") << log;
+        EXPECT_LT(took, kSignalEndSeconds);
+        size_t asked = log.find("signal: asked to stop, closing the window");
+        size_t destroyed = log.find("window: destroyed", asked == std::string::npos ? 0 : asked);
+        size_t shown =
+            log.find("cursor: system cursor shown", destroyed == std::string::npos ? 0 : destroyed);
+        EXPECT_NE(asked, std::string::npos) << log;
+        EXPECT_NE(destroyed, std::string::npos) << log;
+        EXPECT_NE(shown, std::string::npos) << "the exit operation did not run\n" << log;
+    }
+}
+
+// The display goes from under the idle title: the X server is killed, or the game's connection is cut
+// from outside as a window-kill does. The game ends within seconds, says why, and fails.
+TEST(SdlWindow, LosingTheDisplayEndsTheGameWithALineAndAFailure) {
+    struct Case {
+        const char* how;
+        void (*cut)(XServer& x);
+    };
+    const Case cases[] = {
+        {"the X server killed", [](XServer& x) { x.Kill(); }},
+        {"the window killed from outside",
+         [](XServer& x) {
+             EXPECT_EQ(x.Sh("xdotool search --name '^Velunor$' windowkill >/dev/null 2>&1"), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        XServer x;
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        pid_t pid = StartAtTheIdleTitle(x, dir);
+        ASSERT_GT(pid, 0);
+        auto cut = std::chrono::steady_clock::now();
+        c.cut(x);
+        double took = 0;
+        int rc = WaitForTheEnd(pid, cut, &took);
+        std::string err = proc::ReadFile(dir + "/err.txt");
+        EXPECT_EQ(rc, 1) << err;
+        EXPECT_LT(took, kDisplayLossEndSeconds);
+        EXPECT_NE(err.find("velunor: the display went away (the X connection closed); ending"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// The orderly close held up: the log is a FIFO whose reader has stopped reading, so the game's next
+// line (the stop signal's own) waits for ever. One signal: the game ends a few seconds later; a second
+// signal ends it at once. Either way with 128 + the signal and a line on standard error.
+TEST(SdlWindow, AHeldUpCloseEndsAfterAFewSecondsOrAtOnceOnASecondSignal) {
+    struct Case {
+        std::vector<int> signals;  // 0.5 s apart
+        const char* why;
+        double atLeast, atMost;  // seconds from the last signal to the end
+    };
+    const Case cases[] = {
+        {{SIGTERM}, "the game did not end in time after a stop signal", 3, 30},
+        {{SIGTERM, SIGTERM}, "a second stop signal", 0, 2.5},
+    };
+    XServer x;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        const std::string fifo = dir + "/log.fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Our ends of the FIFO: a reader that reads nothing (so the game's open finds one), and a
+        // writer that fills what is left of the pipe once the window is up.
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        fcntl(reader, F_SETPIPE_SZ, 1 << 20);  // room for the start's lines
+        struct Ends {
+            int reader, writer;
+            ~Ends() {
+                close(reader);
+                close(writer);
+            }
+        } ends{reader, writer};
+        pid_t pid = StartAtTheIdleTitle(x, dir, {{"VELUNOR_LOG", fifo}});
+        ASSERT_GT(pid, 0);
+        const std::string block(4096, 'x');
+        while (write(writer, block.data(), block.size()) > 0) {
+        }
+        while (write(writer, block.data(), 1) > 0) {
+        }
+        EXPECT_EQ(errno, EAGAIN) << "the pipe did not fill";
+        for (size_t i = 0; i < c.signals.size(); ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            kill(pid, c.signals[i]);
+        }
+        double took = 0;
+        int rc = WaitForTheEnd(pid, std::chrono::steady_clock::now(), &took);
+        std::string err = proc::ReadFile(dir + "/err.txt");
+        EXPECT_EQ(rc, 128 + c.signals.back()) << err;
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.atMost);
+        EXPECT_NE(err.find(std::string("velunor: ") + c.why), std::string::npos) << err;
+    }
 }

@@ -133,6 +133,27 @@ inline std::vector<pid_t> Children(pid_t parent) {
     return out;
 }
 
+// Whether the process has taken the stop signals over (they are blocked in its first thread, for its
+// watcher to take): from then on a signal asks the game to stop instead of killing it outright.
+inline bool TakesStopSignals(pid_t pid) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("SigBlk:");
+    if (at == std::string::npos)
+        return false;
+    unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (mask >> (SIGTERM - 1) & 1) != 0;
+}
+
+// Waits until the process takes the stop signals (at most `seconds`).
+inline bool WaitUntilItTakesStopSignals(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (TakesStopSignals(pid))
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 inline int Run(const std::string& exe, const std::string& cwd, const std::map<std::string, std::string>& env,
                const std::string& errPath = "") {
     return Wait(Start(exe, cwd, env, errPath));

@@ -2,8 +2,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,27 @@ TEST_F(FilexTest, PlainNamesStayInsideTheWorkingFolder) {
     EXPECT_EQ(FilexCreate("../escape.dat", &h, 0x8100), kFileCannotCreate);
     EXPECT_EQ(FilexCreate("/tmp/escape.dat", &h, 0x8100), kFileCannotCreate);
     EXPECT_FALSE(std::filesystem::exists("../escape.dat"));
+}
+
+// What is no regular file is taken as missing, with a line, and never waited for: a FIFO nobody
+// writes to would hold open() for ever.
+TEST_F(FilexTest, WhatIsNoRegularFileIsRefusedWithoutWaitingForIt) {
+    ASSERT_EQ(mkfifo("FIFO1", 0600), 0);
+    std::filesystem::create_directory("FOLDER1");
+    std::filesystem::create_symlink("/dev/zero", "DEVICE1");
+    std::filesystem::create_symlink("FIFO1", "LINK1");
+    for (const char* name : {"FIFO1", "FOLDER1", "DEVICE1", "LINK1"}) {
+        for (int flags : {kOpenReadOnly, kOpenReadWrite}) {
+            FilexHandle h;
+            EXPECT_EQ(FilexOpen(name, &h, flags), kFileCannotOpen) << name << " " << flags;
+            FilexClose(&h);
+        }
+        EXPECT_EQ(FhOpen(name, kOpenReadOnly), -1) << name;
+        EXPECT_TRUE(Logged(std::string(name) + " is not a regular file; taken as missing")) << name;
+    }
+    // The archive too.
+    EXPECT_EQ(OpenArchive("FIFO1"), kFileCannotOpen);
+    EXPECT_TRUE(Logged("archive FIFO1 is not a regular file"));
 }
 
 TEST_F(FilexTest, ClosingAMemberLeavesTheArchiveOpen) {

@@ -2,11 +2,14 @@
 // The script file buffers and their loaders, the save record and the unlock file, the release of the
 // text buffers, music selection, and the demo's event scripts read from its archive.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cdaudio/cdaudio.h"
 #include "filemgr/filemgr.h"
@@ -222,6 +225,50 @@ TEST_F(ScriptFiles, AWriteThatFailsHalfWayKeepsTheOldFileAndSaysSo) {
     // Without the limit the same calls succeed.
     EXPECT_TRUE(WriteSaveBlock("FLAG1"));
     EXPECT_EQ(quvtest::ReadFile("FLAG1")[60], 6);
+}
+
+// A run killed in the middle of a save leaves its temporary file (the save file's name, ".new", the
+// process and a serial); the next save into the folder removes those of processes that no longer
+// run, whichever slot they were for, and nothing else.
+TEST_F(ScriptFiles, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), live = std::to_string(getpid());
+    const std::vector<std::string> removed = {"FLAG3.new" + dead + "-0", "flag1.new" + dead + "-7",
+                                              "FLAG0.new" + dead + "-12", "FLAG2.new" + dead + "-3"};
+    const std::vector<std::string> kept = {
+        "FLAG1.new" + live + "-0",      // a game still running in this folder
+        "notes.new" + dead + "-0",      // not a save file's
+        "FLAG6.new" + dead + "-0",      // no slot of the game's
+        "FLAG1.new" + dead,             // not the game's naming
+        "FLAG1.new" + dead + "-x",      //
+        "FLAG1.new-0",                  //
+        "FLAG1.old" + dead + "-0",      //
+        "FLAG1.new" + dead + "-0.bak",  //
+        "xFLAG1.new" + dead + "-0",     //
+    };
+    for (const std::string& n : removed) quvtest::WriteFile(n, Bytes(76, 1));
+    for (const std::string& n : kept) quvtest::WriteFile(n, Bytes(76, 2));
+    // Of the right name but no regular file: left alone.
+    const std::string folder = "FLAG4.new" + dead + "-0", link = "FLAG5.new" + dead + "-0";
+    std::filesystem::create_directory(folder);
+    quvtest::WriteFile("target", Bytes(3, 3));
+    std::filesystem::create_symlink("target", link);
+
+    g_Calendar = {4, 5, 9, 0, 2, 0};
+    ASSERT_TRUE(WriteSaveBlock("FLAG2"));
+    for (const std::string& n : removed) {
+        EXPECT_FALSE(std::filesystem::exists(n)) << n;
+        EXPECT_EQ(Logged("removed " + n + ", left over from a save that never ended"), 1u) << n;
+    }
+    for (const std::string& n : kept) EXPECT_EQ(quvtest::ReadFile(n), Bytes(76, 2)) << n;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(quvtest::ReadFile("target"), Bytes(3, 3));
+    EXPECT_EQ(quvtest::ReadFile("FLAG2")[60], 5);
 }
 
 TEST_F(ScriptFiles, ASaveUnderARefusedNameFailsAndIsReported) {

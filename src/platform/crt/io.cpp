@@ -1,6 +1,8 @@
 #include "platform/crt/io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +37,15 @@ int TranslateOpenFlags(int crt) {
 }
 
 int Open(const std::string& path, int crtFlags) {
-    return ::open(path.c_str(), TranslateOpenFlags(crtFlags) | O_CLOEXEC, 0666);
+    // Never wait in open(): a FIFO or a device there would hold the game until someone else acted.
+    // Callers take regular files only, and for those the flag changes nothing, so it goes again.
+    int fd = ::open(path.c_str(), TranslateOpenFlags(crtFlags) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd >= 0 && FileLength(fd) >= 0) {
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0)
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    return fd;
 }
 
 int Close(int fd) {
@@ -87,9 +97,68 @@ int64_t FileLength(int fd) {
     return static_cast<int64_t>(st.st_size);
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+const char kTempMark[] = ".new";
+
+// NAME.newPID-SERIAL: the NAME and the PID, or false for any other name.
+bool ParseTemporaryName(std::string_view entry, std::string_view* name, long* pid) {
+    size_t mark = entry.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0)
+        return false;
+    std::string_view rest = entry.substr(mark + sizeof kTempMark - 1);
+    size_t dash = rest.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 9 && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+        return false;
+    *name = entry.substr(0, mark);
+    *pid = std::stol(std::string(rest.substr(0, dash)));
+    return *pid > 0;
+}
+
+bool ProcessRuns(long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& path,
+                                                   const std::function<bool(std::string_view name)>& ours) {
+    // Enough for any game folder; a huge one is not searched to its end on every save.
+    constexpr int kMaxEntries = 4096;
+    std::vector<std::string> removed;
+    DIR* dir = ::opendir(FolderOf(path).c_str());
+    if (!dir)
+        return removed;
+    int seen = 0;
+    while (dirent* e = ::readdir(dir)) {
+        if (++seen > kMaxEntries)
+            break;
+        std::string_view entry = e->d_name;
+        std::string_view name;
+        long pid = 0;
+        if (!ParseTemporaryName(entry, &name, &pid) || !ours(name) || ProcessRuns(pid))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0)
+            removed.emplace_back(entry);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 bool ReplaceWhole(const std::string& path, const void* data, size_t size) {
     static std::atomic<unsigned> serial{0};
-    std::string temp = path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    std::string temp = path + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -102,9 +171,7 @@ bool ReplaceWhole(const std::string& path, const void* data, size_t size) {
         return false;
     }
     // The rename itself reaches the disk with the folder's entry.
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace crt {
 
@@ -36,7 +39,8 @@ enum class NameScope {
 std::string ResolveName(const char* name, NameScope scope);
 
 // Opens a resolved path with C runtime flags; a created file gets the usual permissions. Returns a
-// descriptor, or -1.
+// descriptor, or -1. It never waits for a FIFO or a device: what is not a regular file is opened
+// non-blocking (or not at all), and callers refuse it by FileLength.
 int Open(const std::string& path, int crtFlags);
 int Close(int fd);
 // Removes a resolved path; 0 on success.
@@ -45,6 +49,13 @@ int Remove(const std::string& path);
 // Replaces a resolved path whole: the bytes go to a new file beside it, which is flushed and renamed
 // over the old one, so a failed or short write keeps the old file. True when the new file is in place.
 bool ReplaceWhole(const std::string& path, const void* data, size_t size);
+
+// The temporary files ReplaceWhole names: PATH.newPID-SERIAL. Removes, from the folder of `path`,
+// every such regular file that an earlier process left behind when it ended in the middle of a
+// replace: its NAME passes `ours` and no process PID is running any more (a game still running in the
+// same folder keeps its own). No other file is touched. Returns the names removed.
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& path,
+                                                   const std::function<bool(std::string_view name)>& ours);
 
 // Reads up to n bytes at offset, going on after short reads; returns the bytes read (fewer only at
 // the end of the file or on an error).

@@ -76,8 +76,9 @@ class Host {
 
 Host& Current();
 bool Installed();
-// Chooses the host from VELUNOR_HOST (sdl by default, or headless) and installs it.
-void InstallFromEnvironment();
+// Chooses the host from VELUNOR_HOST (sdl, the default when unset or empty, or headless) and
+// installs it; any other value is refused with a line on standard error (false, nothing installed).
+bool InstallFromEnvironment();
 void Install(std::unique_ptr<Host> host);
 void Uninstall();
 

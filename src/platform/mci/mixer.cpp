@@ -1,5 +1,12 @@
 #include "platform/mci/mixer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
 #include "platform/host/sdl/sdl_lib.h"
 
 namespace mci {
@@ -7,6 +14,49 @@ namespace mci {
 namespace {
 Mix_Music* AsMusic(void* p) {
     return static_cast<Mix_Music*>(p);
+}
+
+// The decoder a name asks for, as loading by name would choose it.
+Mix_MusicType TypeOf(const std::string& path) {
+    size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "ogg")
+        return MUS_OGG;
+    if (ext == "flac")
+        return MUS_FLAC;
+    if (ext == "wav")
+        return MUS_WAV;
+    if (ext == "mp3")
+        return MUS_MP3;
+    return MUS_NONE;
+}
+
+// A track through a descriptor we opened ourselves, never by name: a FIFO put in the file's place since
+// the folder was read must not hold the game in open(). Only a regular file is taken.
+Mix_Music* LoadTrack(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* rw = sdl::Sdl().SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+        std::fclose(f);
+        return nullptr;
+    }
+    // The stream is closed whether the load succeeds or not.
+    return sdl::Mix().Mix_LoadMUSType_RW(rw, TypeOf(path), 1);
 }
 }  // namespace
 
@@ -74,7 +124,7 @@ void Mixer::Close() {
 double Mixer::ProbeLength(const std::string& path) {
     if (!open_)
         return -1.0;
-    Mix_Music* m = sdl::Mix().Mix_LoadMUS(path.c_str());
+    Mix_Music* m = LoadTrack(path);
     if (!m)
         return -1.0;
     double seconds = sdl::Mix().Mix_MusicDuration(m);
@@ -86,7 +136,7 @@ bool Mixer::Play(const std::string& path, double offsetSeconds) {
     if (!open_)
         return false;
     Halt();
-    Mix_Music* m = sdl::Mix().Mix_LoadMUS(path.c_str());
+    Mix_Music* m = LoadTrack(path);
     if (!m)
         return false;
     if (sdl::Mix().Mix_PlayMusic(m, 1) != 0) {

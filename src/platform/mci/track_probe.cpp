@@ -337,7 +337,8 @@ bool ProbeTrackBytes(const uint8_t* data, size_t size, TrackInfo* info, std::str
 }
 
 bool ProbeTrackFile(const std::string& path, TrackInfo* info, std::string* why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO put there after the folder was read must not hold the game in open().
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return Fail(why, "cannot be opened");
     struct stat st {};

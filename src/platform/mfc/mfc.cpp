@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -440,10 +444,15 @@ BOOL CDocument::OnNewDocument() {
 BOOL CDocument::OnOpenDocument(LPCSTR path) {
     if (!path)
         return FALSE;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
+    // Only a regular file is a document; a FIFO given by that name must not hold the start.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return FALSE;
-    std::fclose(f);
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        return FALSE;
     DeleteContents();
     CArchive ar(CArchive::load);
     Serialize(ar);
@@ -764,8 +773,8 @@ void CWinApp::OnAppExit() {
 
 int AfxWinMain(int argc, char** argv) {
     win32::InstallStopSignals();
-    if (!host::Installed())
-        host::InstallFromEnvironment();
+    if (!host::Installed() && !host::InstallFromEnvironment())
+        return 2;
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

@@ -33,7 +33,9 @@ struct ThreadObject final : KernelObject {
 };
 
 std::mutex g_handlesLock;
-std::map<uintptr_t, std::shared_ptr<KernelObject>> g_handles;
+// Never destroyed: a process that ends through exit() with a thread still running (the X library
+// does that when the display goes) must not wait in a static destructor for a thread that never ends.
+auto& g_handles = *new std::map<uintptr_t, std::shared_ptr<KernelObject>>();
 uintptr_t g_nextKernelHandle = 0x1000;
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> obj) {

@@ -160,7 +160,8 @@ struct RealTimer {
     std::thread thread;
 };
 std::mutex g_realTimersLock;
-std::map<unsigned, std::shared_ptr<RealTimer>> g_realTimers;
+// Never destroyed, like the thread table: a timer still running at exit() is left alone.
+auto& g_realTimers = *new std::map<unsigned, std::shared_ptr<RealTimer>>();
 unsigned g_nextRealTimer = 1;
 
 }  // namespace

@@ -1,10 +1,17 @@
-// SIGINT and SIGTERM end the game as closing its window does. They are blocked in every thread and
-// taken by one watcher with sigwait, so no handler runs in the middle of other code; the message loop
-// sees the flag and closes the main window. The watcher also ends any helper process the host forked
-// (SDL shows a message box from a child), so a box that holds the message loop lets go of it.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end the game as closing its window does. They are
+// blocked in every thread and taken by one watcher with sigwait, so no handler runs in the middle of
+// other code. The watcher raises the flag and wakes the UI thread, wherever it sleeps, so the message
+// loop closes the main window at once. It also ends any helper process the host forked (SDL shows a
+// message box from a child), so a box that holds the message loop lets go of it.
+//
+// Nothing may keep the game from ending once asked: when the orderly close has not ended the process
+// a few seconds after the signal (a thread stuck on a pipe nobody reads, say), or when a second
+// signal comes, the watcher ends the process at once with the usual status, 128 + the signal. Saves
+// are written whole or not at all, so nothing is lost that way.
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +26,9 @@
 
 namespace win32 {
 namespace {
+
+// How long the orderly close may take: the game's own teardown waits about a second.
+constexpr int kGraceSeconds = 5;
 
 std::atomic<bool> g_stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -58,13 +68,41 @@ void EndChildren() {
     closedir(proc);
 }
 
+// Straight to standard error: the log may be the very thing that holds the game up.
+[[noreturn]] void EndAtOnce(int sig, const char* why) {
+    char line[160];
+    int n = std::snprintf(line, sizeof line, "velunor: %s; ending at once (status %d)\n", why, 128 + sig);
+    if (n > 0 && write(STDERR_FILENO, line, static_cast<size_t>(n)) < 0) {
+        // Nobody hears it; the status says it all the same.
+    }
+    EndChildren();
+    _exit(128 + sig);
+}
+
+timespec Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
 void Watch(sigset_t set) {
+    int first = 0;
+    if (sigwait(&set, &first) != 0)
+        return;
+    g_stopRequested.store(true);
+    EndChildren();
+    WakeUiThread();
+    timespec deadline = Now();
+    deadline.tv_sec += kGraceSeconds;
     for (;;) {
-        int sig = 0;
-        if (sigwait(&set, &sig) != 0)
-            return;
-        g_stopRequested.store(true);
-        EndChildren();
+        timespec now = Now();
+        long long left = (deadline.tv_sec - now.tv_sec) * 1000000000ll + (deadline.tv_nsec - now.tv_nsec);
+        if (left <= 0)
+            EndAtOnce(first, "the game did not end in time after a stop signal");
+        timespec wait{static_cast<time_t>(left / 1000000000ll), static_cast<long>(left % 1000000000ll)};
+        int second = sigtimedwait(&set, nullptr, &wait);
+        if (second > 0)
+            EndAtOnce(second, "a second stop signal");
     }
 }
 
@@ -75,8 +113,7 @@ void InstallStopSignals() {
     std::call_once(once, [] {
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
         // Threads made from here on inherit the mask; the watcher takes the signals.
         if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
             return;
@@ -84,8 +121,7 @@ void InstallStopSignals() {
         sa.sa_handler = OnStopSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
         std::thread(Watch, set).detach();
     });
 }

@@ -1,6 +1,7 @@
 // Windows are entries of one table; messages go through one queue that the UI thread reads.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,17 +30,29 @@ uintptr_t g_nextHandle = 0x10000;
 HWND g_mainWindow = nullptr;
 HWND g_focus = nullptr;
 
+// Never destroyed: the stop-signal watcher may still wake the queue while the process exits.
 sched::Mutex& QueueLock() {
-    static sched::Mutex m;
-    return m;
+    static sched::Mutex* m = new sched::Mutex();
+    return *m;
 }
 sched::CondVar& QueueSignal() {
-    static sched::CondVar cv;
-    return cv;
+    static sched::CondVar* cv = new sched::CondVar();
+    return *cv;
 }
 std::deque<MSG> g_queue;
 bool g_quitPosted = false;
 int g_quitCode = 0;
+bool g_wakePending = false;  // under the queue lock: WakeUiThread came and no wait has taken it yet
+
+// The host's own wake-up, set while its wait can take one.
+std::mutex& WakeUpLock() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+std::function<void()>& HostWakeUp() {
+    static auto* wakeUp = new std::function<void()>();
+    return *wakeUp;
+}
 
 uintptr_t Key(HWND h) {
     return reinterpret_cast<uintptr_t>(h);
@@ -73,9 +86,27 @@ namespace win32 {
 bool WaitForPostedMessage(uint64_t deadlineMicros) {
     sched::Mutex& m = QueueLock();
     m.lock();
-    bool got = QueueSignal().WaitUntil(m, deadlineMicros, [] { return !g_queue.empty() || g_quitPosted; });
+    bool got = QueueSignal().WaitUntil(m, deadlineMicros,
+                                       [] { return !g_queue.empty() || g_quitPosted || g_wakePending; });
+    g_wakePending = false;
     m.unlock();
     return got;
+}
+
+void SetUiWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard<std::mutex> lock(WakeUpLock());
+    HostWakeUp() = std::move(wakeUp);
+}
+
+void WakeUiThread() {
+    {
+        std::lock_guard<sched::Mutex> lock(QueueLock());
+        g_wakePending = true;
+    }
+    QueueSignal().NotifyAll();
+    std::lock_guard<std::mutex> lock(WakeUpLock());
+    if (HostWakeUp())
+        HostWakeUp()();
 }
 
 HWND InputWindow() {
@@ -98,6 +129,7 @@ void ResetWindowsForTest() {
     std::lock_guard<sched::Mutex> lock(QueueLock());
     g_queue.clear();
     g_quitPosted = false;
+    g_wakePending = false;
 }
 
 }  // namespace win32

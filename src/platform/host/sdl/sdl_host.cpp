@@ -2,6 +2,9 @@
 // messages, and presentation of the newest flipped frame by the UI thread.
 #include "platform/host/sdl/sdl_lib.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +146,29 @@ int Set1FromSdl(SDL_Scancode sc) {
     }
 }
 
+// The X server went away (killed, or our connection cut from outside, as a window-kill does). The X
+// library would end the process from inside whatever call noticed, with static destructors running
+// while the game thread still draws; we end it here instead, with a line that says why. Saves are
+// written whole or not at all, so nothing is lost.
+int DisplayLost(void*) {
+    static const char kLine[] = "velunor: the display went away (the X connection closed); ending\n";
+    if (write(STDERR_FILENO, kLine, sizeof kLine - 1) < 0) {
+        // Nobody hears it; the status says it all the same.
+    }
+    _exit(1);
+}
+
+// Only when SDL shows the game through X: the library is then loaded already.
+void WatchDisplayConnection() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11)
+        return;
+    using IoErrorHandler = int (*)(void*);
+    if (auto set = reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler")))
+        set(&DisplayLost);
+    dlclose(x11);
+}
+
 class SdlHost final : public Host {
   public:
     SdlHost() {
@@ -155,6 +181,7 @@ class SdlHost final : public Host {
     }
 
     ~SdlHost() override {
+        win32::SetUiWakeUp(nullptr);
         if (texture_)
             sdl::Sdl().SDL_DestroyTexture(texture_);
         if (renderer_)
@@ -239,6 +266,7 @@ class SdlHost final : public Host {
             std::exit(1);
         }
         sdlUp_ = true;
+        WatchDisplayConnection();
         sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         std::string t(title);
@@ -266,14 +294,19 @@ class SdlHost final : public Host {
         sdl::Sdl().SDL_RenderClear(renderer_);
         sdl::Sdl().SDL_RenderPresent(renderer_);
         wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
+        // A stop signal wakes the event wait from the signal watcher's thread.
+        win32::SetUiWakeUp([this] { Wake(); });
     }
 
+    // The exit operation's steps, in the log as the headless host writes them.
     void MainWindowDestroyed() override {
+        Log("window: destroyed");
         if (window_)
             sdl::Sdl().SDL_HideWindow(window_);
     }
 
     void SetSystemCursorVisible(bool visible) override {
+        Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
         cursorVisible_ = visible;
         Wake();
     }
@@ -290,7 +323,8 @@ class SdlHost final : public Host {
     // thread (the disc's watch thread, the game thread) is handed to the UI thread and answered OK at
     // once, so the thread that raised it never waits for the player's click.
     int Show(Box box) {
-        if (boxesToLog_)
+        // Once asked to stop, a box would only hold the close up: it stays in the log.
+        if (boxesToLog_ || win32::StopRequested())
             return IDOK;
         if (std::this_thread::get_id() != uiThread_) {
             {
@@ -305,7 +339,7 @@ class SdlHost final : public Host {
     }
 
     void ShowNow(const Box& box) {
-        if (!sdl::Load(nullptr))
+        if (win32::StopRequested() || !sdl::Load(nullptr))
             return;
         Uint32 flags = (box.type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                        : (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING

@@ -49,14 +49,15 @@ namespace sdl {
     X(SDL_WasInit)                        \
     X(SDL_CreateRGBSurfaceWithFormatFrom) \
     X(SDL_FreeSurface)                    \
-    X(SDL_SetWindowIcon)
+    X(SDL_SetWindowIcon)                  \
+    X(SDL_RWFromFP)
 
 #define VELUNOR_MIX_CALLS(X) \
     X(Mix_CloseAudio)        \
     X(Mix_FreeMusic)         \
     X(Mix_HaltMusic)         \
     X(Mix_Init)              \
-    X(Mix_LoadMUS)           \
+    X(Mix_LoadMUSType_RW)    \
     X(Mix_MusicDuration)     \
     X(Mix_OpenAudio)         \
     X(Mix_PauseMusic)        \
