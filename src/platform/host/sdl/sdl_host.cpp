@@ -152,6 +152,9 @@ class SdlHost final : public Host {
         mailbox_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         mailbox_.palette.assign(256 * 3, 0);
         nextFlip_ = sched::NowMicros();
+        // For bench/measure.py: when each of the game thread's flips went out, in microseconds.
+        if (const char* path = std::getenv("VELUNOR_PRESENT_TIMES"))
+            presentTimes_ = std::fopen(path, "w");
     }
 
     ~SdlHost() override {
@@ -163,6 +166,8 @@ class SdlHost final : public Host {
             sdl::Sdl().SDL_DestroyWindow(window_);
         if (sdlUp_)
             sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (presentTimes_)
+            std::fclose(presentTimes_);
     }
 
     bool AudioHeard() const override { return true; }
@@ -183,6 +188,11 @@ class SdlHost final : public Host {
             return;
         presentedThisFrame_ = true;
         Pace();
+        if (presentTimes_) {
+            std::fprintf(presentTimes_, "%llu\n", static_cast<unsigned long long>(sched::NowMicros()));
+            if (++presentTimesLines_ % 30 == 0)
+                std::fflush(presentTimes_);
+        }
     }
 
     void FrameBegin() override { presentedThisFrame_ = false; }
@@ -561,6 +571,8 @@ class SdlHost final : public Host {
     bool mailboxFresh_ = false;
     std::atomic<bool> presentedThisFrame_{false};
     uint64_t nextFlip_ = 0;  // game thread only
+    FILE* presentTimes_ = nullptr;
+    uint64_t presentTimesLines_ = 0;  // game thread only
     std::atomic<bool> cursorVisible_{true};
     std::atomic<Uint32> wakeEvent_{0};  // the wake-up event's type, once the window exists
     std::atomic<bool> wakeQueued_{false};
