@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 """
 
 # SDL loaded as the game loads it (dlopen at run time), one window, one 640 x 480 picture presented
-# through the software renderer; then it waits to be ended.
+# through the software renderer, again at 60 Hz until it is ended.
 SDL_FLOOR = r"""
 #include <dlfcn.h>
 #include <stdint.h>
@@ -55,6 +55,7 @@ int main(void) {
     UpdateTexture ut = (UpdateTexture)dlsym(lib, "SDL_UpdateTexture");
     RenderCopy rc = (RenderCopy)dlsym(lib, "SDL_RenderCopy");
     RenderPresent rp = (RenderPresent)dlsym(lib, "SDL_RenderPresent");
+    void (*pump)(void) = (void (*)(void))dlsym(lib, "SDL_PumpEvents");
     if (init(0x20u | 0x4000u) != 0) return 2;               /* video, events */
     void* w = cw("floor", 0x2FFF0000, 0x2FFF0000, 640, 480, 0);  /* centred */
     void* r = w ? cr(w, -1, 0x1u) : NULL;                   /* software */
@@ -63,9 +64,14 @@ int main(void) {
     static uint32_t px[640 * 480];
     for (int i = 0; i < 640 * 480; ++i) px[i] = 0xFF3070B0u;
     ut(t, NULL, px, 640 * 4);
-    rc(r, t, NULL, NULL);
-    rp(r);
-    pause();
+    /* The picture presented, then again as the game presents its frames: a present before the
+       window is mapped shows nothing. */
+    for (;;) {
+        pump();
+        rc(r, t, NULL, NULL);
+        rp(r);
+        usleep(16667);
+    }
     return 0;
 }
 """
