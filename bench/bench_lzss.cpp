@@ -67,8 +67,9 @@ void AppendText(Bytes& out, std::mt19937& rng, size_t bytes) {
 // One set of members: each plain, packed by LZSS and packed by zlib.
 struct Member {
     Bytes plain;
-    Bytes lzss;  // as the archive stores it
-    Bytes zlib;
+    Bytes lzss;   // as the archive stores it
+    Bytes zlib;   // zlib's default level (6)
+    Bytes zlib1;  // level 1: the fastest streams zlib makes, and the quickest to inflate
 };
 
 struct Corpus {
@@ -77,13 +78,14 @@ struct Corpus {
     size_t plainBytes = 0;
     size_t lzssBytes = 0;
     size_t zlibBytes = 0;
+    size_t zlib1Bytes = 0;
     std::string error;  // why it is missing
 };
 
-Bytes ZlibPack(const Bytes& in) {
+Bytes ZlibPack(const Bytes& in, int level = Z_DEFAULT_COMPRESSION) {
     uLongf len = compressBound(static_cast<uLong>(in.size()));
     Bytes out(len);
-    compress2(out.data(), &len, in.data(), static_cast<uLong>(in.size()), Z_DEFAULT_COMPRESSION);
+    compress2(out.data(), &len, in.data(), static_cast<uLong>(in.size()), level);
     out.resize(len);
     return out;
 }
@@ -93,9 +95,11 @@ void AddMember(Corpus& c, Bytes plain, Bytes lzss) {
     m.plain = std::move(plain);
     m.lzss = std::move(lzss);
     m.zlib = ZlibPack(m.plain);
+    m.zlib1 = ZlibPack(m.plain, 1);
     c.plainBytes += m.plain.size();
     c.lzssBytes += m.lzss.size();
     c.zlibBytes += m.zlib.size();
+    c.zlib1Bytes += m.zlib1.size();
     c.members.push_back(std::move(m));
 }
 
@@ -192,15 +196,17 @@ void BM_LzssDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LzssDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// range(0): the corpus; range(1): the zlib level the streams were made at (6 or 1).
 void BM_ZlibInflate(benchmark::State& state) {
     const Corpus& c = Pick(static_cast<int>(state.range(0)));
+    const bool fast = state.range(1) == 1;
     if (!c.error.empty())
         return state.SkipWithError(c.error.c_str());
     std::vector<Bytes> out;
     for (const Member& m : c.members) out.emplace_back(m.plain.size());
     for (auto _ : state) {
         for (size_t i = 0; i < c.members.size(); ++i) {
-            const Bytes& s = c.members[i].zlib;
+            const Bytes& s = fast ? c.members[i].zlib1 : c.members[i].zlib;
             uLongf len = static_cast<uLongf>(out[i].size());
             benchmark::DoNotOptimize(uncompress(out[i].data(), &len, s.data(), static_cast<uLong>(s.size())));
         }
@@ -209,9 +215,9 @@ void BM_ZlibInflate(benchmark::State& state) {
     for (size_t i = 0; i < c.members.size(); ++i)
         if (out[i] != c.members[i].plain)
             return state.SkipWithError("zlib round trip differs");
-    Report(state, c, c.zlibBytes);
+    Report(state, c, fast ? c.zlib1Bytes : c.zlibBytes);
 }
-BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflate)->ArgsProduct({{0, 1}, {6, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_LzssEncode(benchmark::State& state) {
     const Corpus& c = Pick(static_cast<int>(state.range(0)));
@@ -254,18 +260,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         for (const char* corpus : {"0", "1"}) {
             std::string name = corpus[0] == '0' ? "synthetic corpus" : "archive members";
-            double lzss = Rate("BM_LzssDecode/", corpus), zlib = Rate("BM_ZlibInflate/", corpus);
-            double enc = Rate("BM_LzssEncode/", corpus);
+            double lzss = Rate("BM_LzssDecode/", corpus), enc = Rate("BM_LzssEncode/", corpus);
+            double zlib = Rate("BM_ZlibInflate/", std::string(corpus) + "/6");
+            double zlib1 = Rate("BM_ZlibInflate/", std::string(corpus) + "/1");
             if (lzss > 0 && zlib > 0)
-                std::printf("%s: LzssDecode / zlib inflate throughput = %.2f (goal >= 1.3)\n", name.c_str(),
-                            lzss / zlib);
+                std::printf("%s: LzssDecode / zlib inflate (level 6) throughput = %.2f (goal >= 1.3)\n",
+                            name.c_str(), lzss / zlib);
+            if (lzss > 0 && zlib1 > 0)
+                std::printf("%s: LzssDecode / zlib inflate (level 1, the floor) throughput = %.2f\n",
+                            name.c_str(), lzss / zlib1);
             if (enc > 0)
                 std::printf("%s: LzssEncode %.1f MB/s (goal >= 100)\n", name.c_str(), enc / 1e6);
         }
     }
 
   private:
-    double Rate(const std::string& prefix, const char* arg) const {
+    double Rate(const std::string& prefix, const std::string& arg) const {
         for (const auto& [name, rate] : rates_)
             if (name.rfind(prefix + arg, 0) == 0)
                 return rate;

@@ -1,189 +1,49 @@
 #!/usr/bin/env python3
-"""Whole-process figures of the game, for a person to run on a build folder:
+"""Whole-process figures of the game, each beside its floor measured in the same run, for a person to
+run on a build folder. The floor programs are written and built here (bench/floors.py):
 
-  idle window   CPU share of one core and peak RSS while the game idles in its window (SDL host under
-                Xvfb), with its thread count and what wakes it, thread by thread; beside it the floor of this machine: what two threads
-                waking 60 times a second cost (idle_floor, built with the benchmarks), as the game's
-                60 Hz frame loop and its 16 ms tick must
-  headless      virtual time / wall time over 3,000 frames, with and without a frame record
-  start-up      wall time from the start of the process to its first presented frame (headless), with
-                the demo folder's Music tracks and without them
+  headless frame    wall time per frame on the headless host (no frame record), at the title, in the
+                    field (walking, an input script with a png line) and in the gallery: the time of a
+                    run of B frames less that of a run of A frames, over B - A; floor: one 640 x 480
+                    copy
+  headless start    start to exit with VELUNOR_MAX_FRAMES=1, with no input script and with an empty one;
+                    floor: /bin/true
+  window first      start to the first game picture in the window (Xvfb), with SDL's dummy audio
+                    device and with none; floor: a program loading SDL the same way, presenting one
+                    640 x 480 picture
+  window idle       CPU share of one core while the game idles at the title; floor: two threads waking
+                    at 60 Hz (idle_floor.cpp)
+  pacing            the game thread's flips, off a whole 60 Hz tick, p90 and p99, at the title while the
+                    pointer moves (every frame changes); floor: one thread sleeping to absolute 60 Hz
+                    deadlines
 
 Each figure is the median of --runs runs; the game is pinned to --cpus (two cores by default). The
-machine's load average is printed beside the figures, because wall times on a busy machine are noisy.
+machine's load average is printed at the start and the end, as wall times on a busy machine are noisy.
 
-  bench/measure.py [--build BUILD] [--runs 5] [--cpus 0,1] [--idle-seconds 10] [--only idle,headless,startup]
+  bench/measure.py [--build BUILD] [--exe EXE] [--runs 5] [--cpus 0,1] [--seconds 10]
+                   [--only frame,start,first,idle,pacing]
 """
 
 import argparse
+import mmap
 import os
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-HEADLESS_FRAMES = 3000
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import floors  # noqa: E402
+
+FRAME_MICROS = 1e6 / 60
 
 
 def pinned(cpus, argv):
     return ["taskset", "-c", cpus] + argv if cpus else argv
-
-
-def read_proc(pid, name):
-    with open(f"/proc/{pid}/{name}") as f:
-        return f.read()
-
-
-def cpu_ticks(pid):
-    # utime and stime are fields 14 and 15; the command name (field 2) may hold spaces.
-    stat = read_proc(pid, "stat")
-    fields = stat[stat.rindex(")") + 2 :].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def status_field(pid, key):
-    for line in read_proc(pid, "status").splitlines():
-        if line.startswith(key + ":"):
-            return line.split()[1]
-    return None
-
-
-def thread_samples(pid):
-    """Each thread's name, wake-ups (context switches) and CPU ticks so far, by thread id."""
-    out = {}
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            base = f"/proc/{pid}/task/{tid}"
-            with open(base + "/comm") as f:
-                name = f.read().strip()
-            switches = 0
-            with open(base + "/status") as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
-            with open(base + "/stat") as f:
-                stat = f.read()
-            fields = stat[stat.rindex(")") + 2 :].split()
-            out[tid] = (name, switches, int(fields[11]) + int(fields[12]))
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # the thread ended
-    return out
-
-
-def wakes_by_thread(before, after, seconds, hz):
-    """'name wake-ups/s cpu%' for each thread that lived through the measure, busiest first."""
-    rows = []
-    for tid, (name, s1, c1) in after.items():
-        if tid in before:
-            _, s0, c0 = before[tid]
-            rows.append((name, (s1 - s0) / seconds, 100.0 * (c1 - c0) / hz / seconds))
-    rows.sort(key=lambda r: (-r[1], r[0]))
-    return ", ".join("%s %.0f/s %.2f%%" % r for r in rows if r[1] >= 0.5)
-
-
-def start_xvfb():
-    r, w = os.pipe()
-    # -noreset: a server that resets as its last client leaves can turn away the next one.
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(w,),
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    os.close(w)
-    with os.fdopen(r) as f:
-        display = f.readline().strip()
-    if not display:
-        xvfb.kill()
-        sys.exit("measure: Xvfb did not start")
-    return xvfb, ":" + display
-
-
-def idle_window_once(exe, folder, cpus, seconds, display):
-    env = dict(os.environ, DISPLAY=display, VELUNOR_WINDOW="1", VELUNOR_BOXES="log")
-    env.pop("VELUNOR_HOST", None)
-    with tempfile.TemporaryDirectory() as tmp:
-        env["VELUNOR_LOG"] = os.path.join(tmp, "log.txt")
-        game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(3)  # start-up, then the idle screen
-            if game.poll() is not None:
-                sys.exit(f"measure: the game ended early with status {game.returncode}")
-            hz = os.sysconf("SC_CLK_TCK")
-            t0, c0 = time.monotonic(), cpu_ticks(game.pid)
-            before = thread_samples(game.pid)
-            time.sleep(seconds)
-            t1, c1 = time.monotonic(), cpu_ticks(game.pid)
-            wakes = wakes_by_thread(before, thread_samples(game.pid), t1 - t0, hz)
-            threads = int(status_field(game.pid, "Threads"))
-            peak_kb = int(status_field(game.pid, "VmHWM"))
-            renderer = ""
-            with open(env["VELUNOR_LOG"], errors="replace") as f:
-                for line in f:
-                    if line.startswith("window: renderer"):
-                        renderer = line.strip()
-        finally:
-            game.send_signal(signal.SIGTERM)
-            try:
-                game.wait(10)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                game.wait()
-    share = 100.0 * (c1 - c0) / hz / (t1 - t0)
-    return share, peak_kb / 1024.0, threads, renderer, wakes
-
-
-def headless_env(tmp, frames, record):
-    env = dict(os.environ, VELUNOR_HOST="headless", VELUNOR_MAX_FRAMES=str(frames))
-    for k in ("VELUNOR_FRAMES", "VELUNOR_PNG", "VELUNOR_INPUT"):
-        env.pop(k, None)
-    env["VELUNOR_LOG"] = os.path.join(tmp, "log.txt")
-    if record:
-        env["VELUNOR_FRAMES"] = os.path.join(tmp, "frames.txt")
-    return env
-
-
-def last_frame_micros(path):
-    with open(path) as f:
-        lines = f.read().split("\n")
-    lines = [l for l in lines if l]
-    return int(lines[-1].split()[1])
-
-
-def headless_once(exe, folder, cpus, record, frames=HEADLESS_FRAMES):
-    with tempfile.TemporaryDirectory() as tmp:
-        env = headless_env(tmp, frames, record)
-        t0 = time.monotonic()
-        subprocess.run(pinned(cpus, [exe]), cwd=folder, env=env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        wall = time.monotonic() - t0
-        virtual = last_frame_micros(env["VELUNOR_FRAMES"]) / 1e6 if record else None
-    return wall, virtual
-
-
-def startup_once(exe, folder, cpus):
-    with tempfile.TemporaryDirectory() as tmp:
-        env = headless_env(tmp, 1, True)
-        frames = env["VELUNOR_FRAMES"]
-        t0 = time.monotonic()
-        game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        first = None
-        while first is None:
-            try:
-                if os.path.getsize(frames) > 0:
-                    first = time.monotonic() - t0
-            except FileNotFoundError:
-                pass
-            if first is None and game.poll() is not None:
-                sys.exit("measure: the game ended before its first frame")
-            time.sleep(0.0002)
-        game.wait()
-    return first
 
 
 def load():
@@ -194,89 +54,317 @@ def median(xs):
     return statistics.median(xs)
 
 
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        stat = f.read()
+    fields = stat[stat.rindex(")") + 2 :].split()
+    return int(fields[11]) + int(fields[12])
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, name, value, floor, unit, note=""):
+        ratio = value / floor if floor else float("nan")
+        self.rows.append((name, value, floor, unit, ratio, note))
+        print("  %-58s %10.3f %-4s floor %10.3f  %6.2fx %s" % (name, value, unit, floor, ratio, note), flush=True)
+
+
+# ---- input scripts -----------------------------------------------------------------------------------
+
+
+def click(f, x, y, button="left"):
+    return f"at {f - 4} move {x} {y}\nat {f} down {button}\nat {f + 2} up {button}\n"
+
+
+def title_item(i, f):
+    return click(f, 430, 130 + 48 * i)
+
+
+def field_script(end):
+    """Title item 0, the prologue clicked through, day 2's greeting, "go out", then walks to and fro
+    by right clicks until `end`; a png line at the end, as the playthroughs have."""
+    s = title_item(0, 80)
+    for f in range(200, 3000, 40):
+        s += click(f, 630, 470)
+    s0 = 3641
+    s += click(s0 + 59, 300, 345) + click(s0 + 119, 300, 345) + click(s0 + 199, 80, 362)
+    f = s0 + 320
+    left = True
+    while f < end:
+        s += click(f, 72 if left else 560, 188, "right")
+        left = not left
+        f += 240
+    return s + f"at {end} png last\n"
+
+
+def gallery_script(end):
+    return "at 70 move 300 60\n" + title_item(2, 80) + f"at {end} png last\n"
+
+
+# ---- headless ----------------------------------------------------------------------------------------
+
+
+def game_folder(demo, tmp, music=True):
+    folder = os.path.join(tmp, "game")
+    os.mkdir(folder)
+    shutil.copy(os.path.join(demo, "qor1.quv"), folder)
+    if music and os.path.isdir(os.path.join(demo, "Music")):
+        os.symlink(os.path.join(demo, "Music"), os.path.join(folder, "Music"))
+    return folder
+
+
+def headless_run(exe, demo, cpus, frames, script):
+    """Wall seconds of one headless run of `frames` frames in a fresh game folder."""
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = game_folder(demo, tmp)
+        env = dict(os.environ, VELUNOR_HOST="headless", VELUNOR_MAX_FRAMES=str(frames))
+        for k in ("VELUNOR_FRAMES", "VELUNOR_PNG", "VELUNOR_INPUT"):
+            env.pop(k, None)
+        env["VELUNOR_LOG"] = os.path.join(tmp, "log.txt")
+        if script is not None:
+            path = os.path.join(tmp, "input.txt")
+            with open(path, "w") as f:
+                f.write(script)
+            env["VELUNOR_INPUT"] = path
+            env["VELUNOR_PNG"] = tmp
+        t0 = time.monotonic()
+        subprocess.run(pinned(cpus, [exe]), cwd=folder, env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        return time.monotonic() - t0
+
+
+def measure_frames(table, exe, demo, cpus, runs, fl):
+    n = 100000
+    copy = median(
+        float(subprocess.run(pinned(cpus, [fl["copy"], "20000"]), capture_output=True, text=True,
+                             check=True).stdout) for _ in range(runs))
+    for name, start, script in (
+        ("title", 600, lambda end: None),
+        ("field", 4000, field_script),
+        ("gallery", 300, gallery_script),
+    ):
+        a = [headless_run(exe, demo, cpus, start, script(start + n)) for _ in range(runs)]
+        b = [headless_run(exe, demo, cpus, start + n, script(start + n)) for _ in range(runs)]
+        per = (median(b) - median(a)) / n
+        table.add(f"headless cost per frame, {name} (us)", per * 1e6, copy * 1e6, "us",
+                  "(%.0fx real time)" % (FRAME_MICROS / 1e6 / per) if per > 0 else "")
+
+
+def measure_start(table, exe, demo, cpus, runs):
+    def true_once():
+        t0 = time.monotonic()
+        subprocess.run(pinned(cpus, ["/bin/true"]), check=True)
+        return time.monotonic() - t0
+
+    floor = median(true_once() for _ in range(runs)) * 1000
+    none = median(headless_run(exe, demo, cpus, 1, None) for _ in range(runs)) * 1000
+    empty = median(headless_run(exe, demo, cpus, 1, "") for _ in range(runs)) * 1000
+    table.add("headless start to exit, 1 frame, no input script (ms)", none, floor, "ms")
+    table.add("headless start to exit, 1 frame, an empty input script (ms)", empty, floor, "ms")
+
+
+# ---- the window --------------------------------------------------------------------------------------
+
+
+class Xvfb:
+    """An X server whose screen is a file, so a picture in the window is seen as soon as it is drawn."""
+
+    W, H = 1024, 768
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp()
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-noreset", "-br", "-fbdir", self.dir, "-screen", "0",
+             f"{self.W}x{self.H}x24", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            display = f.readline().strip()
+        if not display:
+            self.proc.kill()
+            sys.exit("measure: Xvfb did not start")
+        self.display = ":" + display
+        # The pointer out of the window's way, so its picture is never taken for the game's.
+        subprocess.run(["xdotool", "mousemove", "0", "0"], env=dict(os.environ, DISPLAY=self.display))
+        f = open(os.path.join(self.dir, "Xvfb_screen0"), "rb")
+        self.fb = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        header, = struct.unpack(">I", self.fb[0:4])
+        self.stride, = struct.unpack(">I", self.fb[48:52])
+        ncolors, = struct.unpack(">I", self.fb[76:80])
+        self.pixels = header + 12 * ncolors
+
+    def window_drawn(self):
+        """True once the centred 640 x 480 window shows anything but black."""
+        x0, y0 = (self.W - 640) // 2, (self.H - 480) // 2
+        zeros = bytes(640 * 4)
+        for y in range(y0, y0 + 480, 3):
+            at = self.pixels + y * self.stride + x0 * 4
+            if self.fb[at : at + 640 * 4] != zeros:
+                return True
+        return False
+
+    def close(self):
+        self.fb.close()
+        self.proc.terminate()
+        self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def window_env(x, tmp, audio):
+    env = dict(os.environ, DISPLAY=x.display, VELUNOR_WINDOW="1", VELUNOR_BOXES="log",
+               SDL_AUDIODRIVER=audio, VELUNOR_LOG=os.path.join(tmp, "log.txt"))
+    env.pop("VELUNOR_HOST", None)
+    return env
+
+
+def stop(proc):
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def first_picture_ms(x, argv, cwd, env):
+    while x.window_drawn():
+        time.sleep(0.05)  # the last run's window still going away
+    t0 = time.monotonic()
+    proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while not x.window_drawn():
+            if proc.poll() is not None or time.monotonic() - t0 > 20:
+                sys.exit("measure: no picture in the window: " + " ".join(argv))
+            time.sleep(0.0005)
+        return (time.monotonic() - t0) * 1000
+    finally:
+        stop(proc)
+
+
+def measure_first(table, exe, demo, cpus, runs, fl, x):
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = game_folder(demo, tmp)
+        floor = median(first_picture_ms(x, pinned(cpus, [fl["sdl"]]), tmp, window_env(x, tmp, "dummy"))
+                       for _ in range(runs))
+        for audio, name in (("dummy", "with an audio device"), ("none-velunor", "without an audio device")):
+            ms = median(first_picture_ms(x, pinned(cpus, [exe]), folder, window_env(x, tmp, audio))
+                        for _ in range(runs))
+            table.add(f"window start to first frame, {name} (ms)", ms, floor, "ms")
+
+
+def measure_idle(table, exe, demo, cpus, runs, seconds, fl, x):
+    shares, floors_ = [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = game_folder(demo, tmp)
+        for _ in range(runs):
+            game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=window_env(x, tmp, "dummy"),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(3)  # start-up, the logo, then the title
+                hz = os.sysconf("SC_CLK_TCK")
+                t0, c0 = time.monotonic(), cpu_ticks(game.pid)
+                time.sleep(seconds)
+                shares.append(100.0 * (cpu_ticks(game.pid) - c0) / hz / (time.monotonic() - t0))
+            finally:
+                stop(game)
+            out = subprocess.run(pinned(cpus, [fl["idle"], str(seconds)]), capture_output=True, text=True,
+                                 check=True)
+            floors_.append(float(out.stdout.strip()))
+    table.add("window CPU idle at the title (% of a core)", median(shares), median(floors_), "%")
+
+
+def off_tick(times_us):
+    """Each interval's distance from a whole number (at least one) of 60 Hz ticks, in ms."""
+    out = []
+    for a, b in zip(times_us, times_us[1:]):
+        d = b - a
+        k = max(1, round(d / FRAME_MICROS))
+        out.append(abs(d - k * FRAME_MICROS) / 1000)
+    return out
+
+
+def pct(xs, p):
+    xs = sorted(xs)
+    return xs[min(len(xs) - 1, int(p / 100 * len(xs)))]
+
+
+def measure_pacing(table, exe, demo, cpus, runs, seconds, fl, x):
+    game90, game99, floor90, floor99 = [], [], [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = game_folder(demo, tmp)
+        env = window_env(x, tmp, "dummy")
+        times = os.path.join(tmp, "times.txt")
+        env["VELUNOR_PRESENT_TIMES"] = times
+        for _ in range(runs):
+            game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(3)
+                with open(times) as f:
+                    skip = len(f.read().split())
+                # The pointer circles over the title, so every frame draws its sprite elsewhere.
+                mover = subprocess.Popen(
+                    ["sh", "-c", "while :; do for p in '300 200' '340 220' '380 260' '340 300' '300 260'; do "
+                                 "xdotool mousemove $p; sleep 0.02; done; done"],
+                    env=dict(os.environ, DISPLAY=x.display), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    start_new_session=True)
+                time.sleep(seconds)
+                os.killpg(mover.pid, signal.SIGTERM)
+                mover.wait()
+            finally:
+                stop(game)
+            with open(times) as f:
+                t = [int(v) for v in f.read().split()][skip:]
+            d = off_tick(t)
+            game90.append(pct(d, 90))
+            game99.append(pct(d, 99))
+            out = subprocess.run(pinned(cpus, [fl["pacing"], str(seconds)]), capture_output=True, text=True,
+                                 check=True)
+            d = off_tick([int(v) for v in out.stdout.split()])
+            floor90.append(pct(d, 90))
+            floor99.append(pct(d, 99))
+    table.add("frame pacing off a whole tick, p90 (ms)", median(game90), median(floor90), "ms")
+    table.add("frame pacing off a whole tick, p99 (ms)", median(game99), median(floor99), "ms")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(os.path.dirname(here), "build"))
+    ap.add_argument("--exe", help="the game to measure (default: the build folder's)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--cpus", default="0,1", help="cores to pin the game to ('' for none)")
-    ap.add_argument("--idle-seconds", type=float, default=10)
-    ap.add_argument("--only", default="idle,headless,startup")
+    ap.add_argument("--seconds", type=float, default=10, help="length of the idle and pacing measures")
+    ap.add_argument("--only", default="frame,start,first,idle,pacing")
     args = ap.parse_args()
-    exe = os.path.join(os.path.abspath(args.build), "velunor")
-    demo = os.path.join(os.path.abspath(args.build), "demo")
+    build = os.path.abspath(args.build)
+    exe = os.path.abspath(args.exe) if args.exe else os.path.join(build, "velunor")
+    demo = os.path.join(build, "demo")
     if not os.path.exists(exe) or not os.path.exists(os.path.join(demo, "qor1.quv")):
         sys.exit(f"measure: no game or demo folder in {args.build} (build the velunor and demo_data targets)")
     only = set(args.only.split(","))
-    print(f"{args.runs} runs each, game on cores {args.cpus or 'any'}; {load()}")
-
-    if "idle" in only:
-        xvfb, display = start_xvfb()
-        floor_exe = os.path.join(os.path.abspath(args.build), "idle_floor")
-        runs, floors = [], []
-        try:
-            for _ in range(args.runs):
-                runs.append(idle_window_once(exe, demo, args.cpus, args.idle_seconds, display))
-                if os.path.exists(floor_exe):
-                    out = subprocess.run(pinned(args.cpus, [floor_exe, str(args.idle_seconds)]),
-                                         capture_output=True, text=True, check=True)
-                    floors.append(float(out.stdout.strip()))
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-        print(
-            "idle window: CPU %.2f%% of a core (runs %s), peak RSS %.1f MB, %d threads%s"
-            % (
-                median(r[0] for r in runs),
-                " ".join("%.2f" % r[0] for r in runs),
-                median(r[1] for r in runs),
-                median(r[2] for r in runs),
-                ("; " + runs[-1][3]) if runs[-1][3] else "",
-            )
-        )
-        # What still wakes: the run of the median CPU share, thread by thread.
-        middle = sorted(runs, key=lambda r: r[0])[len(runs) // 2]
-        print("idle window, wake-ups by thread (median run): " + (middle[4] or "none"))
-        if floors:
-            print(
-                "idle floor (two threads waking 60 times a second): CPU %.2f%% of a core (runs %s)"
-                % (median(floors), " ".join("%.2f" % f for f in floors))
-            )
-
-    if "headless" in only:
-        # The virtual time of a run is fixed by its frame count; one recorded run gives it.
-        virtual = headless_once(exe, demo, args.cpus, True)[1]
-        # A run of one frame: the process's start and end, which every run pays once.
-        short = [headless_once(exe, demo, args.cpus, False, 1)[0] for _ in range(args.runs)]
-        for record in (False, True):
-            walls = [headless_once(exe, demo, args.cpus, record)[0] for _ in range(args.runs)]
-            w = median(walls)
-            print(
-                "headless, %d frames %s: %.3f s wall for %.2f s virtual: %.1fx (runs %s)"
-                % (
-                    HEADLESS_FRAMES,
-                    "with a frame record" if record else "without a frame record",
-                    w,
-                    virtual,
-                    virtual / w,
-                    " ".join("%.1f" % (virtual / x) for x in walls),
-                )
-            )
-            if not record and w > median(short):
-                print(
-                    "headless, the frames alone (less a one-frame run of %.3f s): %.1fx"
-                    % (median(short), virtual / (w - median(short)))
-                )
-
-    if "startup" in only:
-        with tempfile.TemporaryDirectory() as silent:
-            shutil.copy(os.path.join(demo, "qor1.quv"), silent)
-            for name, folder in (("with the Music tracks", demo), ("without a Music folder", silent)):
-                runs = [startup_once(exe, folder, args.cpus) * 1000 for _ in range(args.runs)]
-                print(
-                    "start-up to the first frame, %s: %.1f ms (runs %s)"
-                    % (name, median(runs), " ".join("%.1f" % x for x in runs))
-                )
+    print(f"{args.runs} runs each, game on cores {args.cpus or 'any'}; {load()}", flush=True)
+    table = Table()
+    with tempfile.TemporaryDirectory() as tmp:
+        fl = floors.build_all(tmp, here)
+        if "frame" in only:
+            measure_frames(table, exe, demo, args.cpus, args.runs, fl)
+        if "start" in only:
+            measure_start(table, exe, demo, args.cpus, args.runs)
+        if only & {"first", "idle", "pacing"}:
+            x = Xvfb()
+            try:
+                if "first" in only:
+                    measure_first(table, exe, demo, args.cpus, args.runs, fl, x)
+                if "idle" in only:
+                    measure_idle(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
+                if "pacing" in only:
+                    measure_pacing(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
+            finally:
+                x.close()
     print(f"done; {load()}")
 
 

@@ -1,16 +1,18 @@
-#include <array>
 #include <memory>
+#include <vector>
 
 #include "filemgr/filemgr.h"
 #include "filemgr/filemgr_test.h"
 
 namespace {
 
-std::array<std::unique_ptr<FilexHandle>, kFhSlots> g_FhTable;
+// The slots handed out so far (at most kFhSlots): a short table is all most runs touch, and all
+// there is to go through at exit.
+std::vector<std::unique_ptr<FilexHandle>> g_FhTable;
 int g_FhNext = 0;
 
 FilexHandle* Slot(int number) {
-    if (number < 0 || number >= kFhSlots)
+    if (number < 0 || static_cast<size_t>(number) >= g_FhTable.size())
         return nullptr;
     return g_FhTable[static_cast<size_t>(number)].get();
 }
@@ -24,6 +26,8 @@ int OpenInto(const char* name, int flags, OpenFn open) {
     auto record = std::make_unique<FilexHandle>();
     if (open(name, record.get(), flags | kOpenBinary) != kFileOk)
         return -1;
+    if (g_FhTable.size() <= static_cast<size_t>(number))
+        g_FhTable.resize(static_cast<size_t>(number) + 1);
     g_FhTable[static_cast<size_t>(number)] = std::move(record);
     if (number == g_FhNext)
         ++g_FhNext;
@@ -36,9 +40,9 @@ int FhNewSlot() {
     // Numbers are not reused until every one has been handed out once.
     if (g_FhNext < kFhSlots)
         return g_FhNext;
-    for (int i = 0; i < kFhSlots; ++i)
-        if (!g_FhTable[static_cast<size_t>(i)])
-            return i;
+    for (size_t i = 0; i < g_FhTable.size(); ++i)
+        if (!g_FhTable[i])
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -55,6 +59,8 @@ int FhCreate(const char* name, int flags) {
 int FhClose(int number) {
     if (number < 0 || number >= kFhSlots)
         return -1;
+    if (static_cast<size_t>(number) >= g_FhTable.size())
+        return 0;
     auto& slot = g_FhTable[static_cast<size_t>(number)];
     if (!slot)
         return 0;
@@ -79,6 +85,7 @@ int64_t FhSeek(int number, int64_t offset, int whence) {
 }
 
 void FhResetTable() {
-    for (int i = 0; i < kFhSlots; ++i) FhClose(i);
+    for (size_t i = 0; i < g_FhTable.size(); ++i) FhClose(static_cast<int>(i));
+    g_FhTable.clear();
     g_FhNext = 0;
 }

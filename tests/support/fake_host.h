@@ -26,6 +26,7 @@ struct Frame {
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> palette;
     int width = 0, height = 0;
+    uint64_t content = 0;  // the frame's content id as presented
 };
 
 struct Options {
@@ -57,6 +58,7 @@ class FakeHost : public host::Host {
             std::memcpy(c.pixels.data() + static_cast<size_t>(y) * f.width,
                         f.pixels + static_cast<size_t>(y) * f.pitch, static_cast<size_t>(f.width));
         c.palette.assign(f.palette, f.palette + 768);
+        c.content = f.content;
         std::lock_guard<std::mutex> lock(m_);
         ++presents;
         frames.push_back(std::move(c));

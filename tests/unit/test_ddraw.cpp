@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ddraw/display_lock.h"
+#include "platform/gdi/dc.h"
 #include "unit/test_ddraw_support.h"
 
 using testing_support::ScreenFixture;
@@ -559,6 +560,169 @@ TEST_F(Surfaces, FramesFlippedUnderTheDisplayLockArePresentedWhenItIsLetGo) {
     EXPECT_EQ(capture->frames[6].pixels[0], 6);
     EXPECT_EQ(capture->frames[11].pixels[0], 11);
     EXPECT_FALSE(ddraw::DisplayLockHeld());
+}
+
+// A frame whose pixels did not change is presented under the same content id (hosts then skip copying,
+// converting and hashing it), and a whole-surface copy of pixels already there is skipped. Every way of
+// writing a surface must therefore name new pixels: each case below writes one pixel of a page (or of
+// the back buffer itself) between two presented frames, and the second frame must show it.
+struct WritePath {
+    const char* name;
+    bool onBack;       // written on the back buffer, not on the page copied onto it
+    uint8_t expected;  // the pixel at (5, 7) afterwards
+    void (*write)(IDirectDraw2* dd, IDirectDrawSurface3* s);
+};
+
+void PrintTo(const WritePath& w, std::ostream* os) {
+    *os << w.name << (w.onBack ? " on the back buffer" : " on the page");
+}
+
+IDirectDrawSurface3* Small(IDirectDraw2* dd, uint8_t v) {
+    DDSURFACEDESC d = ScreenFixture::Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    d.dwWidth = 4;
+    d.dwHeight = 4;
+    IDirectDrawSurface* s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    auto* s3 = static_cast<IDirectDrawSurface3*>(s);
+    ScreenFixture::FillAll(s3, v);
+    return s3;
+}
+
+const WritePath kWritePaths[] = {
+    {"colour fill of a rectangle", false, 9,
+     [](IDirectDraw2*, IDirectDrawSurface3* s) {
+         DDBLTFX fx{};
+         fx.dwSize = sizeof fx;
+         fx.dwFillColor = 9;
+         RECT r{5, 7, 6, 8};
+         ASSERT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+     }},
+    {"fast copy of a small surface", false, 9,
+     [](IDirectDraw2* dd, IDirectDrawSurface3* s) {
+         IDirectDrawSurface3* src = Small(dd, 9);
+         RECT r{0, 0, 1, 1};
+         ASSERT_EQ(s->BltFast(5, 7, src, &r, DDBLTFAST_WAIT), DD_OK);
+         src->Release();
+     }},
+    {"source-keyed fast copy", false, 9,
+     [](IDirectDraw2* dd, IDirectDrawSurface3* s) {
+         IDirectDrawSurface3* src = Small(dd, 9);
+         DDCOLORKEY key{200, 200};
+         ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+         RECT r{0, 0, 1, 1};
+         ASSERT_EQ(s->BltFast(5, 7, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+         src->Release();
+     }},
+    {"copy by Blt", false, 9,
+     [](IDirectDraw2* dd, IDirectDrawSurface3* s) {
+         IDirectDrawSurface3* src = Small(dd, 9);
+         RECT from{0, 0, 1, 1}, to{5, 7, 6, 8};
+         ASSERT_EQ(s->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+         src->Release();
+     }},
+    {"scaled Blt", false, 9,
+     [](IDirectDraw2* dd, IDirectDrawSurface3* s) {
+         IDirectDrawSurface3* src = Small(dd, 9);
+         RECT from{0, 0, 1, 1}, to{4, 6, 6, 8};
+         ASSERT_EQ(s->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+         src->Release();
+     }},
+    {"copy within the surface itself", false, 0,
+     [](IDirectDraw2*, IDirectDrawSurface3* s) {
+         RECT r{600, 400, 601, 401};  // a pixel cleared to 0 before
+         ASSERT_EQ(s->BltFast(5, 7, s, &r, DDBLTFAST_WAIT), DD_OK);
+     }},
+    {"write through a lock", false, 9,
+     [](IDirectDraw2*, IDirectDrawSurface3* s) { ScreenFixture::Poke(s, 5, 7, 9); }},
+    {"SetPixel on a device context", false, 255,
+     [](IDirectDraw2*, IDirectDrawSurface3* s) {
+         HDC dc = nullptr;
+         ASSERT_EQ(s->GetDC(&dc), DD_OK);
+         SetPixel(dc, 5, 7, RGB(255, 255, 255));
+         ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+     }},
+    {"restore after a loss", false, 0,
+     [](IDirectDraw2*, IDirectDrawSurface3* s) {
+         ddraw::test::LoseAllSurfaces();
+         ASSERT_EQ(s->Restore(), DD_OK);
+     }},
+};
+
+std::vector<WritePath> WritePathsBothWays() {
+    std::vector<WritePath> all;
+    for (WritePath w : kWritePaths) {
+        all.push_back(w);
+        w.onBack = true;
+        all.push_back(w);
+    }
+    return all;
+}
+
+class WritePathTable : public ScreenFixture, public ::testing::WithParamInterface<WritePath> {};
+
+TEST_P(WritePathTable, TheNextPresentedFrameShowsTheWrite) {
+    const WritePath& w = GetParam();
+    IDirectDrawSurface3* page = Offscreen(640, 480);
+    FillAll(page, 1);
+    RECT clear{600, 400, 601, 401};
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    ASSERT_EQ(page->Blt(&clear, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    // The frame loop's way: the page copied whole onto the back buffer, then a flip; twice with
+    // nothing new, which names the same pixels both times.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(back->BltFast(0, 0, page, nullptr, DDBLTFAST_WAIT), DD_OK);
+        ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    }
+    ASSERT_EQ(capture->frames.size(), 2u);
+    EXPECT_NE(capture->frames[0].content, 0u);
+    EXPECT_EQ(capture->frames[1].content, capture->frames[0].content);
+    EXPECT_EQ(capture->frames[1].pixels[7 * 640 + 5], 1);
+
+    w.write(dd, w.onBack ? back : page);
+    // After a loss everything comes back (cleared); otherwise these do nothing.
+    ASSERT_EQ(front->Restore(), DD_OK);
+    ASSERT_EQ(page->Restore(), DD_OK);
+    if (!w.onBack) {
+        ASSERT_EQ(back->BltFast(0, 0, page, nullptr, DDBLTFAST_WAIT), DD_OK);
+    }
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    ASSERT_EQ(capture->frames.size(), 3u);
+    EXPECT_EQ(capture->frames[2].pixels[7 * 640 + 5], w.expected);
+    EXPECT_NE(capture->frames[2].content, capture->frames[1].content);
+
+    // The page copied whole again puts back what was written on the back buffer alone.
+    if (w.onBack && std::string(w.name) != "restore after a loss") {
+        ASSERT_EQ(back->BltFast(0, 0, page, nullptr, DDBLTFAST_WAIT), DD_OK);
+        ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        ASSERT_EQ(capture->frames.size(), 4u);
+        EXPECT_EQ(capture->frames[3].pixels[7 * 640 + 5], 1);
+        EXPECT_EQ(capture->frames[3].content, capture->frames[0].content);
+    }
+    page->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, WritePathTable, ::testing::ValuesIn(WritePathsBothWays()));
+
+TEST_F(Surfaces, AFrameWithOnlyANewPaletteKeepsItsContentAndCarriesThePalette) {
+    PALETTEENTRY entries[256] = {};
+    IDirectDrawPalette* pal = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &pal, nullptr), DD_OK);
+    ASSERT_EQ(front->SetPalette(pal), DD_OK);
+    FillAll(back, 200);
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    entries[200] = {10, 20, 30, 0};
+    ASSERT_EQ(pal->SetEntries(0, 0, 256, entries), DD_OK);
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    ASSERT_EQ(capture->frames.size(), 2u);
+    EXPECT_EQ(capture->frames[1].content, capture->frames[0].content);
+    EXPECT_EQ(capture->frames[0].palette[600], 0);
+    EXPECT_EQ(capture->frames[1].palette[600], 10);
+    EXPECT_EQ(capture->frames[1].pixels[0], 200);
+    front->SetPalette(nullptr);
+    pal->Release();
 }
 
 // ---- lost surfaces, injected failures, released objects ---------------------------------------------------

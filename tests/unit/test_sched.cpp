@@ -46,6 +46,25 @@ TEST_F(VirtualClock, SleepsWakeInDeadlineOrderWithoutRealWaiting) {
     EXPECT_EQ(g_trace, want);
 }
 
+// A sleep to a deadline wakes at the deadline itself however late the sleeper was to start it, so a
+// paced loop keeps its schedule; a deadline already past does not move the clock.
+TEST_F(VirtualClock, SleepUntilWakesAtTheDeadlineItselfAndAPastOneAtOnce) {
+    const uint64_t start = sched::NowMicros();
+    struct Step {
+        uint64_t lateBy;    // work before the sleep, microseconds
+        uint64_t deadline;  // from the start
+        uint64_t wakesAt;   // from the start
+    };
+    const Step steps[] = {{0, 10000, 10000}, {3000, 20000, 20000}, {16000, 30000, 36000},
+                          {0, 15000, 36000}, {0, 36000, 36000},    {1, 50000, 50000}};
+    for (const Step& s : steps) {
+        if (s.lateBy)
+            sched::SleepMicros(s.lateBy);
+        sched::SleepUntilMicros(start + s.deadline);
+        EXPECT_EQ(sched::NowMicros() - start, s.wakesAt) << "deadline " << s.deadline;
+    }
+}
+
 TEST_F(VirtualClock, EventWaitsTimeOutOrWakeWhenSet) {
     HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     uint64_t t0 = sched::NowMicros();

@@ -30,6 +30,7 @@
 #include "platform/ddraw/display_lock.h"
 #include "platform/ddraw/present.h"
 #include "platform/gdi/dc.h"
+#include "xxhash.h"
 
 bool operator==(const GUID& a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
@@ -103,6 +104,23 @@ bool Injected(const char* method, HRESULT* result) {
     } while (0)
 
 std::atomic<uint64_t> g_flipCount{0};
+
+// ---- content ids ----------------------------------------------------------------------------------------
+
+// Two surfaces of one size, or one surface at two times, with the same content id hold the same pixels,
+// so a copy or a presentation of pixels already there is skipped. An id is fresh for every write whose
+// result is not known from its inputs (a lock, a device context, a restore); a blit or fill derives the
+// new id from the old one, the source's and the operation's parameters, all of which decide its result.
+// Ids are only compared, never looked up, so a 64-bit mix has no practical collision.
+uint64_t g_nextContent = 1;  // display lock held
+
+uint64_t FreshContent() {
+    return g_nextContent++;
+}
+
+uint64_t MixContent(uint64_t was, const uint64_t* op, size_t words) {
+    return XXH3_64bits_withSeed(op, words * sizeof(uint64_t), was);
+}
 
 const PALETTEENTRY* DefaultPalette() {
     // With no palette anywhere the indexes read as a 3-3-2 colour cube: 0 black, 255 white.
@@ -396,6 +414,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     Surface(DirectDraw* owner, DWORD caps, int width, int height)
         : owner_(owner), caps_(caps), width_(width), height_(height), pitch_((width + 3) & ~3) {
         pixels_.Allocate(static_cast<size_t>(pitch_) * height_);
+        content_ = FreshContent();
         LiveSurfaces().insert(this);
     }
 
@@ -417,7 +436,11 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     }
 
     // gdi::DcTarget
-    uint8_t* DcBits() override { return pixels_.data(); }
+    // Every GDI drawing call asks for the bits right before it writes them.
+    uint8_t* DcBits() override {
+        content_ = FreshContent();
+        return pixels_.data();
+    }
     int DcWidth() const override { return width_; }
     int DcHeight() const override { return height_; }
     int DcPitch() const override { return pitch_; }
@@ -516,6 +539,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         if (!dc)
             return DDERR_INVALIDPARAMS;
         dc_ = gdi::CreateSurfaceDC(this);
+        content_ = FreshContent();
         *dc = dc_;
         return DD_OK;
     }
@@ -575,6 +599,8 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         Describe(desc);
         desc->dwFlags |= DDSD_LPSURFACE;
         desc->lpSurface = pixels_.data() + b.top * pitch_ + b.left;
+        // Written through the pointer at any time until the unlock.
+        content_ = FreshContent();
         ++lockCount_;
         return DD_OK;
     }
@@ -589,6 +615,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
             return DDERR_INVALIDPARAMS;
         gdi::DeleteSurfaceDC(dc_);
         dc_ = nullptr;
+        content_ = FreshContent();
         return DD_OK;
     }
     // A lost surface comes back cleared (its memory was given to someone else); one that was not lost
@@ -638,6 +665,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         if (lockCount_ == 0)
             return DDERR_NOTLOCKED;
         --lockCount_;
+        content_ = FreshContent();
         return DD_OK;
     }
 
@@ -682,6 +710,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         // A surface still locked keeps its bytes: someone may be writing through the pointer.
         if (lockCount_ == 0)
             std::memset(pixels_.data(), 0, pixels_.size());
+        content_ = FreshContent();
     }
     void Destroy();
     // Copies src's box to (x, y) here, through a temporary when both are the same surface.
@@ -690,7 +719,18 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     // After drawing on a windowed primary: what is on it is what the window shows.
     void PresentIfVisible() {
         if (primary() && !hasChain())
-            QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette());
+            QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_);
+    }
+    // After a blit or fill: the pixels are what `op` made of the old ones (and of `src`'s, if any).
+    void Derive(uint64_t kind, const Surface* src, std::initializer_list<uint64_t> params) {
+        uint64_t op[24] = {kind, src ? src->content_ : 0, src ? static_cast<uint64_t>(src->pitch_) : 0};
+        size_t n = 3;
+        for (uint64_t p : params) op[n++] = p;
+        content_ = MixContent(content_, op, n);
+    }
+    // A whole copy of a surface of the same size: the same pixels, so the same id.
+    bool SameShape(const Surface* src) const {
+        return src->width_ == width_ && src->height_ == height_ && src->pitch_ == pitch_;
     }
 
     DirectDraw* owner_;
@@ -705,6 +745,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     Palette* palette_ = nullptr;
     Clipper* clipper_ = nullptr;
     int lockCount_ = 0;
+    uint64_t content_ = 0;  // see FreshContent
     HDC dc_ = nullptr;
     std::vector<Surface*> chain_;  // a primary's back buffers, first attached first
     Surface* chainOwner_ = nullptr;
@@ -1047,7 +1088,26 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcI, LPRECT srcR
         return DDERR_INVALIDRECT;
     if ((srcKeyed && !src->hasSrcKey_) || (destKeyed && !hasDestKey_))
         return DDERR_NOCOLORKEY;
-    CopyBox(src, b, dest.left, dest.top, srcKeyed ? &src->srcKey_ : nullptr, destKeyed ? &destKey_ : nullptr);
+    const DDCOLORKEY* srcKey = srcKeyed ? &src->srcKey_ : nullptr;
+    const DDCOLORKEY* destKey = destKeyed ? &destKey_ : nullptr;
+    if (!srcKey && !destKey && src != this && SameShape(src) && b.width() == width_ &&
+        b.height() == height_) {
+        if (content_ != src->content_) {
+            CopyBox(src, b, 0, 0, nullptr, nullptr);
+            content_ = src->content_;
+        }
+    } else {
+        CopyBox(src, b, dest.left, dest.top, srcKey, destKey);
+        const DDCOLORKEY* key = srcKey ? srcKey : destKey;
+        Derive(1, src,
+               {static_cast<uint64_t>(b.left), static_cast<uint64_t>(b.top), static_cast<uint64_t>(b.right),
+                static_cast<uint64_t>(b.bottom), static_cast<uint64_t>(dest.left),
+                static_cast<uint64_t>(dest.top),
+                srcKey    ? 1u
+                : destKey ? 2u
+                          : 0u,
+                key ? key->dwColorSpaceLowValue : 0u, key ? key->dwColorSpaceHighValue : 0u});
+    }
     PresentIfVisible();
     return DD_OK;
 }
@@ -1085,6 +1145,9 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         const auto value = static_cast<uint8_t>(fx->dwFillColor);
         for (int64_t r = dest.top; r < dest.bottom; ++r)
             std::memset(pixels_.data() + r * pitch_ + dest.left, value, static_cast<size_t>(dest.width()));
+        Derive(2, nullptr,
+               {static_cast<uint64_t>(dest.left), static_cast<uint64_t>(dest.top),
+                static_cast<uint64_t>(dest.right), static_cast<uint64_t>(dest.bottom), value});
         PresentIfVisible();
         return DD_OK;
     }
@@ -1094,11 +1157,25 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
     if (keyed && !src->hasSrcKey_)
         return DDERR_NOCOLORKEY;
     const DDCOLORKEY* key = keyed ? &src->srcKey_ : nullptr;
+    const uint64_t keyParams[3] = {key ? 1u : 0u, key ? key->dwColorSpaceLowValue : 0u,
+                                   key ? key->dwColorSpaceHighValue : 0u};
     if (whole.width() == b.width() && whole.height() == b.height()) {
         // What the clipper cut from the destination is cut from the source too.
         const Box part{b.left + (dest.left - whole.left), b.top + (dest.top - whole.top),
                        b.left + (dest.right - whole.left), b.top + (dest.bottom - whole.top)};
-        CopyBox(src, part, dest.left, dest.top, key, nullptr);
+        if (!key && src != this && SameShape(src) && part.width() == width_ && part.height() == height_) {
+            if (content_ != src->content_) {
+                CopyBox(src, part, 0, 0, nullptr, nullptr);
+                content_ = src->content_;
+            }
+        } else {
+            CopyBox(src, part, dest.left, dest.top, key, nullptr);
+            Derive(3, src,
+                   {static_cast<uint64_t>(part.left), static_cast<uint64_t>(part.top),
+                    static_cast<uint64_t>(part.right), static_cast<uint64_t>(part.bottom),
+                    static_cast<uint64_t>(dest.left), static_cast<uint64_t>(dest.top), keyParams[0],
+                    keyParams[1], keyParams[2]});
+        }
     } else {
         // Scaled: each destination pixel takes the source pixel its place in the whole (unclipped)
         // destination maps to. Both offsets are below 2^33 and the source below 2^31 wide.
@@ -1120,6 +1197,13 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
                     d[c] = v;
             }
         }
+        Derive(4, src,
+               {static_cast<uint64_t>(b.left), static_cast<uint64_t>(b.top), static_cast<uint64_t>(b.right),
+                static_cast<uint64_t>(b.bottom), static_cast<uint64_t>(whole.left),
+                static_cast<uint64_t>(whole.top), static_cast<uint64_t>(whole.right),
+                static_cast<uint64_t>(whole.bottom), static_cast<uint64_t>(dest.left),
+                static_cast<uint64_t>(dest.top), static_cast<uint64_t>(dest.right),
+                static_cast<uint64_t>(dest.bottom), keyParams[0], keyParams[1], keyParams[2]});
     }
     PresentIfVisible();
     return DD_OK;
@@ -1142,9 +1226,12 @@ HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags) {
         return DDERR_INVALIDPARAMS;
     // The front buffer takes the composed frame and the back buffer keeps it, so a flip with nothing
     // new drawn shows the same frame again.
-    std::memcpy(pixels_.data(), back->pixels_.data(), pixels_.size());
+    if (content_ != back->content_) {
+        std::memcpy(pixels_.data(), back->pixels_.data(), pixels_.size());
+        content_ = back->content_;
+    }
     g_flipCount.fetch_add(1, std::memory_order_relaxed);
-    QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette());
+    QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_);
     return DD_OK;
 }
 

@@ -15,6 +15,7 @@ struct Frame {
     int width = 0;
     int height = 0;
     int repeats = 0;  // presents owed for this picture
+    uint64_t content = 0;
 };
 
 // A clear flips four times while it holds the lock; a handful of slots covers every caller. Flips past
@@ -37,7 +38,8 @@ sched::Mutex& PresentMutex() {
 
 }  // namespace
 
-void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette) {
+void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+                uint64_t content) {
     Queue& q = t_queue;
     Frame* f;
     if (q.used < kMaxQueued) {
@@ -49,12 +51,15 @@ void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const P
         f = &q.slots[q.used - 1];
     }
     ++f->repeats;
-    f->width = width;
-    f->height = height;
-    f->pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(f->pixels.data() + static_cast<size_t>(y) * width,
-                    pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width));
+    if (content == 0 || content != f->content || width != f->width || height != f->height) {
+        f->width = width;
+        f->height = height;
+        f->content = content;
+        f->pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(f->pixels.data() + static_cast<size_t>(y) * width,
+                        pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width));
+    }
     for (int i = 0; i < 256; ++i) {
         f->palette[3 * i] = palette[i].peRed;
         f->palette[3 * i + 1] = palette[i].peGreen;
@@ -77,6 +82,7 @@ void PresentPendingFrames() {
         data.width = f.width;
         data.height = f.height;
         data.palette = f.palette;
+        data.content = f.content;
         for (int r = 0; r < f.repeats; ++r) host::Current().Present(data);
     }
     q.used = 0;

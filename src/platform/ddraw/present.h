@@ -8,8 +8,10 @@
 
 namespace ddraw {
 
-// Display lock held. Keeps a copy of the frame for this thread's next release of the lock.
-void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette);
+// Display lock held. Keeps a copy of the frame for this thread's next release of the lock. `content`
+// names the pixels (equal ids, equal pixels; 0 for none): pixels already kept are not copied again.
+void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
+                uint64_t content);
 // Display lock not held. Presents this thread's queued frames, oldest first.
 void PresentPendingFrames();
 

@@ -18,6 +18,9 @@ struct FrameData {
     int width = 0;
     int height = 0;
     const uint8_t* palette = nullptr;  // 256 x {r, g, b}
+    // Names the pixels: two frames with the same non-zero id have the same pixels (the palette may
+    // differ), so a host need not copy, convert or hash them again. 0: not known.
+    uint64_t content = 0;
 };
 
 class Host {

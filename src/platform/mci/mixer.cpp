@@ -64,7 +64,7 @@ bool Mixer::Open(bool silent, std::string* why) {
     if (open_)
         return true;
     std::string loadWhy;
-    if (!sdl::LoadMixer(&loadWhy)) {
+    if (!sdl::Load(&loadWhy)) {
         if (why)
             *why = loadWhy;
         return false;
@@ -88,6 +88,16 @@ bool Mixer::Open(bool silent, std::string* why) {
         } else {
             quitAudio_ = true;
         }
+    }
+    // The mixer library (and every decoder it brings) is loaded only once there is an audio device to
+    // play through, so a machine without one hears so at once.
+    if (ok && !sdl::LoadMixer(&loadWhy)) {
+        if (why)
+            *why = loadWhy;
+        ok = false;
+        if (quitAudio_)
+            sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quitAudio_ = false;
     }
     if (ok) {
         sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);

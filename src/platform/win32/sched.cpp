@@ -4,12 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace sched {
 namespace {
@@ -230,6 +233,23 @@ void SleepMicros(uint64_t us) {
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+void SleepUntilMicros(uint64_t deadline) {
+    if (VirtualHere()) {
+        std::unique_lock<std::mutex> lock(g_v->m);
+        if (deadline > g_v->now)
+            BlockLocked(lock, nullptr, deadline);
+        return;
+    }
+    // steady_clock is CLOCK_MONOTONIC here; an absolute sleep on it wakes at the deadline itself.
+    const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (g_epoch + std::chrono::microseconds(deadline)).time_since_epoch());
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(at.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(at.count() % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }
 
 void Yield() {

@@ -24,6 +24,9 @@ void NoteVirtualProgress();
 
 uint64_t NowMicros();
 void SleepMicros(uint64_t us);
+// Sleeps until the clock reads `deadline` (at once when it already has). On the real clock the wait is
+// for the moment itself, not for a length, so a late wake-up does not move later deadlines.
+void SleepUntilMicros(uint64_t deadline);
 // Lets other runnable threads go first without moving the clock (a no-op on the real clock but a
 // plain yield).
 void Yield();

@@ -78,7 +78,7 @@ class HeadlessHost final : public Host {
         {
             std::lock_guard<std::mutex> lock(frameLock_);
             if (keepFrames_)
-                CopyFrame(f);
+                Keep(f);
             presentedThisFrame_ = true;
         }
         sched::SleepMicros(kFrameMicros);
@@ -112,9 +112,15 @@ class HeadlessHost final : public Host {
         uint64_t hash = 0;
         {
             std::lock_guard<std::mutex> lock(frameLock_);
-            // Only the frame record shows the hash; a run without one skips it.
-            if (frames_)
-                hash = Hash();
+            // Only the frame record shows the hash; a run without one skips it. A frame like the one
+            // before has its hash.
+            if (frames_) {
+                if (!hashKnown_) {
+                    hash_ = Hash();
+                    hashKnown_ = true;
+                }
+                hash = hash_;
+            }
             auto png = pngAt_.find(frameIndex_);
             if (png != pngAt_.end()) {
                 if (!pngDir_.empty()) {
@@ -156,6 +162,25 @@ class HeadlessHost final : public Host {
     }
 
   private:
+    // Frame lock held. Copies what differs from the frame kept: nothing when the pixels are the ones
+    // kept (the same content id) and the palette is the same.
+    void Keep(const FrameData& f) {
+        const bool samePixels = f.content != 0 && f.content == keptContent_ && f.width == keptWidth_ &&
+                                f.height == keptHeight_ && f.pixels;
+        if (samePixels) {
+            if (f.palette && std::memcmp(palette_.data(), f.palette, 256 * 3) != 0) {
+                std::memcpy(palette_.data(), f.palette, 256 * 3);
+                hashKnown_ = false;
+            }
+            return;
+        }
+        CopyFrame(f);
+        keptContent_ = f.content;
+        keptWidth_ = f.width;
+        keptHeight_ = f.height;
+        hashKnown_ = false;
+    }
+
     void CopyFrame(const FrameData& f) {
         int w = std::min(f.width, kWidth);
         int h = std::min(f.height, kHeight);
@@ -245,6 +270,10 @@ class HeadlessHost final : public Host {
     std::mutex frameLock_;
     bool presentedThisFrame_ = false;
     bool keepFrames_ = false;
+    uint64_t keptContent_ = 0;  // the content id of the pixels in front_, 0 when not known
+    int keptWidth_ = 0, keptHeight_ = 0;
+    bool hashKnown_ = false;  // hash_ is the hash of front_ and palette_
+    uint64_t hash_ = 0;
     std::vector<uint8_t> front_;
     std::vector<uint8_t> palette_;
     LPARAM pointer_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <sstream>
@@ -118,8 +119,10 @@ bool LoadInputScript(const std::string& path, std::multimap<uint64_t, InputEvent
         refusal = "is larger than 16 MiB";
     std::string text;
     if (!refusal) {
-        // Read one byte past the limit, so a file that grows meanwhile is still refused.
-        text.resize(static_cast<size_t>(kMaxInputScriptBytes) + 1);
+        // Room for the file and one byte more, grown while a file that grows meanwhile fills it, up to
+        // one byte past the limit, so such a file is still refused.
+        const size_t most = static_cast<size_t>(kMaxInputScriptBytes) + 1;
+        text.resize(std::min(static_cast<size_t>(st.st_size) + 1, most));
         size_t got = 0;
         while (got < text.size()) {
             ssize_t n = ::read(fd, &text[got], text.size() - got);
@@ -128,6 +131,8 @@ bool LoadInputScript(const std::string& path, std::multimap<uint64_t, InputEvent
             if (n <= 0)
                 break;
             got += static_cast<size_t>(n);
+            if (got == text.size() && text.size() < most)
+                text.resize(std::min(text.size() * 2, most));
         }
         text.resize(got);
         if (got > kMaxInputScriptBytes)

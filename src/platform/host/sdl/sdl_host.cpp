@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr uint64_t kFrameMicros = 16667;
 
 bool EnvIs(const char* name, const char* value) {
     const char* v = std::getenv(name);
@@ -177,7 +176,10 @@ class SdlHost final : public Host {
         uiThread_ = std::this_thread::get_id();
         mailbox_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         mailbox_.palette.assign(256 * 3, 0);
-        nextFlip_ = sched::NowMicros();
+        paceOrigin_ = sched::NowMicros();
+        // For bench/measure.py: when each of the game thread's flips went out, in microseconds.
+        if (const char* path = std::getenv("VELUNOR_PRESENT_TIMES"))
+            presentTimes_ = std::fopen(path, "w");
     }
 
     ~SdlHost() override {
@@ -190,6 +192,8 @@ class SdlHost final : public Host {
             sdl::Sdl().SDL_DestroyWindow(window_);
         if (sdlUp_)
             sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (presentTimes_)
+            std::fclose(presentTimes_);
     }
 
     bool AudioHeard() const override { return true; }
@@ -210,6 +214,11 @@ class SdlHost final : public Host {
             return;
         presentedThisFrame_ = true;
         Pace();
+        if (presentTimes_) {
+            std::fprintf(presentTimes_, "%llu\n", static_cast<unsigned long long>(sched::NowMicros()));
+            if (++presentTimesLines_ % 30 == 0)
+                std::fflush(presentTimes_);
+        }
     }
 
     void FrameBegin() override { presentedThisFrame_ = false; }
@@ -376,15 +385,18 @@ class SdlHost final : public Host {
         std::vector<uint8_t> palette;
     };
 
-    // Flips come at most 60 times a second on the game thread's own clock; a late frame moves the
-    // schedule on rather than hurrying the next ones.
+    // Flips come at most 60 times a second, each at its own deadline: frame n of the schedule is due
+    // n / 60 s after its start, so a wake-up's lateness never carries over to the next ones. A late
+    // frame moves on to the next deadline still ahead rather than hurrying through the ones missed.
     void Pace() {
-        uint64_t now = sched::NowMicros();
-        nextFlip_ += kFrameMicros;
-        if (nextFlip_ > now)
-            sched::SleepMicros(nextFlip_ - now);
-        else
-            nextFlip_ = now;
+        const uint64_t now = sched::NowMicros();
+        ++frameNumber_;
+        uint64_t due = paceOrigin_ + frameNumber_ * 1000000 / 60;
+        if (due <= now) {
+            frameNumber_ = (now - paceOrigin_) * 60 / 1000000 + 1;
+            due = paceOrigin_ + frameNumber_ * 1000000 / 60;
+        }
+        sched::SleepUntilMicros(due);
     }
 
     void SetIcon() {
@@ -475,14 +487,20 @@ class SdlHost final : public Host {
             std::lock_guard<std::mutex> lock(mailboxLock_);
             fresh = mailboxFresh_;
             mailboxFresh_ = false;
-            if (fresh)
-                ConvertIndexedToArgb(mailbox_.pixels.data(), kWidth, kWidth, kHeight, mailbox_.palette.data(),
-                                     rgb_.data(), kWidth);
+            // Taken out whole and converted outside the lock, so the game thread's next flip never
+            // waits for the conversion.
+            if (fresh) {
+                shown_.pixels = mailbox_.pixels;
+                shown_.palette = mailbox_.palette;
+            }
         }
         if (!fresh && !redraw)
             return;
-        if (fresh)
+        if (fresh) {
+            ConvertIndexedToArgb(shown_.pixels.data(), kWidth, kWidth, kHeight, shown_.palette.data(),
+                                 rgb_.data(), kWidth);
             sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        }
         sdl::Sdl().SDL_RenderClear(renderer_);
         sdl::Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         sdl::Sdl().SDL_RenderPresent(renderer_);
@@ -592,9 +610,13 @@ class SdlHost final : public Host {
     std::vector<uint32_t> rgb_;
     std::mutex mailboxLock_;
     Mailbox mailbox_;
+    Mailbox shown_;  // UI thread only: the frame being converted
     bool mailboxFresh_ = false;
     std::atomic<bool> presentedThisFrame_{false};
-    uint64_t nextFlip_ = 0;  // game thread only
+    uint64_t paceOrigin_ = 0;   // game thread only: when frame 0 of the schedule was due
+    uint64_t frameNumber_ = 0;  // game thread only: the frame last due
+    FILE* presentTimes_ = nullptr;
+    uint64_t presentTimesLines_ = 0;  // game thread only
     std::atomic<bool> cursorVisible_{true};
     std::atomic<Uint32> wakeEvent_{0};  // the wake-up event's type, once the window exists
     std::atomic<bool> wakeQueued_{false};
