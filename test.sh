@@ -9,26 +9,52 @@ here="$(cd "$(dirname "$0")" && pwd)"
 jobs="${VELUNOR_JOBS:-$(nproc)}"
 out="${VELUNOR_TEST_BUILD:-$here/build-test}"
 
+# What makes the three builds cheap: Ninja (it starts a target's compiles before the libraries it links
+# are done), lld (the test programs' links are most of a build's serial part) and the compile cache
+# (a second run on the same machine compiles only what changed; its store is ccache's own, under
+# $HOME, so it outlives the build folders). Each is used when the set-up has installed it.
+build_opts=()
+if command -v ninja > /dev/null; then build_opts+=(-G Ninja); fi
+if command -v ccache > /dev/null; then
+  build_opts+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if command -v ld.lld > /dev/null; then
+  build_opts+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
+# configure DIR ARGS...: a folder made by another generator is started afresh (CMake refuses to
+# switch one in place).
+configure() {
+  local dir="$1"
+  shift
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    local want=Ninja had
+    [[ " ${build_opts[*]} " == *" -G Ninja "* ]] || want="Unix Makefiles"
+    had="$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt")"
+    [ "$had" = "$want" ] || rm -rf "$dir"
+  fi
+  cmake -S "$here" -B "$dir" "${build_opts[@]}" "$@" > /dev/null
+}
+
 echo "== format check"
 "$here/scripts/format_check.sh"
 
 echo "== plain build"
-cmake -S "$here" -B "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON > /dev/null
+configure "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON
 cmake --build "$out/plain" -j"$jobs"
 (cd "$out/plain" && ctest -j"$jobs" --output-on-failure --timeout 300)
 
 echo "== ThreadSanitizer build (tests labelled tsan)"
-cmake -S "$here" -B "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
-  -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF > /dev/null
+configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
+  -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
 cmake --build "$out/tsan" -j"$jobs"
 (cd "$out/tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest -j"$jobs" --output-on-failure --timeout 600 -L tsan)
 
 echo "== AddressSanitizer + UBSan build (clang): every test not opted out, then short fuzzing runs"
-CC=clang CXX=clang++ cmake -S "$here" -B "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
-  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF > /dev/null
-cmake --build "$out/asan" -j"$jobs"
-cmake --build "$out/asan" -j"$jobs" --target fuzz_all
+CC=clang CXX=clang++ configure "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
+  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
+cmake --build "$out/asan" -j"$jobs" --target all fuzz_all
 (cd "$out/asan" && ASAN_OPTIONS="detect_leaks=0" ctest -j"$jobs" --output-on-failure --timeout 600 -L asan)
 "$here/tests/fuzz/run_all.sh" "$out/asan" "${VELUNOR_FUZZ_SECONDS:-20}"
 echo "== all tests passed"

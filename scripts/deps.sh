@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the game and the tests need; skips what is installed.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build ccache lld pkg-config git clang libclang-rt-14-dev clang-format
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libfmt-dev zlib1g-dev libxxhash-dev
   fonts-arphic-uming
   googletest libgtest-dev libgmock-dev libbenchmark-dev

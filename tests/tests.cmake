@@ -35,6 +35,10 @@ function(velunor_add_test_dir dir kind)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE velunor_game GTest::gtest GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    # Line tables only for the test files themselves (the game's libraries keep their full debug
+    # information): enough for a failure's or a sanitizer's stack, and it takes a third or more off
+    # compiling them, most of every build.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
     # A test that needs more than the game's libraries (its own reference renderer, say) adds them in
     # tests/<dir>/<name>.cmake, which sees `target`.
     include(${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/${name}.cmake OPTIONAL)

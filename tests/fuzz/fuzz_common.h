@@ -9,6 +9,14 @@
 #include "platform/host/host.h"
 #include "support/fake_host.h"
 
+// A quarantine of freed memory of 8 MiB in place of 256: an input frees a few pictures and surfaces of
+// tens of kilobytes each, which still wait there for many inputs, while a larger one hands every
+// allocation fresh pages that the kernel must map and clear (most of an input's time). ASAN_OPTIONS
+// still overrides it.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=8";
+}
+
 namespace fuzz {
 
 // A small heap: a directory entry that claims gigabytes is refused, as on a machine of the time.

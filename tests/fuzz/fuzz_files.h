@@ -90,10 +90,6 @@ inline void WriteWhole(const std::string& path, const uint8_t* data, size_t size
     ::close(fd);
 }
 
-inline void PutLe32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // The files of one input, in place while it lives. Only one stage is open at a time, and it is the only
 // archive open, so the game finds its members by their names. Names are upper-case, as the plain files
 // are made, so a lookup in any letter case finds them.
@@ -109,7 +105,7 @@ class Stage {
         }
         Bytes a(kArchiveDataStart, 0);
         std::memcpy(a.data(), ArchiveSignature, sizeof ArchiveSignature);
-        PutLe32(a, kArchiveHeaderBytes, static_cast<uint32_t>(files.size()));
+        PutLe32At(a, kArchiveHeaderBytes, static_cast<uint32_t>(files.size()));
         Bytes dir;
         for (const File& f : files) {
             Bytes stored = f.bytes;
@@ -126,10 +122,10 @@ class Stage {
             Bytes e(kArchiveEntryBytes, 0xA3);
             const std::string upper = UpperName(f.name.c_str(), kArchiveMaxPath);
             std::memcpy(e.data(), upper.c_str(), upper.size() + 1);
-            PutLe32(e, kArchiveNameBytes, method);
-            PutLe32(e, kArchiveNameBytes + 4, static_cast<uint32_t>(f.bytes.size()));
-            PutLe32(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored.size()));
-            PutLe32(e, kArchiveNameBytes + 12, static_cast<uint32_t>(a.size()));
+            PutLe32At(e, kArchiveNameBytes, method);
+            PutLe32At(e, kArchiveNameBytes + 4, static_cast<uint32_t>(f.bytes.size()));
+            PutLe32At(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored.size()));
+            PutLe32At(e, kArchiveNameBytes + 12, static_cast<uint32_t>(a.size()));
             a.insert(a.end(), stored.begin(), stored.end());
             dir.insert(dir.end(), e.begin(), e.end());
         }
@@ -170,7 +166,7 @@ class Stage {
 inline void SetUpScreen(const char* target, bool keepArchive) {
     SetUpGame(target);
     g_TicksLeft = INT_MAX;  // every present is one tick: a file's input asks for no long wait
-    if (!keepArchive && CloseArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
+    if (!keepArchive && CloseArchive(g_GameArchive.c_str()) != kFileOk)
         Fail(target, "the demo archive does not close");
 }
 

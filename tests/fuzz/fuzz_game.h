@@ -2,14 +2,23 @@
 // when a script runs, and a heap that runs out after a few blocks per input.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "filemgr/filemgr.h"
+#include "filemgr/lzss.h"
 #include "fuzz_common.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
+#include "platform/crt/io.h"
 #include "platform/win32/sched.h"
 #include "shell/app.h"
 #include "shell/shell.h"
@@ -25,6 +34,118 @@ namespace fuzz {
 // Ticks of the timer one input may still let pass one by one (InputBounds sets it).
 inline int g_TicksLeft = 0;
 
+// The demo data set with its screen-sized pictures cut to their top rows (full width): a script loads
+// and frees such pictures every few instructions, and under the sanitizers the bytes of a 640 x 400
+// picture (each allocation filled, decoded, copied to its surface) were most of an input's cost. Every
+// loader, decoder and copy still runs, over real, smaller pictures; sheets, sprites and the smaller
+// pictures are as the demo has them.
+constexpr int32_t kCutPictureArea = 480 * 400;  // the first size cut: the backgrounds and the stills
+constexpr int32_t kCutPictureRows = 40;
+
+inline void PutLe32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// An 8-bit BMP of at least kCutPictureArea pixels keeps its top kCutPictureRows rows; anything else
+// gives an empty result.
+inline std::vector<uint8_t> CutPicture(const uint8_t* f, size_t size) {
+    auto le32 = [f](size_t at) {
+        return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<uint32_t>(f[at + 3]) << 24;
+    };
+    if (size < 54 || f[0] != 'B' || f[1] != 'M' || le32(14) != 40 || (f[28] | f[29] << 8) != 8)
+        return {};
+    const auto w = static_cast<int32_t>(le32(18));
+    const auto h = static_cast<int32_t>(le32(22));
+    const uint32_t bits = le32(10);
+    const size_t pitch = (static_cast<size_t>(w) + 3) & ~size_t{3};
+    if (w <= 0 || h <= kCutPictureRows || int64_t{w} * h < kCutPictureArea || bits + pitch * h > size)
+        return {};
+    // Bottom-up rows: the top ones are the last in the file.
+    std::vector<uint8_t> out(f, f + bits);
+    out.insert(out.end(), f + bits + pitch * (h - kCutPictureRows), f + bits + pitch * h);
+    PutLe32At(out, 2, static_cast<uint32_t>(out.size()));
+    PutLe32At(out, 22, kCutPictureRows);
+    PutLe32At(out, 34, static_cast<uint32_t>(pitch * kCutPictureRows));
+    return out;
+}
+
+// Writes the demo archive with its large pictures cut (CutPicture) to `path`; the other members are
+// copied as stored, packed ones still packed.
+inline bool WriteCutDemoArchive(const char* demo, const std::string& path) {
+    Archive* a = nullptr;
+    if (OpenArchive(demo, &a) != kFileOk || !a)
+        return false;
+    std::vector<ArchiveEntry> dir(a->directory, a->directory + a->count);
+    std::vector<uint8_t> out(kArchiveDataStart);
+    bool ok = crt::ReadAt(a->fd, out.data(), out.size(), 0) == out.size();
+    for (ArchiveEntry& e : dir) {
+        if (!ok)
+            break;
+        std::vector<uint8_t> cut;
+        const std::string name(e.name, strnlen(e.name, sizeof e.name));
+        FilexHandle h;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".BMP") == 0 &&
+            e.size >= 54 + static_cast<uint32_t>(kCutPictureArea) &&
+            FilexOpen(e.name, &h, kOpenReadOnly) == kFileOk) {
+            std::unique_ptr<uint8_t[]> whole(new uint8_t[e.size]);
+            if (FilexRead(&h, whole.get(), static_cast<int>(e.size)) == static_cast<int>(e.size))
+                cut = CutPicture(whole.get(), e.size);
+            FilexClose(&h);
+        }
+        const size_t at = out.size();
+        if (cut.empty()) {
+            out.resize(at + e.packedSize);
+            ok = crt::ReadAt(a->fd, out.data() + at, e.packedSize, e.offset) == e.packedSize;
+        } else {
+            out.resize(at + cut.size());
+            const size_t n = LzssEncode(cut.data(), out.data() + at, cut.size());
+            e.method = n < cut.size() ? kMethodPacked : kMethodStored;
+            if (n >= cut.size())
+                std::memcpy(out.data() + at, cut.data(), cut.size());
+            out.resize(at + std::min(n, cut.size()));
+            e.size = static_cast<uint32_t>(cut.size());
+            e.packedSize = static_cast<uint32_t>(out.size() - at);
+        }
+        e.offset = static_cast<uint32_t>(at);
+    }
+    CloseArchive(demo);
+    if (!ok)
+        return false;
+    for (const ArchiveEntry& e : dir) {
+        const auto* b = reinterpret_cast<const uint8_t*>(&e);
+        out.insert(out.end(), b, b + sizeof e);
+    }
+    FILE* o = std::fopen(path.c_str(), "wb");
+    if (!o)
+        return false;
+    const bool written = std::fwrite(out.data(), 1, out.size(), o) == out.size();
+    return std::fclose(o) == 0 && written;
+}
+
+// The archive the targets play from (WriteCutDemoArchive): made once per demo archive, beside it in
+// the build folder, named by the demo archive's size and time so a rebuilt demo gets a new one; a
+// process that finds none writes its own and renames it into place.
+inline std::string GameArchive(const char* target) {
+    const char* demo = VELUNOR_BIN_DIR "/demo/qor1.quv";
+    struct stat st;
+    if (::stat(demo, &st) != 0)
+        Fail(target, "no demo archive (build demo_data first)");
+    const std::string path = std::string(VELUNOR_BIN_DIR "/fuzz-demo-") + std::to_string(st.st_size) + "-" +
+                             std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+                             ".quv";
+    if (::access(path.c_str(), R_OK) == 0)
+        return path;
+    const std::string mine = path + "." + std::to_string(::getpid());
+    if (!WriteCutDemoArchive(demo, mine) || std::rename(mine.c_str(), path.c_str()) != 0) {
+        std::remove(mine.c_str());
+        Fail(target, "the fuzzers' copy of the demo archive cannot be written");
+    }
+    return path;
+}
+
+// The archive opened by SetUpGame.
+inline std::string g_GameArchive;
+
 // The display and the pages up, the demo archive open, the virtual clock in place of the real one.
 // Frames are not shown: presenting copies nothing and stands for one tick of the timer, so the waits
 // inside instructions end without a timer thread to hand the clock to. Once an input has used up its
@@ -34,7 +155,8 @@ inline void SetUpGame(const char* target) {
     sched::UseVirtualClock();
     SetUp();
     RegisterShellResources();
-    if (OpenArchive(VELUNOR_BIN_DIR "/demo/qor1.quv") != kFileOk)
+    g_GameArchive = GameArchive(target);
+    if (OpenArchive(g_GameArchive.c_str()) != kFileOk)
         Fail(target, "the demo archive does not open (build demo_data first)");
     g_ShellCalls = DefaultShellCalls();
     g_ShellCalls.PresentShownPage = [] {
