@@ -51,17 +51,20 @@ demorun::Run RunDay(int startHour, const std::string& input) {
     return demorun::RunDemo(input, EnterTheDay, State);
 }
 
-// The school by the town-map picker, its text dismissed; then the bridge the same way.
-const char* const kScript =
-    "at 40 move 620 340\nat 41 down left\nat 43 up left\n"
-    "at 60 move 360 180\nat 61 down left\nat 63 up left\n"
-    "at 300 png event\n"
-    "at 320 move 300 345\nat 321 down left\nat 323 up left\n"
-    "at 400 move 620 340\nat 401 down left\nat 403 up left\n"
-    "at 420 move 435 175\nat 421 down left\nat 423 up left\n"
-    "at 700 png noevent\n"
-    "at 720 move 300 345\nat 721 down left\nat 723 up left\n"
-    "at 820 key 1\n";
+using staterun::After;
+using staterun::When;
+
+// The town-map picker once the field is up, the school; its text dismissed; back in the field, the
+// bridge the same way. Each part waits for the state it needs.
+const std::string kScript =
+    When("state: mode 1 event 0 area 0") + After(38, "move 620 340") + After(39, "down left") +
+    After(41, "up left") + After(58, "move 360 180") + After(59, "down left") + After(61, "up left") +
+    When("mode 2 event 1 area 15") + After(159, "png event") + After(179, "move 300 345") +
+    After(180, "down left") + After(182, "up left") + When("mode 1 event 1 area 15") +
+    After(77, "move 620 340") + After(78, "down left") + After(80, "up left") + After(97, "move 435 175") +
+    After(98, "down left") + After(100, "up left") + When("mode 2 event 1 area 17") +
+    After(199, "png noevent") + After(219, "move 300 345") + After(220, "down left") + After(222, "up left") +
+    When("mode 1 event 1 area 17") + After(97, "key 1");
 
 std::string All(const std::vector<std::string>& states) {
     std::string all;

@@ -46,22 +46,27 @@ demorun::Run RunField(const std::string& script) {
     return demorun::RunDemo(script, EnterTheField, State);
 }
 
-// The walk of the whole test, by presented frame.
-const char* const kScript =
-    "at 40 png map\n"
-    // Drag: the pointer right of the marker, held.
-    "at 45 move 470 168\nat 46 down left\nat 90 up left\n"
-    // Right click near the window's left edge on the walker's row: a long walk left that scrolls.
-    "at 110 move 72 188\nat 111 down right\nat 113 up right\n"
-    // The map button, then the picker: a plate under the pointer, then a click on a place.
-    "at 400 move 620 340\nat 401 down left\nat 403 up left\n"
-    "at 420 png picker\n"
-    "at 425 move 290 15\nat 432 png plate\n"
-    "at 440 move 360 180\nat 441 down left\nat 443 up left\n"
-    // A click that only dismisses a text, wherever one is shown.
-    "at 560 move 300 345\nat 561 down left\nat 563 up left\n"
-    "at 700 png back\n"
-    "at 720 key 1\n";
+using staterun::After;
+using staterun::When;
+
+// The walk of the whole test, each part timed from the state it needs.
+const std::string kScript =
+    // Set up at the start: the drag, the pointer right of the marker, held; then a right click near
+    // the window's left edge on the walker's row: a long walk left that scrolls.
+    When("state: mode 1 field 1 event 0 at 114,64") + After(38, "png map") + After(43, "move 470 168") +
+    After(44, "down left") + After(88, "up left") + After(108, "move 72 188") + After(109, "down right") +
+    After(111, "up right") +
+    // Arrived: the map button.
+    When("at 82,64 origin 39,22 walking 0") + After(129, "move 620 340") + After(130, "down left") +
+    After(132, "up left") +
+    // The picker: a plate under the pointer, then a click on a place.
+    When("field 3 event 0") + After(17, "png picker") + After(22, "move 290 15") + After(29, "png plate") +
+    After(37, "move 360 180") + After(38, "down left") + After(40, "up left") +
+    // In the place: a click that dismisses its text.
+    When("mode 2 field 1 event 1") + After(67, "move 300 345") + After(68, "down left") +
+    After(70, "up left") +
+    // Back in the field.
+    When("mode 1 field 1 event 1") + After(135, "png back") + After(155, "key 1");
 
 TEST(FieldRun, DragClickAndPickerWalksIntoAPlaceAndBackWithTheClockOn) {
     const demorun::Run r = RunField(kScript);

@@ -330,3 +330,93 @@ TEST(HeadlessRun, MissingArchiveShowsItsBoxBeforeAnyDisplayChangeAndExitsWithZer
     EXPECT_TRUE(proc::ReadFile(dir + "/f.txt").empty());
     EXPECT_EQ(log.substr(0, box).find("Display"), std::string::npos) << log;
 }
+
+namespace {
+
+// The frames the run notes say its waits were met in, in order.
+std::vector<unsigned long long> MetFrames(const std::string& log) {
+    std::vector<unsigned long long> met;
+    const std::string note = ": wait met at frame ";
+    for (size_t at = log.find(note); at != std::string::npos; at = log.find(note, at + 1))
+        met.push_back(std::stoull(log.substr(at + note.size())));
+    return met;
+}
+
+// The log without the input script's own notes.
+std::string WithoutInputNotes(const std::string& log) {
+    std::string out;
+    for (const std::string& line : proc::Lines(log))
+        if (line.rfind("input: ", 0) != 0)
+            out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+// A wait's events come the given number of frames after the frame its log line was written in: the
+// run is the one the same events at those frames written out give, frame for frame.
+TEST(HeadlessRun, WaitsTimeTheirEventsFromTheFrameTheirLineWasWrittenIn) {
+    using Met = std::vector<unsigned long long>;
+    struct Case {
+        const char* name;
+        std::string waits;
+        size_t metCount;
+        unsigned long long lastMetFrom;  // so the frames counted from it are not those from the start
+        std::string (*absolute)(const Met&);
+    } const cases[] = {
+        {"one wait", "when log \"window: created\"\nafter 20 close\n", 1, 0,
+         [](const Met& m) { return "at " + std::to_string(m[0] + 20) + " close\n"; }},
+        // Title item 0 starts the prologue, which loads its texts some frames later.
+        {"two waits after a click",
+         "at 75 move 430 130\nat 80 down left\nat 82 up left\n"
+         "when log \"載入 START.MSG\"\nafter 2 move 100 100\n"
+         "when log \"載入 OP01.MSG\"\nafter 30 close\n",
+         2, 100,
+         [](const Met& m) {
+             return "at 75 move 430 130\nat 80 down left\nat 82 up left\nat " + std::to_string(m[0] + 2) +
+                    " move 100 100\nat " + std::to_string(m[1] + 30) + " close\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult waited = RunScript(c.waits, "VELUNOR_MAX_FRAMES", "600");
+        ASSERT_EQ(waited.exitCode, 0) << waited.log;
+        const Met met = MetFrames(waited.log);
+        ASSERT_EQ(met.size(), c.metCount) << waited.log;
+        EXPECT_GE(met.back(), c.lastMetFrom);
+        EXPECT_EQ(waited.log.find("the run ended waiting"), std::string::npos) << waited.log;
+        EXPECT_EQ(waited.log.find("frame limit"), std::string::npos) << waited.log;
+        const RunResult counted = RunScript(c.absolute(met), "VELUNOR_MAX_FRAMES", "600");
+        ASSERT_EQ(counted.exitCode, 0) << counted.log;
+        EXPECT_EQ(waited.frames, counted.frames);
+        EXPECT_EQ(WithoutInputNotes(waited.log), WithoutInputNotes(counted.log));
+    }
+}
+
+// A wait that never comes holds back what follows it, the frame limit ends the run as without a
+// script, and the notes name the wait. Each wait is met by a line written after the one that met the
+// wait before it, and the notes themselves meet none.
+TEST(HeadlessRun, AWaitNeverMetEndsAtTheFrameLimitAndIsNamed) {
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* pending;
+    } const cases[] = {
+        {"no such line", "when log \"no such line\"\nafter 1 close\n",
+         "input: line 1: the run ended waiting for a log line with \"no such line\""},
+        {"a line written once meets one wait",
+         "when log \"window: created\"\n# the same again\nwhen log \"window: created\"\nafter 1 close\n",
+         "input: line 3: the run ended waiting for a log line with \"window: created\""},
+        {"the notes meet no wait", "when log \"window: created\"\nwhen log \"wait met\"\nafter 1 close\n",
+         "input: line 2: the run ended waiting for a log line with \"wait met\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = RunScript(c.script, "VELUNOR_MAX_FRAMES", "40");
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_NE(r.log.find("frame limit reached"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find(c.pending), std::string::npos) << r.log;
+        // The limit's frame, and the one the logo's wait presents before it sees the loop stopped.
+        EXPECT_EQ(r.frames.size(), 42u);
+    }
+}

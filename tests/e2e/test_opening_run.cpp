@@ -33,11 +33,18 @@ struct GameRun : headless::Run {
 };
 
 bool g_StartAtOpening = false;
+// A knob for the test that the scripts follow the game rather than the clock: the frames the first
+// title-menu build is held back by, as if the logo's wait had been that much longer.
+int g_LogoLonger = 0;
 
 // The scene machine as it is, but title item 0 leads straight to the opening, and the opening's end
 // back to the title menu: the prologue before it and the list sequence after it are scenes with tests
 // of their own.
 void SceneStep() {
+    if (g_LogoLonger > 0 && g_SceneMode == kSceneTitleMenuBuild) {
+        --g_LogoLonger;
+        return;
+    }
     if (g_StartAtOpening && g_SceneMode == kSceneOpeningStart) {
         g_SceneMode = kSceneOpeningScript;
         g_OpeningScriptState = kOpeningLoad;
@@ -47,9 +54,10 @@ void SceneStep() {
         g_SceneMode = kSceneTitleMenuBuild;
     }
     SceneModeTick();
+    headless::NoteSceneMode();
 }
 
-GameRun RunGame(const std::string& script, bool atOpening, const std::string* unlock) {
+GameRun RunGame(const std::string& script, bool atOpening, const std::string* unlock, int logoLonger = 0) {
     GameRun r;
     r.dir = r.folder.path();
     r.game = r.dir + "/game";
@@ -60,6 +68,7 @@ GameRun RunGame(const std::string& script, bool atOpening, const std::string* un
     r.timeoutSeconds = 300;
     headless::RunInto(r, r.game, script, 4000, [&](const std::string&) {
         g_StartAtOpening = atOpening;
+        g_LogoLonger = logoLonger;
         g_ShellCalls.SceneModeTick = SceneStep;
     });
     return r;
@@ -75,11 +84,16 @@ std::string Hash(const std::string& frameLine) {
     return frameLine.substr(frameLine.rfind(' ') + 1);
 }
 
-// A click on title item i at frame f, held two frames.
-std::string ClickItem(int i, int f) {
-    const int y = 130 + 48 * i;
-    return "at " + std::to_string(f - 5) + " move 430 " + std::to_string(y) + "\nat " + std::to_string(f) +
-           " down left\nat " + std::to_string(f + 2) + " up left\n";
+using headless::After;
+using headless::ClickAfter;
+using headless::SceneReached;
+using headless::When;
+
+// The title menu taking clicks, and title item i clicked, the pointer resting on the logo's place first.
+std::string AtTheTitleClickItem(int i) {
+    const std::string y = std::to_string(130 + 48 * i);
+    return When(SceneReached(2)) + After(20, "move 300 60") + After(25, "move 430 " + y) +
+           After(30, "down left") + After(32, "up left");
 }
 
 // The screen's pixels in a block, as palette indexes (the palette is the same on every frame).
@@ -114,10 +128,10 @@ void ExpectButton(const Image& shot, int i, const Image& button) {
 const std::string kUnlocked(1, '\x01');
 
 // Title item 0, the opening's two texts (each closes by itself), the title menu again.
-const std::string kOpeningScript = "at 70 move 300 60\n" + ClickItem(0, 80) +
-                                   "at 100 move 620 460\n"
-                                   "at 280 png text1\nat 340 png layer\nat 440 png text2\nat 540 png title\n"
-                                   "at 600 key 1\n";
+const std::string kOpeningScript = AtTheTitleClickItem(0) + After(50, "move 620 460") +
+                                   When(SceneReached(49)) + After(77, "png text1") + After(137, "png layer") +
+                                   After(237, "png text2") + When("scene mode 50 reached") +
+                                   After(40, "png title") + After(100, "key 1");
 
 TEST(OpeningRun, TheOpeningPlaysToItsEndWritesTheUnlockFileAndTheTitleOffersItem1) {
     GameRun r = RunGame(kOpeningScript, true, nullptr);
@@ -159,21 +173,19 @@ TEST(OpeningRun, TheOpeningPlaysToItsEndWritesTheUnlockFileAndTheTitleOffersItem
 // whose click wait a right click sends back to the portraits too; back to the menu and the title by
 // right clicks. Each click is held two frames, so the screen after it opens with the button still
 // down.
-const std::string kGalleryScript = "at 70 move 300 60\n" + ClickItem(2, 80) +
-                                   "at 212 png menu\n"
-                                   "at 215 move 320 152\nat 220 down left\nat 222 up left\n"
-                                   "at 240 move 70 200\nat 250 png portraits\n"
-                                   "at 260 down left\nat 262 up left\n"
-                                   "at 330 png replay\n"
-                                   "at 410 move 600 300\nat 420 down right\nat 422 up right\n"
-                                   "at 430 down right\nat 432 up right\n"
-                                   "at 445 png menu2\n"
-                                   "at 450 move 320 172\nat 455 down left\nat 457 up left\n"
-                                   "at 560 png ending\n"
-                                   "at 630 move 600 300\nat 640 down right\nat 642 up right\n"
-                                   "at 680 down right\nat 682 up right\nat 695 png menu3\n"
-                                   "at 710 down right\nat 712 up right\nat 790 png title\n"
-                                   "at 830 key 1\n";
+const std::string kGalleryScript =
+    AtTheTitleClickItem(2) + When(SceneReached(66)) + After(10, "png menu") + After(13, "move 320 152") +
+    After(18, "down left") + After(20, "up left") + After(38, "move 70 200") + After(48, "png portraits") +
+    After(58, "down left") + After(60, "up left") +
+    // The replay of portrait 2's scenes.
+    When("載入事件檔 GR_QOR.DAT") + After(69, "png replay") + After(149, "move 600 300") +
+    After(159, "down right") + After(161, "up right") + After(169, "down right") + After(171, "up right") +
+    After(184, "png menu2") + After(189, "move 320 172") + After(194, "down left") + After(196, "up left") +
+    // The endings.
+    When("載入事件檔 P_414.DAT") + After(103, "png ending") + After(173, "move 600 300") +
+    After(183, "down right") + After(185, "up right") + After(223, "down right") + After(225, "up right") +
+    After(238, "png menu3") + After(253, "down right") + After(255, "up right") + When(SceneReached(2)) +
+    After(78, "png title") + After(118, "key 1");
 
 TEST(OpeningRun, TheGalleryReplaysAPortraitsScenesAndTheEndingsAndReturnsToTheTitle) {
     GameRun r = RunGame(kGalleryScript, false, &kUnlocked);
@@ -209,15 +221,14 @@ TEST(OpeningRun, TheGalleryReplaysAPortraitsScenesAndTheEndingsAndReturnsToTheTi
 
 // Title item 3 (the music room); next held past track 12, then again; previous held past track 1;
 // a play; a right click back to the title.
-const std::string kMusicScript = "at 70 move 300 60\n" + ClickItem(3, 80) +
-                                 "at 230 png first\n"
-                                 "at 235 move 500 258\nat 240 down left\nat 400 up left\nat 420 png last\n"
-                                 "at 425 down left\nat 470 up left\nat 480 png last2\n"
-                                 "at 485 move 500 158\nat 490 down left\nat 492 up left\nat 505 png eleven\n"
-                                 "at 570 down left\nat 700 up left\nat 710 png first2\n"
-                                 "at 715 move 500 208\nat 720 down left\nat 722 up left\n"
-                                 "at 800 move 300 400\nat 805 down right\nat 807 up right\nat 900 png title\n"
-                                 "at 950 key 1\n";
+const std::string kMusicScript =
+    AtTheTitleClickItem(3) + When(SceneReached(67)) + After(28, "png first") + After(33, "move 500 258") +
+    After(38, "down left") + After(198, "up left") + After(218, "png last") + After(223, "down left") +
+    After(268, "up left") + After(278, "png last2") + After(283, "move 500 158") + After(288, "down left") +
+    After(290, "up left") + After(303, "png eleven") + After(368, "down left") + After(498, "up left") +
+    After(508, "png first2") + After(513, "move 500 208") + After(518, "down left") + After(520, "up left") +
+    After(598, "move 300 400") + After(603, "down right") + After(605, "up right") + When(SceneReached(2)) +
+    After(64, "png title") + After(114, "key 1");
 
 TEST(OpeningRun, TheMusicRoomStepsFromTheFirstToTheLastNumberOnAHeldButtonAndStops) {
     GameRun r = RunGame(kMusicScript, false, &kUnlocked);
@@ -237,6 +248,39 @@ TEST(OpeningRun, TheMusicRoomStepsFromTheFirstToTheLastNumberOnAHeldButtonAndSto
     Image item3;
     ASSERT_TRUE(demoimg::ReadArchiveBmp(kDemo + "/qor1.quv", "MENUE5.BMP", &item3));
     ExpectButton(Shot(r, "title"), 3, item3);
+}
+
+// The opening's script as it was written before scripts could wait: every event at a frame counted
+// from the start.
+const std::string kOpeningByFrame =
+    "at 70 move 300 60\nat 75 move 430 130\nat 80 down left\nat 82 up left\nat 100 move 620 460\n"
+    "at 280 png text1\nat 340 png layer\nat 440 png text2\nat 540 png title\nat 600 key 1\n";
+
+// With the logo 120 frames longer, the script counted in frames clicks before the title menu takes
+// clicks and the opening never plays; the one that waits plays it as without the delay, picture for
+// picture, only later. Without the delay the two are the same run.
+TEST(OpeningRun, TheScriptThatWaitsSurvivesALongerLogoThatBreaksTheOneCountedInFrames) {
+    constexpr int kLonger = 120;
+    const GameRun plain = RunGame(kOpeningScript, true, nullptr);
+    const GameRun byFrame = RunGame(kOpeningByFrame, true, nullptr);
+    const GameRun byFrameLater = RunGame(kOpeningByFrame, true, nullptr, kLonger);
+    const GameRun later = RunGame(kOpeningScript, true, nullptr, kLonger);
+    for (const GameRun* r : {&plain, &byFrame, &byFrameLater, &later}) ASSERT_EQ(r->exitCode, 0) << r->log;
+    EXPECT_EQ(byFrame.frames, plain.frames);
+    EXPECT_EQ(Count(plain.log, "載入事件檔 OPEN_SUB.DAT"), 1u) << plain.log;
+
+    EXPECT_EQ(Count(byFrameLater.log, "OPEN_SUB.DAT"), 0u) << "the click came before the menu";
+    EXPECT_EQ(proc::ReadFile(byFrameLater.game + "/FLAG0"), "") << "no unlock file without the opening";
+
+    EXPECT_EQ(Count(later.log, "載入事件檔 OPEN_SUB.DAT"), 1u) << later.log;
+    EXPECT_EQ(Count(later.log, "scene mode 50 reached"), 1u);
+    EXPECT_EQ(proc::ReadFile(later.game + "/FLAG0"), std::string(1, '\0'));
+    EXPECT_EQ(later.frames.size(), plain.frames.size() + kLonger);
+    for (const char* shot : {"text1", "layer", "text2", "title"}) {
+        const std::string png = proc::ReadFile(later.dir + "/" + shot + ".png");
+        EXPECT_FALSE(png.empty()) << shot;
+        EXPECT_EQ(png, proc::ReadFile(plain.dir + "/" + shot + ".png")) << shot;
+    }
 }
 
 TEST(OpeningRun, TwoRunsPresentTheSameFrames) {

@@ -50,38 +50,46 @@ staterun::Run RunGame(const std::string& game, const std::string& script) {
     return r;
 }
 
-// A click on title item 1 (load), and the load screen's cancel by a right click: a new game.
-const std::string kFromTitle = Click(80, 430, 178);
+using staterun::After;
+using staterun::ClickAfter;
+using staterun::SceneReached;
+using staterun::When;
 
-// The first run: a new game, the day's first text (two pages) and its choice "go out", the town-map
-// picker and a place, the Load/Save icon while the place's text waits, "save", slot 2, the end.
-const std::string kFirstRun = kFromTitle + "at 700 png loadscreen\n" + Click(720, 300, 200, "right") +
-                              Click(900, 300, 345) + Click(1000, 300, 345) + Click(1100, 80, 362) +
-                              Click(1200, 620, 340) + "at 1230 move 295 110\n" + Click(1260, 295, 110) +
-                              Click(1600, 16, 342) + "at 1620 png menu\n" + Click(1650, 80, 337) +
-                              "at 1670 png slots\nat 1690 move 272 335\nat 1700 png plate\n" +
-                              Click(1720, 272, 335) + "at 1740 png saved\nat 1850 key 1\n";
+// The title menu taking clicks, and a click on title item 1 (load).
+const std::string kFromTitle = When(SceneReached(2)) + ClickAfter(30, 430, 178);
 
-// Runs of captures, one a frame, of the status strip in the field: after the load, and after a visit
-// to a place (the town-map picker, the church, its text clicked away). The field's walker steps swap
-// the pages several times within each run.
-constexpr int kStripRuns[] = {900, 1700};
+// The first run: a new game (the load screen, once it takes input, cancelled by a right click), the
+// day's first text (two pages) and its choice "go out", the town-map picker and a place, the
+// Load/Save icon while the place's text waits, "save", slot 2, the end. The day's part is timed from
+// the day's text file being loaded.
+const std::string kFirstRun =
+    kFromTitle + When(SceneReached(64)) + After(274, "png loadscreen") + ClickAfter(294, 300, 200, "right") +
+    When("載入 P_MAIN.MSG") + ClickAfter(177, 300, 345) + ClickAfter(277, 300, 345) +
+    ClickAfter(377, 80, 362) + ClickAfter(477, 620, 340) + After(507, "move 295 110") +
+    ClickAfter(537, 295, 110) + ClickAfter(877, 16, 342) + After(897, "png menu") + ClickAfter(927, 80, 337) +
+    After(947, "png slots") + After(967, "move 272 335") + After(977, "png plate") +
+    ClickAfter(997, 272, 335) + After(1017, "png saved") + After(1127, "key 1");
+
+// Runs of captures, one a frame, of the status strip in the field, counted from the day's text file
+// being loaded: after the load, and after a visit to a place (the town-map picker, the church, its
+// text clicked away). The field's walker steps swap the pages several times within each run.
+constexpr int kStripRuns[] = {340, 1140};
 constexpr int kStripShots = 12;
 
 std::string StripShots() {
     std::string s;
     for (int from : kStripRuns)
-        for (int f = from; f < from + kStripShots; ++f)
-            s += "at " + std::to_string(f) + " png strip" + std::to_string(f) + "\n";
+        for (int f = from; f < from + kStripShots; ++f) s += After(f, "png strip" + std::to_string(f));
     return s;
 }
 
 // The second run: slot 2 on the title's load screen, then the resumed game for a while, a visit to a
 // place and the field again.
-const std::string kSecondRun = kFromTitle + "at 440 move 272 335\nat 450 png loadplate\n" +
-                               Click(470, 272, 335) + "at 900 png resumed\n" + Click(1000, 620, 340) +
-                               "at 1030 move 295 110\n" + Click(1060, 295, 110) + Click(1500, 300, 345) +
-                               StripShots() + "at 1800 key 1\n";
+const std::string kSecondRun =
+    kFromTitle + When(SceneReached(64)) + After(14, "move 272 335") + After(24, "png loadplate") +
+    ClickAfter(44, 272, 335) + When("載入 P_MAIN.MSG") + After(340, "png resumed") +
+    ClickAfter(440, 620, 340) + After(470, "move 295 110") + ClickAfter(500, 295, 110) +
+    ClickAfter(940, 300, 345) + StripShots() + After(1240, "key 1");
 
 // A game folder of its own: the demo archive and an unlock file that offers the load item.
 std::string NewGameFolder(const std::string& root) {

@@ -54,12 +54,17 @@ std::unique_ptr<TitleRun> RunTitle(const std::string& script, const std::string*
     return r;
 }
 
-// A click on title item i at frame f: the pointer goes there first (right of where the tests look at
-// the button), the button is held two frames.
+using headless::After;
+using headless::When;
+
+// The title menu taking clicks again: the log line the scene step writes.
+const std::string kAtTheTitle = When("scene mode 2 entered");
+
+// A click on title item i, f frames after the last wait: the pointer goes there first (right of
+// where the tests look at the button), the button is held two frames.
 std::string ClickItem(int i, int f) {
-    const int y = 130 + 48 * i;
-    return "at " + std::to_string(f - 5) + " move 430 " + std::to_string(y) + "\nat " + std::to_string(f) +
-           " down left\nat " + std::to_string(f + 2) + " up left\n";
+    return After(f - 5, "move 430 " + std::to_string(130 + 48 * i)) + After(f, "down left") +
+           After(f + 2, "up left");
 }
 
 // The modes of the title's items the log says were entered, in order.
@@ -106,11 +111,13 @@ class TitleMenuRun : public ::testing::Test {
 const std::string kAllUnlocked = std::string(1, '\x01');
 
 std::string EveryItemScript() {
-    return "at 20 png logo\nat 70 move 300 60\nat 75 png title\n" + ClickItem(0, 80) + "at 84 png blink1\n" +
-           "at 100 png blink2\n" + ClickItem(1, 260) + ClickItem(2, 440) +
+    // The logo's picture at a frame of its own; each item clicked once the title is back.
+    return "at 20 png logo\n" + kAtTheTitle + After(19, "move 300 60") + After(24, "png title") +
+           ClickItem(0, 29) + After(33, "png blink1") + After(49, "png blink2") + kAtTheTitle +
+           ClickItem(1, 55) + kAtTheTitle + ClickItem(2, 55) +
            // The gallery's menu is left by a right click, back to the title.
-           "at 600 move 600 400\nat 605 down right\nat 607 up right\n" + ClickItem(3, 800) +
-           "at 1000 key 1\n";
+           After(215, "move 600 400") + After(220, "down right") + After(222, "up right") + kAtTheTitle +
+           ClickItem(3, 192) + After(392, "key 1");
 }
 
 TEST_F(TitleMenuRun, TheLogoThenTheTitleMenuAndAClickOnEachItemReachesItsMode) {
@@ -154,20 +161,22 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
         const std::string* unlock;
         std::vector<int> reached;
         int buttons;
+        int escAfter;  // frames after the title is back the last time
     };
     const std::string locked(1, '\x00');
     const Case cases[] = {
-        {"no unlock file", nullptr, {4}, 1},
-        {"bit 0 clear", &locked, {50, 4}, 2},
+        {"no unlock file", nullptr, {4}, 1, 275},
+        {"bit 0 clear", &locked, {50, 4}, 2, 95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The items the menu lacks first, a right click on item 0, then every item in turn.
-        std::string script = "at 70 move 300 60\nat 75 png title\n";
-        for (int i = 3; i >= c.buttons; --i) script += ClickItem(i, 80 + 20 * (3 - i));
-        script += "at 150 move 300 130\nat 152 down right\nat 154 up right\n";
-        for (int i = c.buttons - 1; i >= 0; --i) script += ClickItem(i, 200 + 180 * (c.buttons - 1 - i));
-        script += "at 600 key 1\n";
+        std::string script = kAtTheTitle + After(19, "move 300 60") + After(24, "png title");
+        for (int i = 3; i >= c.buttons; --i) script += ClickItem(i, 29 + 20 * (3 - i));
+        script += After(99, "move 300 130") + After(101, "down right") + After(103, "up right");
+        for (int i = c.buttons - 1; i >= 0; --i)
+            script += i == c.buttons - 1 ? ClickItem(i, 149) : kAtTheTitle + ClickItem(i, 55);
+        script += kAtTheTitle + After(c.escAfter, "key 1");
         auto run = RunTitle(script, c.unlock);
         const TitleRun& r = *run;
         ASSERT_EQ(r.exitCode, 0) << r.log;

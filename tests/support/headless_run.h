@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "platform/mfc/afxwin.h"
+#include "scenes/scenes.h"
 #include "shell/app.h"
 #include "shell/shell_calls.h"
 #include "support/process.h"
@@ -28,6 +30,34 @@ struct Run {
     std::vector<std::string> frames;
     int timeoutSeconds = 120;  // a child that takes longer is stopped and counts as failed
 };
+
+// Input-script steps that wait for what the run shows rather than count frames from its start: a wait
+// for a log line, then events a number of frames after the frame it was written in.
+inline std::string When(const std::string& logText) {
+    return "when log \"" + logText + "\"\n";
+}
+inline std::string After(int frames, const std::string& event) {
+    return "after " + std::to_string(frames) + " " + event + "\n";
+}
+// A click `f` frames after the last wait: the pointer there two frames before, the button held two.
+inline std::string ClickAfter(int f, int x, int y, const char* button = "left") {
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y);
+    return After(f - 2, "move" + at) + After(f, std::string("down ") + button) +
+           After(f + 2, std::string("up ") + button);
+}
+
+// The log line a change of the scene mode writes when NoteSceneMode runs after each scene step:
+// a wait on it is a wait for the named state. Written by the test's child only, never by the game.
+inline std::string SceneReached(int mode) {
+    return std::string("state: scene ") + SceneModeNames[mode] + ".";
+}
+inline void NoteSceneMode() {
+    static int32_t last = -1;
+    if (g_SceneMode != last && g_SceneMode >= 0 && g_SceneMode < kSceneModeCount) {
+        last = g_SceneMode;
+        host::Current().Log(SceneReached(last));
+    }
+}
 
 // maxFrames 0 leaves the host's own frame limit.
 inline void RunInto(Run& r, const std::string& gameDir, const std::string& input, int maxFrames,

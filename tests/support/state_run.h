@@ -39,9 +39,12 @@ inline Child& C() {
     return c;
 }
 
+// Each change of the state line is also a log line ("state: " and the line, then "."), for the
+// input script's waits.
 inline void Record() {
     std::string line = C().state();
     if (C().lines.empty() || C().lines.back() != line) {
+        host::Current().Log("state: " + line + ".");
         C().lines.push_back(line);
         C().frames.push_back(C().presented);
     }
@@ -75,6 +78,7 @@ inline void RunInto(Run& r, const std::string& gameDir, const std::string& input
             }
             g_ShellCalls.SceneModeTick = [] {
                 SceneModeTick();
+                headless::NoteSceneMode();
                 Record();
             };
             g_ShellCalls.SaveLoadMenuTick = [] {
@@ -93,6 +97,11 @@ inline void RunInto(Run& r, const std::string& gameDir, const std::string& input
         });
     r.states = proc::Lines(proc::ReadFile(r.dir + "/states.txt"));
 }
+
+using headless::After;
+using headless::ClickAfter;
+using headless::SceneReached;
+using headless::When;
 
 // A click: the pointer goes there two frames before, the button is held two frames.
 inline std::string Click(int f, int x, int y, const char* button = "left") {

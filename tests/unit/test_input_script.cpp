@@ -10,7 +10,8 @@
 using host::InputEvent;
 
 TEST(InputScript, ReadsEveryEventKindInFileOrder) {
-    std::multimap<uint64_t, InputEvent> events;
+    host::InputScript script;
+    auto& events = script.at;
     std::vector<std::string> errors;
     ASSERT_TRUE(
         host::ParseInputScript("# a comment\n"
@@ -26,7 +27,7 @@ TEST(InputScript, ReadsEveryEventKindInFileOrder) {
                                "at 90 close\n"
                                "at 90 move -4 700\n"
                                "\n",
-                               &events, &errors));
+                               &script, &errors));
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(events.size(), 11u);
     auto it = events.begin();
@@ -59,6 +60,78 @@ TEST(InputScript, ReadsEveryEventKindInFileOrder) {
     ++it;
     EXPECT_EQ(it->first, 90u);
     EXPECT_EQ(it->second.kind, InputEvent::Move) << "same frame keeps file order";
+    EXPECT_TRUE(script.waits.empty());
+}
+
+// Waits and the events timed from them: `after` before the first wait is `at`, and every `after`
+// belongs to the wait above it; `at` lines keep their frames wherever they stand.
+TEST(InputScript, WaitsHoldTheEventsBelowThem) {
+    host::InputScript script;
+    std::vector<std::string> errors;
+    host::ParseInputScript(
+        "after 5 move 1 2\n"
+        "when log \"title menu\"   # the menu is up\n"
+        "after 3 down left\n"
+        "at 7 key 1\n"
+        "after 5 up left\n"
+        "  when   log \"a # is text, \"here\"\" \n"
+        "when log \"x\"\n"
+        "after 1 png shot\n",
+        &script, &errors);
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    ASSERT_EQ(script.at.size(), 2u);
+    EXPECT_EQ(script.at.begin()->first, 5u);
+    EXPECT_EQ(script.at.begin()->second.kind, InputEvent::Move);
+    EXPECT_EQ(std::next(script.at.begin())->first, 7u);
+    struct Want {
+        int line;
+        const char* text;
+        std::vector<std::pair<uint64_t, InputEvent::Kind>> events;
+    } const want[] = {
+        {2, "title menu", {{3, InputEvent::Down}, {5, InputEvent::Up}}},
+        {6, "a # is text, \"here\"", {}},
+        {7, "x", {{1, InputEvent::Png}}},
+    };
+    ASSERT_EQ(script.waits.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const host::InputWait& w = script.waits[i];
+        EXPECT_EQ(w.line, want[i].line);
+        EXPECT_EQ(w.text, want[i].text);
+        ASSERT_EQ(w.events.size(), want[i].events.size()) << w.text;
+        for (size_t k = 0; k < w.events.size(); ++k) {
+            EXPECT_EQ(w.events[k].first, want[i].events[k].first) << w.text;
+            EXPECT_EQ(w.events[k].second.kind, want[i].events[k].second) << w.text;
+        }
+    }
+}
+
+TEST(InputScript, UnreadableWaitsAreSkippedAndNamed) {
+    // Each follows a good wait, so `after 0` is refused for the frame that has begun.
+    const char* bad[] = {"when",
+                         "when log",
+                         "when log title",
+                         "when log \"\"",
+                         "when log \"open",
+                         "when frame \"12\"",
+                         "when log \"a\" more",
+                         "when log extra \"a\"",
+                         "whenlog \"a\"",
+                         "after 0 key 1",
+                         "after -1 key 1",
+                         "after 2",
+                         "after 2 key 1 2"};
+    for (const char* line : bad) {
+        host::InputScript script;
+        std::vector<std::string> errors;
+        host::ParseInputScript(std::string("when log \"up\"\n") + line + "\nafter 9 close\n", &script,
+                               &errors);
+        ASSERT_EQ(errors.size(), 1u) << line;
+        EXPECT_EQ(errors[0], std::string("input: line 2: cannot read \"") + line + "\"");
+        ASSERT_EQ(script.waits.size(), 1u) << line;
+        ASSERT_EQ(script.waits[0].events.size(), 1u) << line;
+        EXPECT_EQ(script.waits[0].events[0].first, 9u) << line;
+        EXPECT_TRUE(script.at.empty()) << line;
+    }
 }
 
 TEST(InputScript, UnreadableLinesAreSkippedAndNamed) {
@@ -67,9 +140,10 @@ TEST(InputScript, UnreadableLinesAreSkippedAndNamed) {
                          "at 3 key 256", "at 3 focus sideways", "at 3 png ../x",
                          "at 3 png a/b", "at 3 close now",      "at 3 teleport"};
     for (const char* line : bad) {
-        std::multimap<uint64_t, InputEvent> events;
+        host::InputScript script;
+        auto& events = script.at;
         std::vector<std::string> errors;
-        host::ParseInputScript(std::string(line) + "\nat 9 close\n", &events, &errors);
+        host::ParseInputScript(std::string(line) + "\nat 9 close\n", &script, &errors);
         EXPECT_EQ(errors.size(), 1u) << line;
         ASSERT_EQ(events.size(), 1u) << line;
         EXPECT_EQ(events.begin()->first, 9u);
@@ -116,9 +190,10 @@ TEST(InputScript, OnlyRegularFilesOfSaneSizeAreRead) {
          "input: cannot open the input script (VELUNOR_INPUT); running without it"},
     };
     for (const Case& c : cases) {
-        std::multimap<uint64_t, InputEvent> events;
+        host::InputScript script;
+        auto& events = script.at;
         std::vector<std::string> errors;
-        EXPECT_EQ(host::LoadInputScript(c.path, &events, &errors), c.read) << c.path;
+        EXPECT_EQ(host::LoadInputScript(c.path, &script, &errors), c.read) << c.path;
         if (c.read) {
             ASSERT_EQ(events.size(), 1u) << c.path;
             EXPECT_EQ(events.begin()->first, 3u);

@@ -1,5 +1,7 @@
-// The headless host: a virtual clock, input from a script keyed by frame, a frame record with hashes,
-// and one log. The same data and script give the same frames and log on every run.
+// The headless host: a virtual clock, input from a script keyed by frame or by log lines, a frame
+// record with hashes, and one log. The same data and script give the same frames and log on every run.
+#include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +58,10 @@ class HeadlessHost final : public Host {
         std::string input = Env("VELUNOR_INPUT");
         if (!input.empty()) {
             std::vector<std::string> errors;
-            LoadInputScript(input, &script_, &errors);
+            InputScript loaded;
+            LoadInputScript(input, &loaded, &errors);
+            script_ = std::move(loaded.at);
+            waits_ = std::move(loaded.waits);
             for (const std::string& e : errors) Log(e);
         }
         for (const std::string& e : startErrors_) Log(e);
@@ -65,6 +70,10 @@ class HeadlessHost final : public Host {
         for (const auto& [at, e] : script_)
             if (e.kind == InputEvent::Png)
                 keepFrames_ = true;
+        for (const InputWait& w : waits_)
+            for (const auto& [after, e] : w.events)
+                if (e.kind == InputEvent::Png)
+                    keepFrames_ = true;
     }
 
     ~HeadlessHost() override {
@@ -91,7 +100,14 @@ class HeadlessHost final : public Host {
         if (maxFrames_ && index >= maxFrames_ && !maxReached_) {
             maxReached_ = true;
             Log("headless: frame limit reached, closing the window");
+            NotePendingWait();
             PostMessage(win32::MainWindow(), WM_CLOSE, 0, 0);
+        }
+        {
+            // Events of waits met since the last frame began; none is older than this frame.
+            std::lock_guard<std::mutex> lock(waitLock_);
+            for (const auto& [at, e] : metEvents_) script_.emplace(std::max(at, index), e);
+            metEvents_.clear();
         }
         auto range = script_.equal_range(index);
         std::vector<InputEvent> due;
@@ -133,8 +149,8 @@ class HeadlessHost final : public Host {
         }
         sched::NoteVirtualProgress();
         if (frames_) {
-            std::fprintf(frames_, "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frameIndex_, sched::NowMicros(),
-                         hash);
+            std::fprintf(frames_, "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frameIndex_.load(),
+                         sched::NowMicros(), hash);
             std::fflush(frames_);
         }
         ++frameIndex_;
@@ -150,13 +166,22 @@ class HeadlessHost final : public Host {
         return IDOK;
     }
 
-    void Log(std::string_view line) override { log_.Write(line); }
-    void Debug(std::string_view line) override { log_.WriteDebug(line); }
+    void Log(std::string_view line) override {
+        log_.Write(line);
+        Watch(line);
+    }
+    void Debug(std::string_view line) override {
+        log_.WriteDebug(line);
+        Watch(line);
+    }
 
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
         Log("window: created \"" + std::string(title) + "\" " + std::to_string(w) + "x" + std::to_string(h));
     }
-    void MainWindowDestroyed() override { Log("window: destroyed"); }
+    void MainWindowDestroyed() override {
+        Log("window: destroyed");
+        NotePendingWait();
+    }
     void SetSystemCursorVisible(bool visible) override {
         Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
     }
@@ -179,6 +204,29 @@ class HeadlessHost final : public Host {
         keptWidth_ = f.width;
         keptHeight_ = f.height;
         hashKnown_ = false;
+    }
+
+    // The script's next wait, met by a log line holding its text: its events are due from the frame
+    // the line was written in. The notes go to the log directly, so a wait never meets on them.
+    void Watch(std::string_view line) {
+        std::lock_guard<std::mutex> lock(waitLock_);
+        if (nextWait_ >= waits_.size() || line.find(waits_[nextWait_].text) == std::string_view::npos)
+            return;
+        const uint64_t frame = frameIndex_.load();
+        const InputWait& w = waits_[nextWait_++];
+        for (const auto& [after, e] : w.events) metEvents_.emplace_back(frame + after, e);
+        log_.Write("input: line " + std::to_string(w.line) + ": wait met at frame " + std::to_string(frame));
+    }
+
+    // Once, when the run ends with a wait not met: which one held the rest of the script back.
+    void NotePendingWait() {
+        std::lock_guard<std::mutex> lock(waitLock_);
+        if (nextWait_ >= waits_.size() || pendingNoted_)
+            return;
+        pendingNoted_ = true;
+        const InputWait& w = waits_[nextWait_];
+        log_.Write("input: line " + std::to_string(w.line) +
+                   ": the run ended waiting for a log line with \"" + w.text + "\"");
     }
 
     void CopyFrame(const FrameData& f) {
@@ -266,7 +314,12 @@ class HeadlessHost final : public Host {
     bool maxReached_ = false;
     std::multimap<uint64_t, InputEvent> script_;
     std::map<uint64_t, std::string> pngAt_;
-    uint64_t frameIndex_ = 0;
+    std::atomic<uint64_t> frameIndex_{0};
+    std::mutex waitLock_;
+    std::vector<InputWait> waits_;
+    size_t nextWait_ = 0;
+    std::vector<std::pair<uint64_t, InputEvent>> metEvents_;
+    bool pendingNoted_ = false;
     std::mutex frameLock_;
     bool presentedThisFrame_ = false;
     bool keepFrames_ = false;

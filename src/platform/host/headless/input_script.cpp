@@ -78,33 +78,54 @@ bool ParseEvent(std::istringstream& in, InputEvent* e) {
 
 }  // namespace
 
-bool ParseInputScript(const std::string& text, std::multimap<uint64_t, InputEvent>* out,
-                      std::vector<std::string>* errors) {
+bool ParseInputScript(const std::string& text, InputScript* out, std::vector<std::string>* errors) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        std::string body = line.substr(0, line.find('#'));
+        // '#' starts a comment unless it is inside a wait's quotes.
+        size_t cut = 0;
+        for (bool quoted = false; cut < line.size() && (quoted || line[cut] != '#'); ++cut)
+            quoted ^= line[cut] == '"';
+        std::string body = line.substr(0, cut);
         std::istringstream in(body);
-        std::string at;
-        if (!(in >> at))
+        std::string verb;
+        if (!(in >> verb))
             continue;  // blank or comment
-        long long frame = -1;
-        InputEvent e{InputEvent::Close, 0, 0, {}};
+        bool ok = false;
         std::string rest;
-        bool ok = at == "at" && (in >> frame) && frame >= 0 && ParseEvent(in, &e) && !(in >> rest);
-        if (!ok) {
-            errors->push_back("input: line " + std::to_string(number) + ": cannot read \"" + line + "\"");
-            continue;
+        if (verb == "at" || verb == "after") {
+            long long frame = -1;
+            InputEvent e{InputEvent::Close, 0, 0, {}};
+            // After a wait, the events come from the next frame on: the wait's own frame has begun.
+            const long long least = verb == "after" && !out->waits.empty() ? 1 : 0;
+            ok = (in >> frame) && frame >= least && ParseEvent(in, &e) && !(in >> rest);
+            if (ok && verb == "after" && !out->waits.empty())
+                out->waits.back().events.emplace_back(static_cast<uint64_t>(frame), e);
+            else if (ok)
+                out->at.emplace(static_cast<uint64_t>(frame), e);
+        } else if (verb == "when") {
+            std::string what;
+            const size_t open = body.find('"'), close = body.rfind('"');
+            ok = (in >> what) && what == "log" && open != std::string::npos && close > open + 1 &&
+                 body.find_first_not_of(" \t\r", close + 1) == std::string::npos;
+            if (ok) {
+                // Nothing but blanks between the verb and the quote.
+                std::istringstream head(body.substr(0, open));
+                std::string w1, w2, extra;
+                ok = (head >> w1 >> w2) && !(head >> extra);
+            }
+            if (ok)
+                out->waits.push_back({number, body.substr(open + 1, close - open - 1), {}});
         }
-        out->emplace(static_cast<uint64_t>(frame), e);
+        if (!ok)
+            errors->push_back("input: line " + std::to_string(number) + ": cannot read \"" + line + "\"");
     }
     return true;
 }
 
-bool LoadInputScript(const std::string& path, std::multimap<uint64_t, InputEvent>* out,
-                     std::vector<std::string>* errors) {
+bool LoadInputScript(const std::string& path, InputScript* out, std::vector<std::string>* errors) {
     // Without O_NONBLOCK a FIFO would hold the start until someone writes to it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
