@@ -54,6 +54,7 @@ int StartGameThread(HWND mainWnd) {
     g_MouseX = 0;
     g_MouseY = 0;
     for (auto& key : g_KeyTable) key = 0;
+    for (auto& key : g_KeyLatches) key.Reset();
     ShowCursor(FALSE);
     return 1;
 }
@@ -149,6 +150,7 @@ void WaitTicks() {
 
 void PresentFrame() {
     HostFrameBegin();
+    PollInput();
     int x, y;
     ReadPointerPos(&x, &y);
     g_ShellCalls.PresentShownPage();
@@ -160,6 +162,30 @@ void PresentFrame() {
 
 void RunMessageTick() {
     g_ShellCalls.MessageTick();
+}
+
+namespace {
+
+// What the last poll showed of each, so that only a change the view saw is written: a value stored
+// into the state by other means (a test's fixture) stands until input changes it.
+int32_t g_ShownLeft = 0;
+int32_t g_ShownRight = 0;
+int32_t g_ShownKeys[256] = {};
+
+void Show(PressLatch& latch, std::atomic<int32_t>& target, int32_t& shown) {
+    int32_t v = latch.Poll();
+    if (v != shown) {
+        target = v;
+        shown = v;
+    }
+}
+
+}  // namespace
+
+void PollInput() {
+    Show(g_LeftLatch, g_LeftButton, g_ShownLeft);
+    Show(g_RightLatch, g_RightButton, g_ShownRight);
+    for (int i = 0; i < 256; ++i) Show(g_KeyLatches[i], g_KeyTable[i], g_ShownKeys[i]);
 }
 
 void ReadPointerPos(int* outX, int* outY) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/win32/win32.h"
+#include "shell/input_latch.h"
 
 // ---- shared state -----------------------------------------------------------------------------------
 // Each is a 32-bit value stored and loaded whole: the UI thread writes input, the game thread reads it.
@@ -25,6 +26,11 @@ extern std::atomic<int32_t> g_IconPointerY;
 extern std::atomic<int32_t> g_PrevPointerX;
 extern std::atomic<int32_t> g_PrevPointerY;
 extern std::atomic<int32_t> g_CursorVisible;
+// The view's buttons and keys as it saw them, until the game thread's next poll (PollInput) shows them
+// in g_LeftButton, g_RightButton and g_KeyTable.
+extern PressLatch g_LeftLatch;
+extern PressLatch g_RightLatch;
+extern PressLatch g_KeyLatches[256];
 extern HWND g_MainWnd;
 // The data archive's record as start-up receives it (nothing reads it afterwards: it is closed by name).
 struct Archive;
@@ -49,6 +55,8 @@ void WaitTicks();
 void PresentFrame();
 // One step of the message typewriter, for the waits that keep it running while they present frames.
 void RunMessageTick();
+// Once a frame, before the pointer is read: the latched buttons and keys become what the game reads.
+void PollInput();
 void ReadPointerPos(int* x, int* y);
 void SetPointerPos(int x, int y);
 int IsKeyDown(int scan);
