@@ -143,6 +143,15 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
     return -1;
 }
 
+// Ends the game should an assertion return early; a test that has seen it end clears `pid`.
+struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+        if (pid > 0)
+            proc::WaitFor(pid, 0);
+    }
+};
+
 // Holds Esc for a while, again and again until the game has ended (a slow start may miss the first
 // press: the game polls the key once a frame, and only once its thread runs). Returns the exit code.
 int PressEscUntilExit(const XServer& x, pid_t pid) {
@@ -229,14 +238,7 @@ TEST(SdlWindow, StopSignalEndsTheGameWhileTheDiscErrorBoxIsUp) {
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir, kBin + "/demo", true, "none-velunor");
     ASSERT_GT(pid, 0) << "no window appeared";
-    // Ends the game should an assertion below return early.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0)
-                proc::WaitFor(pid, 0);
-        }
-    } reaper{pid};
+    Reaper reaper{pid};
     // SDL shows the box from a child process of the game.
     bool boxUp = false;
     for (int i = 0; i < 200 && !boxUp; ++i) {
@@ -339,13 +341,7 @@ TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheG
               0);
     pid_t pid = StartGame(x, dir, folder, true);
     ASSERT_GT(pid, 0) << "no window appeared";
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0)
-                proc::WaitFor(pid, 0);
-        }
-    } reaper{pid};
+    Reaper reaper{pid};
     // The disc has read its tracks once the display is set up.
     for (int i = 0; i < 100 && proc::ReadFile(dir + "/log.txt").find("SetDisplayMode") == std::string::npos;
          ++i)
@@ -532,13 +528,7 @@ void FullScreenFollowsTheWindow(bool windowManager) {
     }
     pid_t pid = StartGame(x, dir, folder, false, "dummy", false, false);
     ASSERT_GT(pid, 0) << "no window appeared";
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0)
-                proc::WaitFor(pid, 0);
-        }
-    } reaper{pid};
+    Reaper reaper{pid};
     struct Step {
         const char* name;
         bool toggle;
@@ -610,13 +600,7 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
     ASSERT_NE(Differences(room2, room1, Rect{0, 0, 640, 480}, Rect{0, 0, 640, 480}), 0) << "the number shows";
     pid_t pid = StartGame(x, dir, folder);
     ASSERT_GT(pid, 0) << "no window appeared";
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0)
-                proc::WaitFor(pid, 0);
-        }
-    } reaper{pid};
+    Reaper reaper{pid};
     auto window = [&] { return WindowRect(x, dir); };
     ASSERT_EQ(AwaitPicture(x, dir, 800, 600, title, window, false, 300, 60), 0);
     const Rect r = window();

@@ -24,8 +24,9 @@ bool AskWindowManagerForFullScreen(SDL_Window* window, bool fullScreen) {
     auto rootWindow = reinterpret_cast<Window (*)(Display*)>(load("XDefaultRootWindow"));
     auto sendEvent = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(load("XSendEvent"));
     auto flush = reinterpret_cast<int (*)(Display*)>(load("XFlush"));
-    auto changeProperty = reinterpret_cast<int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
-        load("XChangeProperty"));
+    auto changeProperty =
+        reinterpret_cast<int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+            load("XChangeProperty"));
     auto deleteProperty = reinterpret_cast<int (*)(Display*, Window, Atom)>(load("XDeleteProperty"));
     bool asked = false;
     Display* display = info.info.x11.display;

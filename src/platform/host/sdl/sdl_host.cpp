@@ -501,7 +501,7 @@ class SdlHost final : public Host {
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (fullScreenOnShow_) {
                             fullScreenOnShow_ = false;
-                            SetFullScreen(true);
+                            SetFullScreen(fullscreen_);
                         }
                         SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
                         ShowNewestFrame(true);
@@ -545,6 +545,7 @@ class SdlHost final : public Host {
         if (down && alt &&
             (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!k.repeat) {
+                fullScreenOnShow_ = false;
                 fullscreen_ = !fullscreen_;
                 SetFullScreen(fullscreen_);
             }
