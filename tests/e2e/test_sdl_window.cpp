@@ -627,3 +627,72 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
                                          << proc::ReadFile(dir + "/log.txt");
     reaper.pid = -1;
 }
+
+// Taps further into a game, down and up sent together: the title's load screen, cancelled by a right
+// tap, starts a new game; a tap turns each page of its waiting text and one takes the choice that
+// follows, into the field, where a button held for seconds drags the walker along to the pointer.
+// Each step is checked against the same steps on the headless host; a tap not seen would leave the
+// picture where it was.
+TEST(SdlWindow, TapsTurnATextAndTakeAChoiceAndAHeldButtonDragsTheWalker) {
+    XServer x;
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    std::string folder = GameFolder(dir, false);
+    proc::WriteFile(folder + "/FLAG0", std::string(1, '\0'));  // offers the load item
+    struct Step {
+        const char* name;
+        int gx, gy;          // where the pointer is while the step's picture is awaited
+        const char* button;  // what is then done there: a tap of a button, or a held left button
+    };
+    const Step steps[] = {{"title", 430, 178, "1"},      {"loadscreen", 300, 200, "3"},
+                          {"page1", 300, 345, "1"},      {"page2", 300, 345, "1"},
+                          {"choice", 80, 362, "1"},      {"field", 470, 168, "held"},
+                          {"dragged", 470, 168, nullptr}};
+    // The headless run: each picture a while after the step before it, its pointer in place, then the
+    // step's own input; the hold lasts long enough for the walker to arrive.
+    std::string script;
+    int f = 70;
+    for (const Step& s : steps) {
+        script += "at " + std::to_string(f) + " move " + std::to_string(s.gx) + " " + std::to_string(s.gy) +
+                  "\nat " + std::to_string(f + 5) + " png " + s.name + "\n";
+        if (s.button == nullptr)
+            break;
+        const std::string button = std::string(s.button) == "3" ? "right" : "left";
+        const int hold = std::string(s.button) == "held" ? 200 : 2;
+        script += "at " + std::to_string(f + 10) + " down " + button + "\nat " +
+                  std::to_string(f + 10 + hold) + " up " + button + "\n";
+        f += std::string(s.name) == "title" ? 630 : 200 + hold;
+    }
+    script += "at " + std::to_string(f + 20) + " close\n";
+    HeadlessPictures(folder, dir, script);
+    std::map<std::string, Rgb> want;
+    for (const Step& s : steps) {
+        want[s.name] = ReadPng(dir + "/ref/" + s.name + ".png");
+        ASSERT_TRUE(want[s.name].Ok()) << s.name << "\n" << proc::ReadFile(dir + "/ref-log.txt");
+    }
+    const Rect whole{0, 0, 640, 480};
+    ASSERT_NE(Differences(want["page1"], want["page2"], whole, whole), 0) << "the pages differ";
+    ASSERT_NE(Differences(want["field"], want["dragged"], whole, whole), 0) << "the walker moved";
+    pid_t pid = StartGame(x, dir, folder);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    Reaper reaper{pid};
+    auto window = [&] { return WindowRect(x, dir); };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(AwaitPicture(x, dir, 800, 600, want[s.name], window, false, s.gx, s.gy), 0)
+            << proc::ReadFile(dir + "/log.txt");
+        if (s.button == nullptr)
+            break;
+        // A screen just drawn may not read the pointer yet (the headless run's did for a while first).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string at = "xdotool mousemove " + ScreenPoint(window(), s.gx, s.gy);
+        if (std::string(s.button) == "held")
+            x.Sh(at + " mousedown 1 sleep 4 mouseup 1 >/dev/null 2>&1");
+        else
+            x.Sh(at + " mousedown " + s.button + " mouseup " + s.button + " >/dev/null 2>&1");
+    }
+    ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0) << proc::ReadFile(dir + "/log.txt");
+    reaper.pid = -1;
+}
