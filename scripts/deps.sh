@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libfmt-dev zlib1g-dev libxxhash-dev
   fonts-arphic-uming
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils libx11-dev imagemagick python3 python3-pil
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick python3 python3-pil evilwm
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,9 @@ std::atomic<int32_t> g_IconPointerY{0};
 std::atomic<int32_t> g_PrevPointerX{0};
 std::atomic<int32_t> g_PrevPointerY{0};
 std::atomic<int32_t> g_CursorVisible{1};
+PressLatch g_LeftLatch;
+PressLatch g_RightLatch;
+PressLatch g_KeyLatches[256];
 unsigned g_TimerId = 0;
 
 FrameHooks g_FrameHooks = {};
@@ -93,6 +96,7 @@ void WaitTicksTyping() {
 
 void PresentFrame() {
     HostFrameBegin();
+    PollInput();
     int x, y;
     ReadPointerPos(&x, &y);
     g_FrameHooks.PresentShownPage();
@@ -100,6 +104,30 @@ void PresentFrame() {
         g_FrameHooks.DrawCursorSprite(x, y);
     FlipIfActive();
     HostFrameEnd();
+}
+
+namespace {
+
+// What the last poll showed of each, so that only a change the view saw is written: a value stored
+// into the state by other means (a test's fixture) stands until input changes it.
+int32_t g_ShownLeft = 0;
+int32_t g_ShownRight = 0;
+int32_t g_ShownKeys[256] = {};
+
+void Show(PressLatch& latch, std::atomic<int32_t>& target, int32_t& shown) {
+    int32_t v = latch.Poll();
+    if (v != shown) {
+        target = v;
+        shown = v;
+    }
+}
+
+}  // namespace
+
+void PollInput() {
+    Show(g_LeftLatch, g_LeftButton, g_ShownLeft);
+    Show(g_RightLatch, g_RightButton, g_ShownRight);
+    for (int i = 0; i < 256; ++i) Show(g_KeyLatches[i], g_KeyTable[i], g_ShownKeys[i]);
 }
 
 void RunMessageTick() {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "frame/input_latch.h"
 #include "platform/win32/win32.h"
 
 // ---- shared state -----------------------------------------------------------------------------------
@@ -40,6 +41,11 @@ extern std::atomic<int32_t> g_IconPointerY;
 extern std::atomic<int32_t> g_PrevPointerX;
 extern std::atomic<int32_t> g_PrevPointerY;
 extern std::atomic<int32_t> g_CursorVisible;
+// The view's buttons and keys as it saw them, until the game thread's next poll (PollInput) shows them
+// in g_LeftButton, g_RightButton and g_KeyTable.
+extern PressLatch g_LeftLatch;
+extern PressLatch g_RightLatch;
+extern PressLatch g_KeyLatches[256];
 extern unsigned g_TimerId;
 
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.
@@ -68,6 +74,8 @@ void WaitTicks();
 // Frames back to back, the typewriter stepping before each, until countdown 2 runs out; a stopped
 // game or tick ends it too, since then the counter would never run out.
 void WaitTicksTyping();
+// Once a frame, before the pointer is read: the latched buttons and keys become what the game reads.
+void PollInput();
 void PresentFrame();
 void RunMessageTick();
 void ReadPointerPos(int* x, int* y);

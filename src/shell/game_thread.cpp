@@ -47,6 +47,7 @@ int StartGameThread(HWND mainWnd) {
     g_MouseX = 0;
     g_MouseY = 0;
     for (auto& key : g_KeyTable) key = 0;
+    for (auto& key : g_KeyLatches) key.Reset();
     ShowCursor(FALSE);
     return 1;
 }

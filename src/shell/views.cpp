@@ -70,13 +70,13 @@ CTesvaneDoc* CTesvaneView::GetDocument() const {
 void CTesvaneView::OnLButtonDown(UINT, CPoint point) {
     g_MouseX = point.x;
     g_MouseY = point.y;
-    g_LeftButton = 1;
+    g_LeftLatch.Down(1);
 }
 
 void CTesvaneView::OnLButtonUp(UINT, CPoint point) {
     g_MouseX = point.x;
     g_MouseY = point.y;
-    g_LeftButton = 0;
+    g_LeftLatch.Up();
 }
 
 void CTesvaneView::OnMouseMove(UINT, CPoint point) {
@@ -93,21 +93,21 @@ void CTesvaneView::OnNcMouseMove(UINT, CPoint point) {
 void CTesvaneView::OnRButtonDown(UINT, CPoint point) {
     g_MouseX = point.x;
     g_MouseY = point.y;
-    g_RightButton = 1;
+    g_RightLatch.Down(1);
 }
 
 void CTesvaneView::OnRButtonUp(UINT, CPoint point) {
     g_MouseX = point.x;
     g_MouseY = point.y;
-    g_RightButton = 0;
+    g_RightLatch.Up();
 }
 
 void CTesvaneView::OnKeyDown(UINT, UINT nRepCnt, UINT nFlags) {
-    g_KeyTable[nFlags & 0xFF] = static_cast<int32_t>(nRepCnt);
+    g_KeyLatches[nFlags & 0xFF].Down(static_cast<int32_t>(nRepCnt));
 }
 
 void CTesvaneView::OnKeyUp(UINT, UINT, UINT nFlags) {
-    g_KeyTable[nFlags & 0xFF] = 0;
+    g_KeyLatches[nFlags & 0xFF].Up();
 }
 
 BOOL CTesvaneView::OnEraseBkgnd(CDC* pDC) {

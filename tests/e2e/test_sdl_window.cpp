@@ -25,7 +25,8 @@ const std::string kBin = VELUNOR_BIN_DIR;
 
 class XServer {
   public:
-    XServer() {
+    // `screen`: the screen's size and depth, as Xvfb takes it.
+    explicit XServer(std::string screen = "800x600x24") : screen_(std::move(screen)) {
         // A server that gives no display, or whose display does not answer, is started afresh.
         for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
             Start();
@@ -67,7 +68,7 @@ class XServer {
             std::string fd = std::to_string(fds[1]);
             // -noreset: else the server resets whenever its last client leaves (every xdotool poll
             // does), and under load the game's connection can land in a reset and be turned away.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "800x600x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen_.c_str(),
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -112,6 +113,7 @@ class XServer {
         pid_ = -1;
     }
 
+    std::string screen_;
     proc::TempFolder tmp_;
     std::string errPath_ = tmp_.path() + "/xvfb.txt";
     pid_t pid_ = -1;
@@ -124,14 +126,18 @@ class XServer {
 // `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
 pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gameFolder = kBin + "/demo",
                 bool realBoxes = false, const std::string& audioDriver = "dummy", bool ownRenderer = false,
-                const std::map<std::string, std::string>& extraEnv = {}) {
+                bool inWindow = true, const std::map<std::string, std::string>& extraEnv = {}) {
     if (x.Display().empty()) {
         ADD_FAILURE() << "no X server display: " << x.Failure();
         return -1;
     }
-    std::map<std::string, std::string> env = {
-        {"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
-        {"VELUNOR_WINDOW", "1"},  {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", audioDriver}};
+    std::map<std::string, std::string> env = {{"DISPLAY", x.Display()},
+                                              {"SDL_VIDEODRIVER", "x11"},
+                                              {"VELUNOR_HOST", "sdl"},
+                                              {"VELUNOR_LOG", dir + "/log.txt"},
+                                              {"SDL_AUDIODRIVER", audioDriver}};
+    if (inWindow)
+        env["VELUNOR_WINDOW"] = "1";
     if (!realBoxes)
         env["VELUNOR_BOXES"] = "log";
     if (!ownRenderer) {
@@ -150,6 +156,15 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
     proc::WaitFor(pid, 0);
     return -1;
 }
+
+// Ends the game should an assertion return early; a test that has seen it end clears `pid`.
+struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+        if (pid > 0)
+            proc::WaitFor(pid, 0);
+    }
+};
 
 // Holds Esc for a while, again and again until the game has ended (a slow start may miss the first
 // press: the game polls the key once a frame, and only once its thread runs). Returns the exit code.
@@ -237,14 +252,7 @@ TEST(SdlWindow, StopSignalEndsTheGameWhileTheDiscErrorBoxIsUp) {
     const std::string& dir = tmp.path();
     pid_t pid = StartGame(x, dir, kBin + "/demo", true, "none-velunor");
     ASSERT_GT(pid, 0) << "no window appeared";
-    // Ends the game should an assertion below return early.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0)
-                proc::WaitFor(pid, 0);
-        }
-    } reaper{pid};
+    Reaper reaper{pid};
     // SDL shows the box from a child process of the game.
     bool boxUp = false;
     for (int i = 0; i < 200 && !boxUp; ++i) {
@@ -347,13 +355,7 @@ TEST(SdlWindow, TheGameThreadsDiscErrorBoxIsShownByTheUiThreadWithoutHoldingTheG
               0);
     pid_t pid = StartGame(x, dir, folder, true);
     ASSERT_GT(pid, 0) << "no window appeared";
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0)
-                proc::WaitFor(pid, 0);
-        }
-    } reaper{pid};
+    Reaper reaper{pid};
     // The disc has read its tracks once the display is set up.
     for (int i = 0; i < 100 && proc::ReadFile(dir + "/log.txt").find("SetDisplayMode") == std::string::npos;
          ++i)
@@ -427,7 +429,7 @@ bool WaitForTheIdleTitle(const XServer& x, const std::string& dir) {
 // The game started and settled at its idle title, or -1 (a failure said) when it never got there.
 pid_t StartAtTheIdleTitle(const XServer& x, const std::string& dir,
                           const std::map<std::string, std::string>& extraEnv = {}) {
-    pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", false, extraEnv);
+    pid_t pid = StartGame(x, dir, kBin + "/demo", false, "dummy", false, true, extraEnv);
     if (pid <= 0) {
         ADD_FAILURE() << "no window appeared";
         return -1;
@@ -569,4 +571,322 @@ TEST(SdlWindow, AHeldUpCloseEndsAfterAFewSecondsOrAtOnceOnASecondSignal) {
         EXPECT_LT(took, c.atMost);
         EXPECT_NE(err.find(std::string("velunor: ") + c.why), std::string::npos) << err;
     }
+}
+
+namespace {
+
+// A picture as RGB bytes, row by row.
+struct Rgb {
+    int width = 0, height = 0;
+    std::string bytes;
+    bool Ok() const { return width > 0 && bytes.size() == static_cast<size_t>(width) * height * 3; }
+    uint32_t At(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
+               static_cast<uint8_t>(bytes[i + 2]);
+    }
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The whole screen as it shows now.
+Rgb Screenshot(const XServer& x, const std::string& dir, int width, int height) {
+    std::string path = dir + "/screen.rgb";
+    std::remove(path.c_str());
+    x.Sh("import -window root -depth 8 rgb:" + path + " >/dev/null 2>&1");
+    return Rgb{width, height, proc::ReadFile(path)};
+}
+
+// A 640 x 480 picture the headless host wrote.
+Rgb ReadPng(const std::string& png) {
+    std::string path = png + ".rgb";
+    std::system(("convert " + png + " -depth 8 rgb:" + path + " >/dev/null 2>&1").c_str());
+    return Rgb{640, 480, proc::ReadFile(path)};
+}
+
+// Where the game's window lies on the screen (its own area, without a window manager's frame).
+Rect WindowRect(const XServer& x, const std::string& dir) {
+    std::string path = dir + "/window.txt";
+    std::remove(path.c_str());
+    x.Sh("xwininfo -name Velunor > " + path + " 2>/dev/null");
+    Rect r;
+    for (const std::string& line : proc::Lines(proc::ReadFile(path))) {
+        std::sscanf(line.c_str(), " Absolute upper-left X: %d", &r.x);
+        std::sscanf(line.c_str(), " Absolute upper-left Y: %d", &r.y);
+        std::sscanf(line.c_str(), " Width: %d", &r.w);
+        std::sscanf(line.c_str(), " Height: %d", &r.h);
+    }
+    return r;
+}
+
+// The screen point that the picture's point (gx, gy) is drawn at, with the picture scaled into `r`.
+std::string ScreenPoint(const Rect& r, int gx, int gy) {
+    return std::to_string(r.x + (gx * r.w + 639) / 640) + " " + std::to_string(r.y + (gy * r.h + 479) / 480);
+}
+
+// Pixels of `area` that differ: inside `picture` from the 640 x 480 picture scaled into it (nearest
+// neighbour, sampled at a pixel's start or its middle), outside it from black.
+long Differences(const Rgb& screen, const Rgb& reference, const Rect& picture, const Rect& area) {
+    if (!screen.Ok() || !reference.Ok() || picture.w <= 0 || picture.h <= 0)
+        return -1;
+    long wrong = 0;
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, screen.height); ++y)
+        for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, screen.width); ++x) {
+            int dx = x - picture.x, dy = y - picture.y;
+            uint32_t got = screen.At(x, y);
+            if (dx < 0 || dy < 0 || dx >= picture.w || dy >= picture.h) {
+                wrong += got != 0;
+                continue;
+            }
+            const int sx[2] = {dx * 640 / picture.w, (2 * dx + 1) * 640 / (2 * picture.w)};
+            const int sy[2] = {dy * 480 / picture.h, (2 * dy + 1) * 480 / (2 * picture.h)};
+            bool match = false;
+            for (int i = 0; i < 2 && !match; ++i)
+                for (int j = 0; j < 2 && !match; ++j) match = reference.At(sx[i], sy[j]) == got;
+            wrong += !match;
+        }
+    return wrong;
+}
+
+// A game folder of its own (the data, no music: the disc's error goes to the log), so that the headless
+// reference and the window run the same title.
+std::string GameFolder(const std::string& dir, bool everyItem) {
+    std::string folder = dir + "/game";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(kBin + "/demo/qor1.quv", folder + "/qor1.quv");
+    if (everyItem)
+        proc::WriteFile(folder + "/FLAG0", std::string(1, '\x01'));
+    return folder;
+}
+
+// Runs the game on the headless host with `script`; its pictures land in dir/ref.
+void HeadlessPictures(const std::string& folder, const std::string& dir, const std::string& script) {
+    std::filesystem::create_directories(dir + "/ref");
+    proc::WriteFile(dir + "/ref.txt", script);
+    pid_t pid = proc::Start(kBin + "/velunor", folder,
+                            {{"VELUNOR_HOST", "headless"},
+                             {"VELUNOR_INPUT", dir + "/ref.txt"},
+                             {"VELUNOR_PNG", dir + "/ref"},
+                             {"VELUNOR_LOG", dir + "/ref-log.txt"}});
+    EXPECT_EQ(proc::WaitFor(pid, 120), 0) << proc::ReadFile(dir + "/ref-log.txt");
+}
+
+// Waits until the screen shows `reference` scaled into the rectangle `where` gives (asked afresh each
+// time: a window manager may still be moving the window), the game's cursor put at (gx, gy) first;
+// returns the last count of differing pixels.
+template <typename Where>
+long AwaitPicture(const XServer& x, const std::string& dir, int sw, int sh, const Rgb& reference, Where where,
+                  bool wholeScreen, int gx, int gy, int seconds = 20) {
+    long wrong = -1;
+    for (int i = 0; i < seconds * 4; ++i) {
+        Rect r = where();
+        x.Sh("xdotool mousemove " + ScreenPoint(r, gx, gy) + " >/dev/null 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        wrong = Differences(Screenshot(x, dir, sw, sh), reference, r, wholeScreen ? Rect{0, 0, sw, sh} : r);
+        if (wrong == 0)
+            return 0;
+    }
+    return wrong;
+}
+
+bool LogHas(const std::string& dir, const std::string& text) {
+    return proc::ReadFile(dir + "/log.txt").find(text) != std::string::npos;
+}
+
+// Started full screen, then Alt+Enter twice: at each step the whole title shows, at the largest 4:3 size
+// the window really has, centred, black around it; a click through the scaled picture reaches the
+// title's first button. With a window manager full screen is granted (the screen is 1024 x 600, so the
+// picture is 800 x 600 with bars either side); without one the window keeps its 640 x 480.
+void FullScreenFollowsTheWindow(bool windowManager) {
+    constexpr int kScreenW = 1024, kScreenH = 600;
+    XServer x("1024x600x24");
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    std::string folder = GameFolder(dir, false);
+    HeadlessPictures(folder, dir, "at 70 move 300 60\nat 75 png title\nat 80 close\n");
+    Rgb title = ReadPng(dir + "/ref/title.png");
+    ASSERT_TRUE(title.Ok());
+    if (windowManager) {
+        x.Sh("evilwm >/dev/null 2>&1 &");
+        bool up = false;
+        for (int i = 0; i < 100 && !up; ++i) {
+            up = x.Sh("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(up) << "the window manager did not start";
+    }
+    pid_t pid = StartGame(x, dir, folder, false, "dummy", false, false);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    Reaper reaper{pid};
+    struct Step {
+        const char* name;
+        bool toggle;
+        bool fullScreen;
+    };
+    const Step steps[] = {{"started full screen", false, true},
+                          {"Alt+Enter: in a window", true, false},
+                          {"Alt+Enter again: full screen", true, true}};
+    Rect last;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.toggle) {
+            ASSERT_EQ(x.Sh("xdotool search --name '^Velunor$' key --window %1 alt+Return >/dev/null 2>&1"),
+                      0);
+        }
+        const bool granted = windowManager && s.fullScreen;
+        auto where = [&] { return granted ? Rect{112, 0, 800, 600} : WindowRect(x, dir); };
+        EXPECT_EQ(AwaitPicture(x, dir, kScreenW, kScreenH, title, where, granted, 300, 60), 0)
+            << proc::ReadFile(dir + "/log.txt");
+        last = where();
+        if (!granted) {
+            EXPECT_EQ(last.w, 640);
+            EXPECT_EQ(last.h, 480);
+        }
+    }
+    // A tap on the first button, its down and up sent together, through the picture as it is scaled now.
+    x.Sh("xdotool mousemove " + ScreenPoint(last, 430, 130) + " mousedown 1 mouseup 1 >/dev/null 2>&1");
+    bool reached = false;
+    for (int i = 0; i < 100 && !reached; ++i) {
+        reached = LogHas(dir, "START.MSG");
+        if (!reached)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(reached) << proc::ReadFile(dir + "/log.txt");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0);
+    reaper.pid = -1;
+}
+
+}  // namespace
+
+TEST(SdlWindow, FullScreenWithoutAWindowManagerKeepsTheWindowAndItsPictureWhole) {
+    FullScreenFollowsTheWindow(false);
+}
+
+TEST(SdlWindow, FullScreenGrantedByAWindowManagerScalesThePictureToTheScreen) {
+    FullScreenFollowsTheWindow(true);
+}
+
+// Taps as an input tool or a touchpad sends them, down and up together: one on the title's music room
+// item opens it, one on its next button moves the number on by exactly one, a held button moves it on
+// and on, and a tap of Esc ends the game.
+TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
+    XServer x;
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    std::string folder = GameFolder(dir, true);
+    // The same steps on the headless host give the pictures to expect: the music room at track 1, then
+    // after one click on its next button, then after another.
+    HeadlessPictures(
+        folder, dir,
+        "at 70 move 300 60\nat 75 png title\nat 76 move 430 274\nat 80 down left\nat 82 up left\n"
+        "at 500 move 550 258\nat 520 png room1\nat 530 down left\nat 531 up left\nat 600 png room2\n"
+        "at 610 down left\nat 611 up left\nat 680 png room3\nat 700 close\n");
+    Rgb title = ReadPng(dir + "/ref/title.png"), room1 = ReadPng(dir + "/ref/room1.png"),
+        room2 = ReadPng(dir + "/ref/room2.png"), room3 = ReadPng(dir + "/ref/room3.png");
+    ASSERT_TRUE(title.Ok() && room1.Ok() && room2.Ok() && room3.Ok());
+    ASSERT_NE(Differences(room2, room1, Rect{0, 0, 640, 480}, Rect{0, 0, 640, 480}), 0) << "the number shows";
+    pid_t pid = StartGame(x, dir, folder);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    Reaper reaper{pid};
+    auto window = [&] { return WindowRect(x, dir); };
+    ASSERT_EQ(AwaitPicture(x, dir, 800, 600, title, window, false, 300, 60), 0);
+    const Rect r = window();
+    auto tap = [&](int gx, int gy) {
+        x.Sh("xdotool mousemove " + ScreenPoint(r, gx, gy) + " mousedown 1 mouseup 1 >/dev/null 2>&1");
+    };
+    tap(430, 274);
+    ASSERT_EQ(AwaitPicture(x, dir, 800, 600, room1, window, false, 550, 258), 0) << "the tap opened the room";
+    tap(550, 258);
+    EXPECT_EQ(AwaitPicture(x, dir, 800, 600, room2, window, false, 550, 258, 5), 0) << "one tap, one step";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Differences(Screenshot(x, dir, 800, 600), room2, r, r), 0) << "and no more";
+    // Held for a second: the number goes on past 3 (a step every 6 ticks).
+    x.Sh("xdotool mousedown 1 sleep 1 mouseup 1 >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Rgb held = Screenshot(x, dir, 800, 600);
+    for (const Rgb* shown : {&room1, &room2, &room3}) {
+        EXPECT_NE(Differences(held, *shown, r, r), 0);
+    }
+    x.Sh(
+        "xdotool search --name '^Velunor$' keydown --window %1 Escape keyup --window %1 Escape >/dev/null "
+        "2>&1");
+    EXPECT_EQ(proc::WaitFor(pid, 30), 0) << "one tap of Esc ends the game\n"
+                                         << proc::ReadFile(dir + "/log.txt");
+    reaper.pid = -1;
+}
+
+// Taps further into a game, down and up sent together: the title's load screen, cancelled by a right
+// tap, starts a new game; a tap turns each page of its waiting text and one takes the choice that
+// follows, into the field, where a button held for seconds drags the walker along to the pointer.
+// Each step is checked against the same steps on the headless host; a tap not seen would leave the
+// picture where it was.
+TEST(SdlWindow, TapsTurnATextAndTakeAChoiceAndAHeldButtonDragsTheWalker) {
+    XServer x;
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    proc::TempFolder tmp;
+    const std::string& dir = tmp.path();
+    std::string folder = GameFolder(dir, false);
+    proc::WriteFile(folder + "/FLAG0", std::string(1, '\0'));  // offers the load item
+    struct Step {
+        const char* name;
+        int gx, gy;          // where the pointer is while the step's picture is awaited
+        const char* button;  // what is then done there: a tap of a button, or a held left button
+    };
+    const Step steps[] = {{"title", 430, 178, "1"},      {"loadscreen", 300, 200, "3"},
+                          {"page1", 300, 345, "1"},      {"page2", 300, 345, "1"},
+                          {"choice", 80, 362, "1"},      {"field", 470, 168, "held"},
+                          {"dragged", 470, 168, nullptr}};
+    // The headless run: each picture a while after the step before it, its pointer in place, then the
+    // step's own input; the hold lasts long enough for the walker to arrive.
+    std::string script;
+    int f = 70;
+    for (const Step& s : steps) {
+        script += "at " + std::to_string(f) + " move " + std::to_string(s.gx) + " " + std::to_string(s.gy) +
+                  "\nat " + std::to_string(f + 5) + " png " + s.name + "\n";
+        if (s.button == nullptr)
+            break;
+        const std::string button = std::string(s.button) == "3" ? "right" : "left";
+        const int hold = std::string(s.button) == "held" ? 200 : 2;
+        script += "at " + std::to_string(f + 10) + " down " + button + "\nat " +
+                  std::to_string(f + 10 + hold) + " up " + button + "\n";
+        f += std::string(s.name) == "title" ? 630 : 200 + hold;
+    }
+    script += "at " + std::to_string(f + 20) + " close\n";
+    HeadlessPictures(folder, dir, script);
+    std::map<std::string, Rgb> want;
+    for (const Step& s : steps) {
+        want[s.name] = ReadPng(dir + "/ref/" + s.name + ".png");
+        ASSERT_TRUE(want[s.name].Ok()) << s.name << "\n" << proc::ReadFile(dir + "/ref-log.txt");
+    }
+    const Rect whole{0, 0, 640, 480};
+    ASSERT_NE(Differences(want["page1"], want["page2"], whole, whole), 0) << "the pages differ";
+    ASSERT_NE(Differences(want["field"], want["dragged"], whole, whole), 0) << "the walker moved";
+    pid_t pid = StartGame(x, dir, folder);
+    ASSERT_GT(pid, 0) << "no window appeared";
+    Reaper reaper{pid};
+    auto window = [&] { return WindowRect(x, dir); };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(AwaitPicture(x, dir, 800, 600, want[s.name], window, false, s.gx, s.gy), 0)
+            << proc::ReadFile(dir + "/log.txt");
+        if (s.button == nullptr)
+            break;
+        // A screen just drawn may not read the pointer yet (the headless run's did for a while first).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string at = "xdotool mousemove " + ScreenPoint(window(), s.gx, s.gy);
+        if (std::string(s.button) == "held")
+            x.Sh(at + " mousedown 1 sleep 4 mouseup 1 >/dev/null 2>&1");
+        else
+            x.Sh(at + " mousedown " + s.button + " mouseup " + s.button + " >/dev/null 2>&1");
+    }
+    ASSERT_EQ(x.Sh(kBin + "/xclose Velunor"), 0);
+    EXPECT_EQ(proc::WaitFor(pid, 60), 0) << proc::ReadFile(dir + "/log.txt");
+    reaper.pid = -1;
 }

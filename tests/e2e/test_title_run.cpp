@@ -188,4 +188,24 @@ TEST_F(TitleMenuRun, OnlyTheItemsTheUnlockFileOffersAnswer) {
     }
 }
 
+// However short the click: held two frames, a frame apart, or its down and up in the same frame (as a
+// touchpad's tap or an input tool delivers them), it reaches the first item's mode, once.
+TEST_F(TitleMenuRun, AClickReachesItsItemHoweverShortItsPress) {
+    struct Case {
+        const char* name;
+        int upAfter;  // frames between the down and the up; -1: no click at all
+    };
+    for (Case c : {Case{"held two frames", 2}, Case{"a frame apart", 1}, Case{"down and up in one frame", 0},
+                   Case{"no click", -1}}) {
+        SCOPED_TRACE(c.name);
+        std::string script = "at 75 move 430 130\n";
+        if (c.upAfter >= 0)
+            script += "at 80 down left\nat " + std::to_string(80 + c.upAfter) + " up left\n";
+        auto run = RunTitle(script + "at 400 key 1\n", &kAllUnlocked);
+        ASSERT_EQ(run->exitCode, 0) << run->log;
+        EXPECT_EQ(ModesReached(run->log), c.upAfter >= 0 ? std::vector<int>{4} : std::vector<int>{})
+            << run->log;
+    }
+}
+
 }  // namespace

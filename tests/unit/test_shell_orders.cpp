@@ -333,7 +333,9 @@ TEST(ShellOrders, ViewTurnsMessagesIntoTheSharedInputState) {
             if (n != 1)
                 return;
             HWND view = GetFocus();
+            // Each message as the game's next poll shows it.
             auto state = [](const char* what) {
+                PollInput();
                 gamerun::Rec(std::string(what) + " " + std::to_string(g_MouseX.load()) + "," +
                              std::to_string(g_MouseY.load()) + " L" + std::to_string(g_LeftButton.load()) +
                              " R" + std::to_string(g_RightButton.load()));
@@ -352,11 +354,14 @@ TEST(ShellOrders, ViewTurnsMessagesIntoTheSharedInputState) {
             state("ncmove");
             // Left and right Ctrl differ only by the extended flag: one entry of the key table.
             SendMessage(view, WM_KEYDOWN, VK_CONTROL, 3 | (0x1D << 16) | (1 << 24));
+            PollInput();
             gamerun::Rec("key29 " + std::to_string(g_KeyTable[0x1D].load()));
             SendMessage(view, WM_KEYUP, VK_CONTROL, 1 | (0x1D << 16) | static_cast<LPARAM>(0xC0000000u));
+            PollInput();
             gamerun::Rec("key29 " + std::to_string(g_KeyTable[0x1D].load()));
             // System keys are not recorded.
             SendMessage(view, WM_SYSKEYDOWN, VK_F10, 1 | (0x44 << 16));
+            PollInput();
             gamerun::Rec("key68 " + std::to_string(g_KeyTable[0x44].load()));
             // Deactivation stops presentation and restores nothing; a wait still ends on time.
             SendMessage(g_MainWnd, WM_ACTIVATE, WA_INACTIVE, 0);

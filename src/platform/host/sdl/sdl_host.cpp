@@ -18,6 +18,7 @@
 #include "platform/host/host.h"
 #include "platform/host/line_log.h"
 #include "platform/host/scancodes.h"
+#include "platform/host/sdl/full_screen.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/window_icon.h"
 #include "platform/win32/queue_internal.h"
@@ -277,14 +278,20 @@ class SdlHost final : public Host {
         sdlUp_ = true;
         WatchDisplayConnection();
         sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         std::string t(title);
         window_ = sdl::Sdl().SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              w > 0 ? w : kWidth, h > 0 ? h : kHeight, flags);
+                                              w > 0 ? w : kWidth, h > 0 ? h : kHeight,
+                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
             std::fprintf(stderr, "velunor: cannot open a window: %s\n", sdl::Sdl().SDL_GetError());
             std::exit(1);
         }
+        // Full screen is asked for before the window is first shown, and again once it shows: a window
+        // manager may read the first request, or take only the second.
+        if (fullscreen_)
+            SetFullScreen(true);
+        fullScreenOnShow_ = fullscreen_;
+        sdl::Sdl().SDL_ShowWindow(window_);
         SetIcon();
         renderer_ = CreateRenderer();
         if (!renderer_) {
@@ -408,6 +415,15 @@ class SdlHost final : public Host {
             return;
         sdl::Sdl().SDL_SetWindowIcon(window_, surface);
         sdl::Sdl().SDL_FreeSurface(surface);
+    }
+
+    // Full screen fills what the window really becomes: the picture keeps its shape at the largest size
+    // the window holds (the renderer's logical size), and SDL's size of the window must therefore be the
+    // real one. SDL's own full screen on X takes the screen's size for granted even where no window
+    // manager grants it, so there the window manager is asked directly.
+    void SetFullScreen(bool on) {
+        if (!AskWindowManagerForFullScreen(window_, on))
+            sdl::Sdl().SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
     void ApplyCursor() {
@@ -535,6 +551,10 @@ class SdlHost final : public Host {
                         break;
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
+                        if (fullScreenOnShow_) {
+                            fullScreenOnShow_ = false;
+                            SetFullScreen(fullscreen_);
+                        }
                         SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
                         ShowNewestFrame(true);
                         break;
@@ -577,8 +597,9 @@ class SdlHost final : public Host {
         if (down && alt &&
             (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!k.repeat) {
+                fullScreenOnShow_ = false;
                 fullscreen_ = !fullscreen_;
-                sdl::Sdl().SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                SetFullScreen(fullscreen_);
             }
             return;
         }
@@ -602,6 +623,7 @@ class SdlHost final : public Host {
     LineLog log_{"VELUNOR_LOG"};
     bool boxesToLog_ = false;
     bool fullscreen_ = true;
+    bool fullScreenOnShow_ = false;  // UI thread
     bool sdlUp_ = false;
     std::thread::id uiThread_;
     SDL_Window* window_ = nullptr;

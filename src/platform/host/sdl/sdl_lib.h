@@ -24,6 +24,7 @@ namespace sdl {
     X(SDL_GetHint)                        \
     X(SDL_GetMouseState)                  \
     X(SDL_GetRendererInfo)                \
+    X(SDL_GetWindowFlags)                 \
     X(SDL_HideWindow)                     \
     X(SDL_InitSubSystem)                  \
     X(SDL_LoadFunction)                   \
@@ -42,6 +43,7 @@ namespace sdl {
     X(SDL_SetWindowFullscreen)            \
     X(SDL_ShowCursor)                     \
     X(SDL_ShowMessageBox)                 \
+    X(SDL_ShowWindow)                     \
     X(SDL_ShowSimpleMessageBox)           \
     X(SDL_UnloadObject)                   \
     X(SDL_UpdateTexture)                  \
