@@ -102,7 +102,7 @@ foreach(direction upward downward)
   set_tests_properties(layer_check_planted_${direction} PROPERTIES LABELS unit RESOURCE_LOCK build_tree)
 endforeach()
 set_tests_properties(layer_check_planted_upward PROPERTIES
-  PASS_REGULAR_EXPRESSION "undefined reference to .FieldTick\\(\\)")
+  PASS_REGULAR_EXPRESSION "undefined (reference to .|symbol: )FieldTick\\(\\)")
 # The layers the objects show: no upward (folder, symbol) link and no symbol cycle across folders.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME layers_of_the_objects

@@ -158,8 +158,5 @@ std::string Cp950ToUtf8(std::string_view cp950) {
 std::string Utf8ToCp932(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8);
 }
-std::string Cp932ToUtf8(std::string_view cp932) {
-    return Convert("UTF-8", "CP932", cp932);
-}
 
 }  // namespace codepage

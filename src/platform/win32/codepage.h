@@ -44,7 +44,6 @@ std::string Utf8ToCp950(std::string_view utf8);
 std::string Cp950ToUtf8(std::string_view cp950);
 // The few texts the system keeps in Shift-JIS bytes.
 std::string Utf8ToCp932(std::string_view utf8);
-std::string Cp932ToUtf8(std::string_view cp932);
 
 // The Unicode value of one character: a single byte (below 0x80; in CP932 also a half-width katakana
 // from 0xA1 to 0xDF), or a lead and a trail byte. 0 when the bytes are not exactly one character, or
