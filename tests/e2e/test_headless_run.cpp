@@ -280,7 +280,7 @@ TEST(HeadlessRun, AStopSignalEndsARunHeldUpByAnOutputFifoNobodyReads) {
         env[c.variable] = dir + "/fifo";
         pid_t pid = proc::Start(kExe, kDemo, env, dir + "/err.txt");
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(proc::WaitUntilItTakesStopSignals(pid, 30));
+        ASSERT_TRUE(proc::WaitUntilItTakesStopSignals(pid, kExe, 30));
         usleep(300000);  // on to the FIFO's open
         for (size_t i = 0; i < c.signals.size(); ++i) {
             if (i > 0)

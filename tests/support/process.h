@@ -134,20 +134,29 @@ inline std::vector<pid_t> Children(pid_t parent) {
 }
 
 // Whether the process has taken the stop signals over (they are blocked in its first thread, for its
-// watcher to take): from then on a signal asks the game to stop instead of killing it outright.
-inline bool TakesStopSignals(pid_t pid) {
-    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+// watcher to take): from then on a signal asks the game to stop instead of killing it outright. Only
+// once it runs `exe`: between fork and exec the child is still a copy of the test, and a sanitizer's
+// fork blocks every signal there for a moment, which would read as taken.
+inline bool TakesStopSignals(pid_t pid, const std::string& exe) {
+    std::error_code ec;
+    const std::string self = "/proc/" + std::to_string(pid);
+    if (!std::filesystem::equivalent(self + "/exe", exe, ec) || ec)
+        return false;
+    std::string status = ReadFile(self + "/status");
     size_t at = status.find("SigBlk:");
     if (at == std::string::npos)
         return false;
     unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
-    return (mask >> (SIGTERM - 1) & 1) != 0;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        if ((mask >> (sig - 1) & 1) == 0)
+            return false;
+    return true;
 }
 
 // Waits until the process takes the stop signals (at most `seconds`).
-inline bool WaitUntilItTakesStopSignals(pid_t pid, int seconds) {
+inline bool WaitUntilItTakesStopSignals(pid_t pid, const std::string& exe, int seconds) {
     for (int i = 0; i < seconds * 100; ++i) {
-        if (TakesStopSignals(pid))
+        if (TakesStopSignals(pid, exe))
             return true;
         usleep(10000);
     }
