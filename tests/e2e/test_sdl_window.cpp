@@ -449,10 +449,22 @@ int WaitForTheEnd(pid_t pid, std::chrono::steady_clock::time_point since, double
     return rc;
 }
 
-// Process ends are bounded generously (a busy machine, a sanitizer build); without the wake-up they
-// never come at all.
-constexpr int kSignalEndSeconds = 4;
-constexpr int kDisplayLossEndSeconds = 5;
+// A stop signal ends the idle game within 2 s and a lost display within 3 s (both take a fraction of a
+// second on an idle machine). A sanitizer build runs several times slower and is given twice that;
+// without the wake-up the ends never come at all.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowBuild = 2;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr int kSlowBuild = 2;
+#else
+constexpr int kSlowBuild = 1;
+#endif
+#else
+constexpr int kSlowBuild = 1;
+#endif
+constexpr int kSignalEndSeconds = 2 * kSlowBuild;
+constexpr int kDisplayLossEndSeconds = 3 * kSlowBuild;
 
 }  // namespace
 
