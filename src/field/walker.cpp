@@ -69,7 +69,8 @@ void SyncWalkerPages() {
         g_WalkerFlags |= kMarkerDrawn;
         DrawOnShownPage();
         g_CountdownTimers[2] = 1;
-        WaitTicks();
+        // The frame loop runs this before the field's step reads the buttons.
+        WaitTicksHoldingPresses();
         FlipPages();
         // The page that now hides is the one with the previous marker.
         DrawOnHiddenPage();

@@ -46,6 +46,7 @@ void DecrementIfNonzero(std::atomic<int32_t>& counter) {
 namespace {
 
 UINT g_TimerPeriod = 0;
+int g_HoldingPresses = 0;  // the game thread's own: nonzero inside WaitTicksHoldingPresses
 
 void TickTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     for (auto& counter : g_CountdownTimers) DecrementIfNonzero(counter);
@@ -82,6 +83,12 @@ void WaitTicks() {
     }
 }
 
+void WaitTicksHoldingPresses() {
+    ++g_HoldingPresses;
+    WaitTicks();
+    --g_HoldingPresses;
+}
+
 void WaitTicksTyping() {
     for (;;) {
         RunMessageTick();
@@ -110,15 +117,24 @@ namespace {
 
 // What the last poll showed of each, so that only a change the view saw is written: a value stored
 // into the state by other means (a test's fixture) stands until input changes it.
-int32_t g_ShownLeft = 0;
-int32_t g_ShownRight = 0;
-int32_t g_ShownKeys[256] = {};
+struct Shown {
+    int32_t value = 0;
+    bool fresh = false;  // the last poll showed a press that the one before it had not
+};
+Shown g_ShownLeft;
+Shown g_ShownRight;
+Shown g_ShownKeys[256];
 
-void Show(PressLatch& latch, std::atomic<int32_t>& target, int32_t& shown) {
+void Show(PressLatch& latch, std::atomic<int32_t>& target, Shown& shown) {
+    // Nothing has read a fresh press yet when a pause inside the frame presents; its poll would take
+    // a tap back unread. The latch keeps whatever comes meanwhile for the poll after the pause.
+    if (g_HoldingPresses > 0 && shown.fresh)
+        return;
     int32_t v = latch.Poll();
-    if (v != shown) {
+    shown.fresh = v != 0 && shown.value == 0;
+    if (v != shown.value) {
         target = v;
-        shown = v;
+        shown.value = v;
     }
 }
 

@@ -71,6 +71,10 @@ unsigned StartTickTimer();
 void StopTickTimer();
 // Presents frames, one every 16 ms, until countdown 2 runs out or the game stops.
 void WaitTicks();
+// WaitTicks for a pause inside a frame, before the code that reads the frame's input: a press that the
+// last poll showed for the first time stays shown through the pause, even if it has been let go, so
+// that a tap is not taken back before anything has read it.
+void WaitTicksHoldingPresses();
 // Frames back to back, the typewriter stepping before each, until countdown 2 runs out; a stopped
 // game or tick ends it too, since then the counter would never run out.
 void WaitTicksTyping();

@@ -836,10 +836,11 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
 
 // Taps further into a game, down and up sent together: the title's load screen, cancelled by a right
 // tap, starts a new game; a tap turns each page of its waiting text and one takes the choice that
-// follows, into the field, where a button held for seconds drags the walker along to the pointer.
-// Each step is checked against the same steps on the headless host; a tap not seen would leave the
-// picture where it was.
-TEST(SdlWindow, TapsTurnATextAndTakeAChoiceAndAHeldButtonDragsTheWalker) {
+// follows, into the field. There a tap on the map button opens the town map and a right tap leaves it,
+// whatever the idle walker is doing at the time, and a button held for seconds drags the walker along
+// to the pointer. Each step is checked against the same steps on the headless host; a tap not seen
+// would leave the picture where it was.
+TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheWalker) {
     XServer x;
     ASSERT_FALSE(x.Display().empty()) << x.Failure();
     proc::TempFolder tmp;
@@ -851,10 +852,10 @@ TEST(SdlWindow, TapsTurnATextAndTakeAChoiceAndAHeldButtonDragsTheWalker) {
         int gx, gy;          // where the pointer is while the step's picture is awaited
         const char* button;  // what is then done there: a tap of a button, or a held left button
     };
-    const Step steps[] = {{"title", 430, 178, "1"},      {"loadscreen", 300, 200, "3"},
-                          {"page1", 300, 345, "1"},      {"page2", 300, 345, "1"},
-                          {"choice", 80, 362, "1"},      {"field", 470, 168, "held"},
-                          {"dragged", 470, 168, nullptr}};
+    const Step steps[] = {
+        {"title", 430, 178, "1"},   {"loadscreen", 300, 200, "3"}, {"page1", 300, 345, "1"},
+        {"page2", 300, 345, "1"},   {"choice", 80, 362, "1"},      {"field", 620, 344, "1"},
+        {"townmap", 620, 344, "3"}, {"back", 470, 168, "held"},    {"dragged", 470, 168, nullptr}};
     // The headless run: each picture a while after the step before it, its pointer in place, then the
     // step's own input; the hold lasts long enough for the walker to arrive.
     std::string script;
@@ -879,7 +880,8 @@ TEST(SdlWindow, TapsTurnATextAndTakeAChoiceAndAHeldButtonDragsTheWalker) {
     }
     const Rect whole{0, 0, 640, 480};
     ASSERT_NE(Differences(want["page1"], want["page2"], whole, whole), 0) << "the pages differ";
-    ASSERT_NE(Differences(want["field"], want["dragged"], whole, whole), 0) << "the walker moved";
+    ASSERT_NE(Differences(want["field"], want["townmap"], whole, whole), 0) << "the town map shows";
+    ASSERT_NE(Differences(want["back"], want["dragged"], whole, whole), 0) << "the walker moved";
     pid_t pid = StartGame(x, dir, folder);
     ASSERT_GT(pid, 0) << "no window appeared";
     Reaper reaper{pid};

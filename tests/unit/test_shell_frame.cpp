@@ -180,3 +180,87 @@ TEST_F(ShellFrame, TickDecrementsEveryCountdownAndTheSpriteChannelsDownToZero) {
     EXPECT_EQ(AnimGetCountdown(3), 0);
     EXPECT_EQ(AnimGetCountdown(0), 0) << "counters stop at zero";
 }
+
+namespace {
+
+// A pause of `presents` frames inside a frame: the counter runs out at the last of them, and `during`
+// (when set) runs as the first of them is presented, after its poll.
+int g_pausePresentsLeft = 0;
+void (*g_duringPause)() = nullptr;
+
+void Pause(void (*wait)(), int presents, void (*during)() = nullptr) {
+    g_pausePresentsLeft = presents;
+    g_duringPause = during;
+    g_ShellCalls.PresentShownPage = [] {
+        ++g_counts.present;
+        if (g_duringPause) {
+            g_duringPause();
+            g_duringPause = nullptr;
+        }
+        if (g_pausePresentsLeft > 0 && --g_pausePresentsLeft == 0)
+            g_CountdownTimers[2] = 0;
+    };
+    g_CountdownTimers[2] = 1000;
+    wait();
+    g_ShellCalls.PresentShownPage = [] { ++g_counts.present; };
+}
+
+void Tap() {
+    g_LeftLatch.Down(1);
+    g_LeftLatch.Up();
+    g_KeyLatches[57].Down(1);
+    g_KeyLatches[57].Up();
+}
+
+}  // namespace
+
+// The frame's end polls a tap; a pause inside the next frame, before the step reads the buttons, presents
+// and polls again. The holding pause leaves a press shown there for the first time down for the step,
+// once; the plain one takes the tap back unread.
+TEST_F(ShellFrame, APauseInsideAFrameKeepsAPressTheLastPollShowedFirst) {
+    struct Case {
+        const char* name;
+        void (*before)();  // the view and the polls before the pause
+        bool holding;
+        void (*during)();
+        int32_t afterPause, afterNextPoll;
+    };
+    const Case cases[] = {
+        {"a tap shown by the last poll", [] { Tap(), PresentFrame(); }, true, nullptr, 1, 0},
+        {"the same tap, a plain wait", [] { Tap(), PresentFrame(); }, false, nullptr, 0, 0},
+        {"a press shown first, let go before the pause",
+         [] {
+             g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame();
+             g_LeftLatch.Up(), g_KeyLatches[57].Up();
+         },
+         true, nullptr, 1, 0},
+        {"a press held for two polls, let go before the pause: up as before",
+         [] {
+             g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame(), PresentFrame();
+             g_LeftLatch.Up(), g_KeyLatches[57].Up();
+         },
+         true, nullptr, 0, 0},
+        {"a tap during the pause is shown after it", [] { PresentFrame(); }, true, Tap, 1, 0},
+        {"a press held through the pause",
+         [] { g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame(); }, true, nullptr, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_LeftLatch.Reset();
+        g_KeyLatches[57].Reset();
+        PollInput();
+        PollInput();
+        ASSERT_EQ(g_LeftButton.load(), 0);
+        c.before();
+        Pause(c.holding ? WaitTicksHoldingPresses : WaitTicks, 2, c.during);
+        EXPECT_EQ(g_LeftButton.load(), c.afterPause);
+        EXPECT_EQ(IsKeyDown(57), c.afterPause);
+        PresentFrame();
+        EXPECT_EQ(g_LeftButton.load(), c.afterNextPoll);
+        EXPECT_EQ(IsKeyDown(57), c.afterNextPoll);
+    }
+    g_LeftLatch.Reset();
+    g_KeyLatches[57].Reset();
+    PollInput();
+    PollInput();
+}
