@@ -35,18 +35,19 @@ const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 using staterun::Click;
 using staterun::Find;
 using staterun::Joined;
+using staterun::Named;
 
 // One line per change of what the game is at: the mode and its steps, the party, the clock, the story
 // flags, the Load/Save menu and the text on show.
 std::string State() {
-    char line[200];
+    char line[300];
     std::snprintf(
         line, sizeof line,
-        "mode %d scene %d field %d event %d at %d,%d walking %d %02d:%02d day %d flags %x menu %x/%d "
+        "mode %s scene %s field %s event %s at %d,%d walking %d %02d:%02d day %d flags %x menu %x/%s "
         "text %04X",
-        g_GameMode.load(), g_SceneMode, g_FieldState, g_EventModeState, g_WalkerPos.x, g_WalkerPos.y,
-        g_Walking, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day, g_SaveBlock.StoryFlags[0],
-        g_SaveMenuFlags, g_SaveLoadState, g_TextNumber);
+        Named(g_GameMode.load()), Named(g_SceneMode), Named(g_FieldState), Named(g_EventModeState),
+        g_WalkerPos.x, g_WalkerPos.y, g_Walking, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day,
+        g_SaveBlock.StoryFlags[0], g_SaveMenuFlags, Named(g_SaveLoadState), g_TextNumber);
     return line;
 }
 
@@ -212,17 +213,18 @@ TEST_F(BranchRunTest, TheLoadScreenShowsEachSlotsDayAndResumesTheChosenOneInTheF
     EXPECT_EQ(Cells(plate3, 176, 291, 4), "....");
 
     // The empty slot did nothing: still the load screen, nothing loaded.
-    const int screen = Find(r.states, "scene 64");
+    const int screen = Find(r.states, "scene SceneStartLoadInput");
     ASSERT_GE(screen, 0);
     const Image empty = Shot(r, "empty");
     ExpectSlotBar(empty, 272, 335);
     EXPECT_EQ(NoticeCells(empty), "........");
     // Slot 1: the notice "資料已經讀取了", then the saved day in the field at the saved hour.
     EXPECT_EQ(NoticeCells(Shot(r, "notice")), "#######.");
-    const int resumed = Find(r.states, "mode 1 scene 64 field 1", screen);
+    const int resumed =
+        Find(r.states, "mode FieldModeTick scene SceneStartLoadInput field FieldTick", screen);
     ASSERT_GE(resumed, 0) << "the load did not go on in the field";
     EXPECT_NE(r.states[resumed].find("at 114,64 walking 0 14:30 day 2 flags 1 "), std::string::npos);
-    EXPECT_EQ(Find(r.states, "scene 65"), -1) << "a new game was started";
+    EXPECT_EQ(Find(r.states, "scene StartNewGame"), -1) << "a new game was started";
     EXPECT_EQ(Find(r.states, "day 12"), -1) << "the slot without its day script was loaded";
     EXPECT_NE(r.log.find("FLAG3: the day script P_412.DAT is missing"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("P_402.DAT"), std::string::npos);
@@ -260,7 +262,7 @@ TEST_F(BranchRunTest, ASlotFileThatIsNoRegularFileIsShownEmptyWithoutWaitingForI
         const BranchRun& r = *run;
         ASSERT_EQ(r.exitCode, 0) << r.log;
         SCOPED_TRACE(Joined(r.states));
-        ASSERT_GE(Find(r.states, "scene 64"), 0) << "the load screen was not reached";
+        ASSERT_GE(Find(r.states, "scene SceneStartLoadInput"), 0) << "the load screen was not reached";
         // "　沒有資料　　" on slot 1, "　４月１２日　" on slot 3.
         EXPECT_EQ(PlateCells(Shot(r, "plate1"), 0), ".####..");
         EXPECT_EQ(PlateCells(Shot(r, "plate3"), 2), ".#####.");
@@ -277,7 +279,7 @@ TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
     const BranchRun& r = *run;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int resumed = Find(r.states, "mode 1 scene 64 field 1");
+    const int resumed = Find(r.states, "mode FieldModeTick scene SceneStartLoadInput field FieldTick");
     ASSERT_GE(resumed, 0) << "the load did not go on in the field";
     EXPECT_NE(r.states[resumed].find("11:00 day 3 flags 1 "), std::string::npos) << r.states[resumed];
     EXPECT_EQ(r.log.find("script error"), std::string::npos) << r.log;
@@ -304,8 +306,10 @@ TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
     SCOPED_TRACE(Joined(r.states));
     const int again = Find(r.states, "text 0302");
     ASSERT_GE(again, 0) << "the first item was not taken";
-    const int field =
-        Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,64 walking 0 10:00 day 2 flags 1 ", again);
+    const int field = Find(r.states,
+                           "mode FieldModeTick scene StartNewGame field FieldTick event ScriptTick at 114,64 "
+                           "walking 0 10:00 day 2 flags 1 ",
+                           again);
     ASSERT_GE(field, 0) << "the second answer did not go out";
     // Where the menu stood and the copy of its background reached, (40, 318)-(136, 402): the frame
     // with the clock of 10:00 drawn over it (the glyph sheet's cels at the status panel's places).
@@ -377,9 +381,9 @@ TEST_F(InGameBranches, ACancelledTownMapPickerLeavesThePartyWhereItStood) {
     const BranchRun& r = *run_;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int picker = Find(r.states, "field 3");
+    const int picker = Find(r.states, "field MapPickerInput");
     ASSERT_GE(picker, 0) << "the picker did not open";
-    const int back = Find(r.states, "field 1", picker);
+    const int back = Find(r.states, "field FieldTick", picker);
     ASSERT_GE(back, 0) << "the picker was not left";
     // The party stands where it stood, no walk under way, the clock unchanged.
     const std::string before = r.states[static_cast<size_t>(picker - 1)];
@@ -418,13 +422,13 @@ TEST_F(InGameBranches, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
     const BranchRun& r = *run_;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int saving = Find(r.states, "menu 81/3");
+    const int saving = Find(r.states, "menu 81/SaveSlotInput");
     ASSERT_GE(saving, 0) << "the save slots were not reached";
-    const int closed = Find(r.states, "menu 1/3", saving);
+    const int closed = Find(r.states, "menu 1/SaveSlotInput", saving);
     ASSERT_GE(closed, 0) << "the menu did not close after the failed save";
     // The place's text still waits, in the same game.
     const std::string waiting = r.states[static_cast<size_t>(saving)];
-    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode 2"), std::string::npos);
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode EventModeTick"), std::string::npos);
     EXPECT_EQ(r.states[static_cast<size_t>(closed)].substr(r.states[closed].find(" text ")),
               waiting.substr(waiting.find(" text ")));
     // The player reads "檔案建立失敗" where the notice goes, not "資料已經儲存了".
@@ -447,21 +451,21 @@ TEST_F(InGameBranches, CancelledSlotPickersLoadAndSaveNothing) {
     const BranchRun& r = *run_;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int failedSave = Find(r.states, "menu 81/3");
+    const int failedSave = Find(r.states, "menu 81/SaveSlotInput");
     ASSERT_GE(failedSave, 0);
     // The load slots, cancelled by a right click: the menu closes over the waiting text.
-    const int load = Find(r.states, "menu 81/2", failedSave);
+    const int load = Find(r.states, "menu 81/LoadSlotInputStep", failedSave);
     ASSERT_GE(load, 0) << "the load slots were not reached";
     ExpectSlotBar(Shot(r, "loadslots"), 80, 317);
-    const int closed = Find(r.states, "menu 1/2", load);
+    const int closed = Find(r.states, "menu 1/LoadSlotInputStep", load);
     ASSERT_GE(closed, 0);
     EXPECT_NE(r.states[static_cast<size_t>(closed)].find("10:10 day 2"), std::string::npos)
         << "something was loaded";
-    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode 2"), std::string::npos);
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode EventModeTick"), std::string::npos);
     // The save slots, cancelled on the cancel spot.
-    const int save = Find(r.states, "menu 81/3", closed);
+    const int save = Find(r.states, "menu 81/SaveSlotInput", closed);
     ASSERT_GE(save, 0);
-    const int saveClosed = Find(r.states, "menu 1/3", save);
+    const int saveClosed = Find(r.states, "menu 1/SaveSlotInput", save);
     ASSERT_GE(saveClosed, 0);
     EXPECT_NE(r.states[static_cast<size_t>(saveClosed)].find("10:10 day 2"), std::string::npos);
     for (const char* shot : {"loadcancelled", "savecancelled"}) {
@@ -478,15 +482,16 @@ TEST_F(InGameBranches, ALoadFromTheMenuReplacesTheGameInProgress) {
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
     const int cancelledSave =
-        Find(r.states, "menu 1/3", Find(r.states, "menu 81/3", Find(r.states, "menu 81/2")));
+        Find(r.states, "menu 1/SaveSlotInput",
+             Find(r.states, "menu 81/SaveSlotInput", Find(r.states, "menu 81/LoadSlotInputStep")));
     ASSERT_GE(cancelledSave, 0);
-    const int load = Find(r.states, "menu 81/2", cancelledSave);
+    const int load = Find(r.states, "menu 81/LoadSlotInputStep", cancelledSave);
     ASSERT_GE(load, 0);
     // The saved clock with the running game's place: the field again, the icon off until the resume
     // label turns it on.
     const int loaded = Find(r.states, "14:30 day 2 flags 1 menu 0/", load);
     ASSERT_GE(loaded, 0) << "slot 1 was not loaded";
-    const int field = Find(r.states, "mode 1", loaded);
+    const int field = Find(r.states, "mode FieldModeTick", loaded);
     ASSERT_GE(field, 0) << "the loaded day did not go on in the field";
     EXPECT_NE(r.states[static_cast<size_t>(field)].find("14:30 day 2 flags 1 menu 1/"), std::string::npos);
     EXPECT_NE(r.states[static_cast<size_t>(field)].find("text 0000"), std::string::npos)

@@ -34,19 +34,19 @@ using demoimg::Image;
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 std::string RoadState() {
-    char line[200];
+    using staterun::Named;
+    char line[300];
     std::snprintf(line, sizeof line,
-                  "mode %d scene %d field %d event %d at %d,%d day %d %02d:%02d area %d text %04X state %d "
+                  "mode %s scene %s field %s event %s at %d,%d day %d %02d:%02d area %d text %04X state %s "
                   "counts %u/%u "
                   "flags %x unlock %x menu %x sched %06X %02X %02X",
-                  g_GameMode.load(), static_cast<int>(g_SceneMode), static_cast<int>(g_FieldState),
-                  static_cast<int>(g_EventModeState), g_WalkerPos.x, g_WalkerPos.y, g_Calendar.Day,
-                  g_Calendar.Hour, g_Calendar.Minute, static_cast<int>(g_CurrentArea),
-                  static_cast<unsigned>(g_TextNumber), static_cast<int>(g_ScriptState), unsigned{g_CounterA},
-                  unsigned{g_CounterB}, static_cast<unsigned>(g_SaveBlock.StoryFlags[0]),
-                  unsigned{g_UnlockFlags}, static_cast<unsigned>(g_SaveMenuFlags),
-                  ScheduleAt(3, 0).SlotMask(), unsigned{ScheduleAt(0, 1).State()},
-                  unsigned{ScheduleAt(0, 2).State()});
+                  Named(g_GameMode.load()), Named(g_SceneMode), Named(g_FieldState), Named(g_EventModeState),
+                  g_WalkerPos.x, g_WalkerPos.y, g_Calendar.Day, g_Calendar.Hour, g_Calendar.Minute,
+                  static_cast<int>(g_CurrentArea), static_cast<unsigned>(g_TextNumber),
+                  Named(g_ScriptState.load()), unsigned{g_CounterA}, unsigned{g_CounterB},
+                  static_cast<unsigned>(g_SaveBlock.StoryFlags[0]), unsigned{g_UnlockFlags},
+                  static_cast<unsigned>(g_SaveMenuFlags), ScheduleAt(3, 0).SlotMask(),
+                  unsigned{ScheduleAt(0, 1).State()}, unsigned{ScheduleAt(0, 2).State()});
     return line;
 }
 
@@ -262,31 +262,34 @@ TEST_F(RoadRunTest, TheFirstRunWalksFromTheLogoThroughTwoDaysToTheEndingWhichEnd
 
     // Day 2: the greeting says someone waits in the square (the schedule test), "go out" sets the
     // story bit, the field, and the drag moves the walker off its door.
-    int at = Find(r.states, "day 2 10:00 area 0 text 0303 state 1");
+    int at = Find(r.states, "day 2 10:00 area 0 text 0303 state WaitText");
     ASSERT_GE(at, 0) << "the greeting with the square's hint";
-    at = Find(r.states, "mode 1 scene 65 field 1", at);
+    at = Find(r.states, "mode FieldModeTick scene StartNewGame field FieldTick", at);
     ASSERT_GE(at, 0);
     EXPECT_NE(r.states[at].find("at 114,64"), std::string::npos);
-    EXPECT_GE(Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,66", at), 0) << "the drag walked";
+    EXPECT_GE(Find(r.states,
+                   "mode FieldModeTick scene StartNewGame field FieldTick event ScriptTick at 114,66", at),
+              0)
+        << "the drag walked";
     // The square's first meeting of the day (the slot branch), the choice, the walk with its counts.
     at = Find(r.states, "day 2 10:10 area 0 text 0400", at);
     ASSERT_GE(at, 0);
     // The Load/Save icon opens its menu while the line waits; a second click closes it, and the
     // line still waits.
-    at = Find(r.states, "text 0400 state 1 counts 0/0 flags 1 unlock 0 menu 81", at);
+    at = Find(r.states, "text 0400 state WaitText counts 0/0 flags 1 unlock 0 menu 81", at);
     ASSERT_GE(at, 0) << "the Load/Save menu did not open";
     at = Find(r.states, "menu 1 ", at);
     ASSERT_GE(at, 0);
-    EXPECT_NE(r.states[at].find("text 0400 state 1"), std::string::npos) << "the line was dropped";
-    at = Find(r.states, "state 2", at);
+    EXPECT_NE(r.states[at].find("text 0400 state WaitText"), std::string::npos) << "the line was dropped";
+    at = Find(r.states, "state WaitChoice", at);
     ASSERT_GE(at, 0) << "the choice";
-    at = Find(r.states, "day 2 10:10 area 0 text 0411 state 1 counts 1/1", at);
+    at = Find(r.states, "day 2 10:10 area 0 text 0411 state WaitText counts 1/1", at);
     ASSERT_GE(at, 0);
     // The walk fills the day: 20:00, the night's line, then day 3's morning with the counts cleared.
     at = Find(r.states, "day 2 20:00 area 0 text 0500", at);
     ASSERT_GE(at, 0) << "the day's end";
     EXPECT_NE(r.states[at].find("flags 1 "), std::string::npos) << "the day-end mark is gone again";
-    at = Find(r.states, "day 3 10:00 area 0 text 0600 state 1 counts 0/0", at);
+    at = Find(r.states, "day 3 10:00 area 0 text 0600 state WaitText counts 0/0", at);
     ASSERT_GE(at, 0) << "the first greeting of day 3 (nothing unlocked yet)";
     // Day 3 brought the schedule on: the shop's run of slots is cut from 10:00 (up to the day's last
     // half hour, which a run from earlier never reaches), the square's afternoon is spent, and its last
@@ -294,19 +297,20 @@ TEST_F(RoadRunTest, TheFirstRunWalksFromTheLogoThroughTwoDaysToTheEndingWhichEnd
     EXPECT_NE(Find(r.states, "sched FFFFFF 01 60"), -1) << "day 2's table as loaded";
     EXPECT_NE(r.states[at].find("sched 80000F 00 61"), std::string::npos) << r.states[at];
     EXPECT_EQ(Find(r.states, "text 0601"), -1);
-    at = Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,64 day 3", at);
+    at = Find(r.states,
+              "mode FieldModeTick scene StartNewGame field FieldTick event ScriptTick at 114,64 day 3", at);
     ASSERT_GE(at, 0) << "the new day starts at home";
     // The last meeting, the choice that tells her, and the good ending by the day's counts.
-    at = Find(r.states, "day 3 10:10 area 0 text 0610 state 1 counts 3/0", at);
+    at = Find(r.states, "day 3 10:10 area 0 text 0610 state WaitText counts 3/0", at);
     ASSERT_GE(at, 0);
     EXPECT_NE(r.states[at].find("sched 80000F 00 60"), std::string::npos) << "the meeting took its visit";
-    at = Find(r.states, "text 0612 state 1 counts 9/2", at);
+    at = Find(r.states, "text 0612 state WaitText counts 9/2", at);
     ASSERT_GE(at, 0);
-    at = Find(r.states, "day 3 20:00 area 0 text 0700 state 1 counts 9/2 flags 1 unlock 1", at);
+    at = Find(r.states, "day 3 20:00 area 0 text 0700 state WaitText counts 9/2 flags 1 unlock 1", at);
     ASSERT_GE(at, 0) << "the good ending, with the unlock written";
     at = Find(r.states, "text 0701", at);
     ASSERT_GE(at, 0);
-    EXPECT_NE(r.states.back().find("text 0000 state 10"), std::string::npos) << "the game ended";
+    EXPECT_NE(r.states.back().find("text 0000 state WaitEnding"), std::string::npos) << "the game ended";
     EXPECT_EQ(Find(r.states, "text 0702"), -1) << "not the quiet ending";
     // It ended by itself, well before the host's frame limit: the teardown's music, then the exit.
     EXPECT_LT(r.frames.size(), 6000u);
@@ -374,29 +378,31 @@ TEST_F(RoadRunTest, TheSecondRunOffersTheGalleryAndTheMusicRoomTheEndingOpened) 
     const char* buttons[4] = {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
     for (int i = 0; i < 4; ++i) ExpectButton(title, i, buttons[i]);
     // The gallery, portrait 2's replay with its picture, back to the title.
-    int at = Find(r.states, "scene 66");
+    int at = Find(r.states, "scene GalleryTick");
     ASSERT_GE(at, 0);
     EXPECT_EQ(Count(r.log, "載入事件檔 GR_QOR.DAT"), 1u) << r.log;
     ExpectPictureInWindow(Shot(r, "replay"), "H06.BMP");
     EXPECT_GT(Inked(Shot(r, "menu"), 250, 138, 156, 56), 300) << "the gallery's menu again";
-    at = Find(r.states, "mode 0 scene 2", at);
+    at = Find(r.states, "mode SceneModeTick scene SceneTitleMenuInput", at);
     ASSERT_GE(at, 0) << "back at the title";
     for (int i = 0; i < 4; ++i) ExpectButton(Shot(r, "title2"), i, buttons[i]);
     // The music room: "next" steps the number; then the title once more.
-    at = Find(r.states, "scene 67", at);
+    at = Find(r.states, "scene MusicRoomTick", at);
     ASSERT_GE(at, 0);
     const Image music = Shot(r, "music"), next = Shot(r, "next");
     EXPECT_GT(Inked(music, 320, 200, 160, 18), 100);
     EXPECT_NE(Block(next, 320, 200, 160, 18), Block(music, 320, 200, 160, 18)) << "the track stepped";
-    at = Find(r.states, "mode 0 scene 2", at);
+    at = Find(r.states, "mode SceneModeTick scene SceneTitleMenuInput", at);
     ASSERT_GE(at, 0) << "back at the title";
     // Title item 1: the load screen, cancelled into a new game, and day 3 greets a player who has
     // seen the ending.
-    at = Find(r.states, "scene 64", at);
+    at = Find(r.states, "scene SceneStartLoadInput", at);
     ASSERT_GE(at, 0) << "the load screen";
-    at = Find(r.states, "mode 2 scene 65 field 0 event 1 at 114,64 day 2 10:00", at);
+    at = Find(r.states,
+              "mode EventModeTick scene StartNewGame field SetUpField event ScriptTick at 114,64 day 2 10:00",
+              at);
     ASSERT_GE(at, 0) << "a new game";
-    at = Find(r.states, "day 3 10:00 area 0 text 0601 state 1 counts 0/0", at);
+    at = Find(r.states, "day 3 10:00 area 0 text 0601 state WaitText counts 0/0", at);
     ASSERT_GE(at, 0) << "the replay's greeting";
     EXPECT_EQ(Find(r.states, "text 0600"), -1);
     EXPECT_EQ(proc::ReadFile(road_->game + "/FLAG0"), std::string(1, '\x01'));
@@ -424,15 +430,15 @@ TEST(RoadQuietEnding, SayingNothingLeavesTheCountsShortAndEndsTheGameQuietlyWith
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
     EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;
-    int at = Find(r.states, "day 3 10:10 area 0 text 0610 state 1 counts 3/0");
+    int at = Find(r.states, "day 3 10:10 area 0 text 0610 state WaitText counts 3/0");
     ASSERT_GE(at, 0) << "the meeting";
-    at = Find(r.states, "text 0613 state 1 counts 3/0", at);
+    at = Find(r.states, "text 0613 state WaitText counts 3/0", at);
     ASSERT_GE(at, 0) << "she took the silence";
     // Too few of count B for day 3: the shortfall's quiet ending, with the unlock all the same.
-    at = Find(r.states, "day 3 20:00 area 0 text 0702 state 1 counts 3/0 flags 5 unlock 1", at);
+    at = Find(r.states, "day 3 20:00 area 0 text 0702 state WaitText counts 3/0 flags 5 unlock 1", at);
     ASSERT_GE(at, 0) << "the quiet ending";
     EXPECT_EQ(Find(r.states, "text 0700"), -1) << "not the good ending";
-    EXPECT_NE(r.states.back().find("text 0000 state 10"), std::string::npos) << "the game ended";
+    EXPECT_NE(r.states.back().find("text 0000 state WaitEnding"), std::string::npos) << "the game ended";
     EXPECT_LT(r.frames.size(), 1500u) << "it ended by itself";
     EXPECT_EQ(proc::ReadFile(game + "/FLAG0"), std::string(1, '\x01'));
 }

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "field/field.h"
+#include "frame/frame.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
-#include "field/field.h"
+#include "script/script.h"
+#include "script/script_signatures.h"
 #include "shell/shell.h"
 #include "support/headless_run.h"
 #include "support/process.h"
@@ -23,6 +26,37 @@ struct Run : headless::Run {
 };
 
 using StateLine = std::string (*)();
+
+// A machine's state by name, the step it runs as its list gives it (as SceneModeNames does for the
+// scene modes), so that a state line, and the tests reading it, say which state rather than its number.
+template <size_t N>
+const char* NameIn(const char* const (&names)[N], int32_t state) {
+    return state >= 0 && static_cast<size_t>(state) < N ? names[state] : "?";
+}
+#define STATERUN_STEP_NAME(state, step) #step,
+inline const char* Named(GameMode m) {
+    static const char* const names[] = {VELUNOR_GAME_MODES(STATERUN_STEP_NAME)};
+    return NameIn(names, m);
+}
+inline const char* Named(FieldState s) {
+    static const char* const names[] = {VELUNOR_FIELD_STATES(STATERUN_STEP_NAME)};
+    return NameIn(names, s);
+}
+inline const char* Named(EventModeState s) {
+    static const char* const names[] = {VELUNOR_EVENT_MODE_STATES(STATERUN_STEP_NAME)};
+    return NameIn(names, s);
+}
+inline const char* Named(SaveLoadState s) {
+    static const char* const names[] = {VELUNOR_SAVE_LOAD_STATES(STATERUN_STEP_NAME)};
+    return NameIn(names, s);
+}
+#undef STATERUN_STEP_NAME
+inline const char* Named(SceneMode m) {
+    return NameIn(SceneModeNames, m);
+}
+inline const char* Named(ScriptState s) {
+    return NameIn(script::kWaitStateNames, s);
+}
 
 using SetUp = void (*)();
 
