@@ -32,7 +32,8 @@ const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 // ---- the run --------------------------------------------------------------------------------------
 
-using staterun::Click;
+using staterun::After;
+using staterun::ClickAfter;
 using staterun::Find;
 using staterun::Joined;
 using staterun::Named;
@@ -68,12 +69,26 @@ std::unique_ptr<BranchRun> RunBranch(const std::string& script, void (*prepare)(
     return r;
 }
 
+// The steps of a script, each a number of frames after the last wait met.
 std::string Move(int f, int x, int y) {
-    return "at " + std::to_string(f) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return After(f, "move " + std::to_string(x) + " " + std::to_string(y));
 }
 std::string Png(int f, const char* name) {
-    return "at " + std::to_string(f) + " png " + name + "\n";
+    return After(f, std::string("png ") + name);
 }
+
+// What the steps wait for: the title menu and the load screen taking clicks (by their scene modes),
+// the field walking, the town-map picker open, and the Load/Save menu at one of its states (its
+// flags, then the state, as the state line shows them).
+const std::string kTitleMenu = staterun::When(staterun::SceneReached(kSceneTitleMenuInput));
+const std::string kLoadScreenInput = staterun::When(staterun::SceneReached(kSceneStartLoadInput));
+const std::string kInTheField = staterun::When("field FieldTick");
+const std::string kPickerOpen = staterun::When("field MapPickerInput");
+std::string Menu(const char* flagsAndState) {
+    return staterun::When(std::string("menu ") + flagsAndState);
+}
+// The day's text file loaded: the new game's first text is on its way.
+const std::string kDayText = staterun::When("載入 P_MAIN.MSG");
 
 // A save record: story word 0, then the clock (day, hour, minute, weekday).
 std::string SaveRecord(uint32_t flags, int day, int hour, int minute, int weekday) {
@@ -188,9 +203,10 @@ Image BranchRunTest::moji_, BranchRunTest::overview_, BranchRunTest::frame_;
 // item 1, then on the load screen: each plate by hovering, a click on the empty slot 2, one on slot 3
 // (the demo has no script of day 12), then slot 1.
 const std::string kLoadScreen =
-    Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") + Move(460, 272, 335) +
-    Png(470, "plate2") + Move(480, 304, 335) + Png(490, "plate3") + Click(500, 272, 335) + Png(530, "empty") +
-    Click(545, 304, 335) + Click(560, 240, 335) + Png(580, "notice") + Png(900, "resumed") + "at 920 key 1\n";
+    kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + Move(14, 240, 335) + Png(24, "plate1") +
+    Move(34, 272, 335) + Png(44, "plate2") + Move(54, 304, 335) + Png(64, "plate3") +
+    ClickAfter(74, 272, 335) + Png(104, "empty") + ClickAfter(119, 304, 335) + ClickAfter(134, 240, 335) +
+    Png(154, "notice") + kInTheField + Png(248, "resumed") + After(268, "key 1");
 
 void TwoSaves(const std::string& game) {
     proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
@@ -253,12 +269,13 @@ TEST_F(BranchRunTest, ASlotFileThatIsNoRegularFileIsShownEmptyWithoutWaitingForI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         current = &c;
-        auto run = RunBranch(Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") +
-                                 Move(460, 304, 335) + Png(470, "plate3") + "at 480 key 1\n",
-                             [](const std::string& game) {
-                                 current->make(game + "/FLAG1");
-                                 proc::WriteFile(game + "/FLAG3", SaveRecord(1, 12, 9, 0, 4));
-                             });
+        auto run =
+            RunBranch(kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + Move(14, 240, 335) +
+                          Png(24, "plate1") + Move(34, 304, 335) + Png(44, "plate3") + After(54, "key 1"),
+                      [](const std::string& game) {
+                          current->make(game + "/FLAG1");
+                          proc::WriteFile(game + "/FLAG3", SaveRecord(1, 12, 9, 0, 4));
+                      });
         const BranchRun& r = *run;
         ASSERT_EQ(r.exitCode, 0) << r.log;
         SCOPED_TRACE(Joined(r.states));
@@ -274,7 +291,8 @@ TEST_F(BranchRunTest, ASlotFileThatIsNoRegularFileIsShownEmptyWithoutWaitingForI
 // main files hold no entry under that label to catch the search first), and the field goes on.
 TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
     auto run = RunBranch(
-        Click(80, 430, 178) + Click(560, 240, 335) + Png(900, "resumed") + "at 920 key 1\n",
+        kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + ClickAfter(134, 240, 335) + kInTheField +
+            Png(247, "resumed") + After(267, "key 1"),
         [](const std::string& game) { proc::WriteFile(game + "/FLAG1", SaveRecord(1, 3, 11, 0, 2)); });
     const BranchRun& r = *run;
     ASSERT_EQ(r.exitCode, 0) << r.log;
@@ -295,9 +313,11 @@ TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
 // A new game (the load screen cancelled), its greeting's two pages, "look around once more" (the
 // first item), its line clicked away, the same question again and "go out" (the second item): the
 // field with the pointer where it clicked.
-const std::string kAskedTwice = Click(80, 430, 178) + Click(720, 300, 200, "right") + Click(900, 300, 345) +
-                                Click(1000, 300, 345) + Click(1100, 80, 342) + Click(1200, 300, 345) +
-                                Click(1300, 80, 362) + Png(1400, "field") + "at 1420 key 1\n";
+const std::string kAskedTwice =
+    kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + ClickAfter(294, 300, 200, "right") + kDayText +
+    ClickAfter(177, 300, 345) + ClickAfter(277, 300, 345) + ClickAfter(377, 80, 342) +
+    staterun::When("text 0302") + ClickAfter(98, 300, 345) + staterun::When("text 0000") +
+    ClickAfter(99, 80, 362) + kInTheField + Png(96, "field") + After(116, "key 1");
 
 TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
     auto run = RunBranch(kAskedTwice, [](const std::string&) {});
@@ -345,17 +365,24 @@ TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
 // place); a load whose slot picker is cancelled by a right click; a save cancelled on the cancel
 // spot; and a load of slot 1.
 const std::string kInGame =
-    Click(80, 430, 178) + Click(720, 300, 200, "right") + Click(900, 300, 345) + Click(1000, 300, 345) +
-    Click(1100, 80, 362) + Png(1190, "field") + Click(1200, 620, 340) + Png(1230, "picker") +
-    Click(1250, 300, 200, "right") + Png(1290, "cancelled") + Click(1320, 620, 340) + Move(1350, 295, 110) +
-    Png(1365, "pickerplate") + Click(1380, 295, 110) +
-    // The place's text waits from about frame 1700.
-    Png(1740, "place") + Click(1760, 16, 342) + Png(1780, "menu") + Click(1800, 80, 337) +
-    Click(1840, 272, 335) + Png(1860, "failed") + Png(1960, "afterfail") + Click(1980, 16, 342) +
-    Click(2020, 80, 317) + Png(2040, "loadslots") + Click(2060, 300, 200, "right") +
-    Png(2090, "loadcancelled") + Click(2120, 16, 342) + Click(2160, 80, 337) + Click(2200, 400, 335) +
-    Png(2230, "savecancelled") + Click(2260, 16, 342) + Click(2300, 80, 317) + Click(2340, 240, 335) +
-    Png(2360, "loaded") + Png(2600, "resumed") + "at 2620 key 1\n";
+    kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + ClickAfter(294, 300, 200, "right") + kDayText +
+    ClickAfter(177, 300, 345) + ClickAfter(277, 300, 345) + ClickAfter(377, 80, 362) + kInTheField +
+    Png(86, "field") + ClickAfter(96, 620, 340) + kPickerOpen + Png(27, "picker") +
+    ClickAfter(47, 300, 200, "right") + kInTheField + Png(38, "cancelled") + ClickAfter(68, 620, 340) +
+    kPickerOpen + Move(28, 295, 110) + Png(43, "pickerplate") + ClickAfter(58, 295, 110) +
+    // The place's text, then the Load/Save icon: save, load cancelled, save cancelled, load.
+    staterun::When("text 0104") + Png(131, "place") + ClickAfter(151, 16, 342) +
+    Menu("81/SaveLoadMenuInput") + Png(19, "menu") + ClickAfter(39, 80, 337) + Menu("81/SaveSlotInput") +
+    ClickAfter(39, 272, 335) + Png(59, "failed") + Menu("1/SaveSlotInput") + Png(89, "afterfail") +
+    ClickAfter(109, 16, 342) + Menu("81/SaveLoadMenuInput") + ClickAfter(39, 80, 317) +
+    Menu("81/LoadSlotInputStep") + Png(19, "loadslots") + ClickAfter(39, 300, 200, "right") +
+    Menu("1/LoadSlotInputStep") + Png(29, "loadcancelled") + ClickAfter(59, 16, 342) +
+    Menu("81/SaveLoadMenuInput") + ClickAfter(39, 80, 337) + Menu("81/SaveSlotInput") +
+    ClickAfter(39, 400, 335) + Menu("1/SaveSlotInput") + Png(29, "savecancelled") + ClickAfter(59, 16, 342) +
+    Menu("81/SaveLoadMenuInput") + ClickAfter(39, 80, 317) + Menu("81/LoadSlotInputStep") +
+    ClickAfter(39, 240, 335) + Png(59, "loaded") +
+    // The loaded day in the field.
+    staterun::When("mode FieldModeTick") + Png(170, "resumed") + After(190, "key 1");
 
 void ASaveAndAFolderInSlot2(const std::string& game) {
     proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
