@@ -50,6 +50,10 @@ inline const char* Named(SaveLoadState s) {
     static const char* const names[] = {VELUNOR_SAVE_LOAD_STATES(STATERUN_STEP_NAME)};
     return NameIn(names, s);
 }
+inline const char* Named(GalleryState s) {
+    static const char* const names[] = {VELUNOR_GALLERY_STATES(STATERUN_STEP_NAME)};
+    return NameIn(names, s);
+}
 inline const char* Named(MessageState s) {
     static const char* const names[] = {VELUNOR_MESSAGE_STATES(STATERUN_STEP_NAME)};
     return NameIn(names, s);
