@@ -34,30 +34,18 @@ const char* NameIn(const char* const (&names)[N], int32_t state) {
     return state >= 0 && static_cast<size_t>(state) < N ? names[state] : "?";
 }
 #define STATERUN_STEP_NAME(state, step) #step,
-inline const char* Named(GameMode m) {
-    static const char* const names[] = {VELUNOR_GAME_MODES(STATERUN_STEP_NAME)};
-    return NameIn(names, m);
-}
-inline const char* Named(FieldState s) {
-    static const char* const names[] = {VELUNOR_FIELD_STATES(STATERUN_STEP_NAME)};
-    return NameIn(names, s);
-}
-inline const char* Named(EventModeState s) {
-    static const char* const names[] = {VELUNOR_EVENT_MODE_STATES(STATERUN_STEP_NAME)};
-    return NameIn(names, s);
-}
-inline const char* Named(SaveLoadState s) {
-    static const char* const names[] = {VELUNOR_SAVE_LOAD_STATES(STATERUN_STEP_NAME)};
-    return NameIn(names, s);
-}
-inline const char* Named(GalleryState s) {
-    static const char* const names[] = {VELUNOR_GALLERY_STATES(STATERUN_STEP_NAME)};
-    return NameIn(names, s);
-}
-inline const char* Named(MessageState s) {
-    static const char* const names[] = {VELUNOR_MESSAGE_STATES(STATERUN_STEP_NAME)};
-    return NameIn(names, s);
-}
+#define STATERUN_NAMED(Type, LIST)                                     \
+    inline const char* Named(Type s) {                                 \
+        static const char* const names[] = {LIST(STATERUN_STEP_NAME)}; \
+        return NameIn(names, s);                                       \
+    }
+STATERUN_NAMED(GameMode, VELUNOR_GAME_MODES)
+STATERUN_NAMED(FieldState, VELUNOR_FIELD_STATES)
+STATERUN_NAMED(EventModeState, VELUNOR_EVENT_MODE_STATES)
+STATERUN_NAMED(SaveLoadState, VELUNOR_SAVE_LOAD_STATES)
+STATERUN_NAMED(GalleryState, VELUNOR_GALLERY_STATES)
+STATERUN_NAMED(MessageState, VELUNOR_MESSAGE_STATES)
+#undef STATERUN_NAMED
 #undef STATERUN_STEP_NAME
 inline const char* Named(SceneMode m) {
     return NameIn(SceneModeNames, m);
