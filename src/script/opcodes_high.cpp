@@ -13,6 +13,7 @@
 #include "display/debug.h"
 #include "graphics/graphics.h"
 #include "script/event_mode.h"
+#include "script/opcodes_low.h"
 #include "script/schedule.h"
 #include "script/script.h"
 #include "frame/frame.h"

@@ -108,6 +108,3 @@ void OpLoadAnimRecordSameFile(uint32_t& pos);
 void OpReplayBackToMenu(uint32_t& pos);
 void OpShowText96(uint32_t& pos);
 void OpClickWait(uint32_t& pos);
-
-// Op 0x00's handler, which op 0x56 is.
-void OpLoadLayer(uint32_t& pos);

@@ -10,6 +10,7 @@
 #include "graphics/graphics.h"
 #include "script/event_mode.h"
 #include "script/menu.h"
+#include "script/opcodes_high.h"
 #include "script/schedule.h"
 #include "script/script.h"
 #include "script/script_tables.h"

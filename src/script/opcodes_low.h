@@ -62,6 +62,3 @@ void OpLoadAnimFile(uint32_t& pos);           // 0x3A
 void OpRestorePalette3B(uint32_t& pos);       // 0x3B
 void OpRestorePalette3C(uint32_t& pos);       // 0x3C
 void OpWalkTo(uint32_t& pos);                 // 0x3F
-
-// Op 0x4E, which op 0x24 runs on the hidden page.
-void OpShowPictureFile(uint32_t& pos);

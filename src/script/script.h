@@ -311,21 +311,4 @@ void OpSetMessageMode(uint32_t& pos);
 void OpCloseMessage(uint32_t& pos);
 void OpSetTextNumber(uint32_t& pos);
 void OpWaitAsync(uint32_t& pos);
-void OpWalkToPosition(uint32_t& pos);
 void OpReplayBackToList(uint32_t& pos);
-
-// ---- what the waits call in other parts of the game --------------------------------------------------
-
-// The event mode's states in table order, {state, step}: enter the area the walker stands on, then
-// run the script; the enum and EventModeTick's dispatch come from it.
-#define VELUNOR_EVENT_MODE_STATES(X) \
-    X(kEventEnterArea, EnterArea)    \
-    X(kEventRunScript, ScriptTick)
-
-enum EventModeState : int32_t {
-#define VELUNOR_EVENT_MODE_ENUM(state, step) state,
-    VELUNOR_EVENT_MODE_STATES(VELUNOR_EVENT_MODE_ENUM)
-#undef VELUNOR_EVENT_MODE_ENUM
-        kEventModeStateCount
-};
-extern EventModeState g_EventModeState;

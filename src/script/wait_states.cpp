@@ -3,7 +3,9 @@
 // says otherwise) and sets the state back to 0, or jumps, when the wait is over.
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
+#include "script/event_mode.h"
 #include "script/menu.h"
+#include "script/opcodes_high.h"
 #include "script/script.h"
 #include "frame/frame.h"
 

@@ -32,21 +32,23 @@ const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 // ---- the run --------------------------------------------------------------------------------------
 
-using staterun::Click;
+using staterun::After;
+using staterun::ClickAfter;
 using staterun::Find;
 using staterun::Joined;
+using staterun::Named;
 
 // One line per change of what the game is at: the mode and its steps, the party, the clock, the story
 // flags, the Load/Save menu and the text on show.
 std::string State() {
-    char line[200];
+    char line[300];
     std::snprintf(
         line, sizeof line,
-        "mode %d scene %d field %d event %d at %d,%d walking %d %02d:%02d day %d flags %x menu %x/%d "
+        "mode %s scene %s field %s event %s at %d,%d walking %d %02d:%02d day %d flags %x menu %x/%s "
         "text %04X",
-        g_GameMode.load(), g_SceneMode, g_FieldState, g_EventModeState, g_WalkerPos.x, g_WalkerPos.y,
-        g_Walking, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day, g_SaveBlock.StoryFlags[0],
-        g_SaveMenuFlags, g_SaveLoadState, g_TextNumber);
+        Named(g_GameMode.load()), Named(g_SceneMode), Named(g_FieldState), Named(g_EventModeState),
+        g_WalkerPos.x, g_WalkerPos.y, g_Walking, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day,
+        g_SaveBlock.StoryFlags[0], g_SaveMenuFlags, Named(g_SaveLoadState), g_TextNumber);
     return line;
 }
 
@@ -67,12 +69,26 @@ std::unique_ptr<BranchRun> RunBranch(const std::string& script, void (*prepare)(
     return r;
 }
 
+// The steps of a script, each a number of frames after the last wait met.
 std::string Move(int f, int x, int y) {
-    return "at " + std::to_string(f) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return After(f, "move " + std::to_string(x) + " " + std::to_string(y));
 }
 std::string Png(int f, const char* name) {
-    return "at " + std::to_string(f) + " png " + name + "\n";
+    return After(f, std::string("png ") + name);
 }
+
+// What the steps wait for: the title menu and the load screen taking clicks (by their scene modes),
+// the field walking, the town-map picker open, and the Load/Save menu at one of its states (its
+// flags, then the state, as the state line shows them).
+const std::string kTitleMenu = staterun::When(staterun::SceneReached(kSceneTitleMenuInput));
+const std::string kLoadScreenInput = staterun::When(staterun::SceneReached(kSceneStartLoadInput));
+const std::string kInTheField = staterun::When("field FieldTick");
+const std::string kPickerOpen = staterun::When("field MapPickerInput");
+std::string Menu(const char* flagsAndState) {
+    return staterun::When(std::string("menu ") + flagsAndState);
+}
+// The day's text file loaded: the new game's first text is on its way.
+const std::string kDayText = staterun::When("載入 P_MAIN.MSG");
 
 // A save record: story word 0, then the clock (day, hour, minute, weekday).
 std::string SaveRecord(uint32_t flags, int day, int hour, int minute, int weekday) {
@@ -187,9 +203,10 @@ Image BranchRunTest::moji_, BranchRunTest::overview_, BranchRunTest::frame_;
 // item 1, then on the load screen: each plate by hovering, a click on the empty slot 2, one on slot 3
 // (the demo has no script of day 12), then slot 1.
 const std::string kLoadScreen =
-    Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") + Move(460, 272, 335) +
-    Png(470, "plate2") + Move(480, 304, 335) + Png(490, "plate3") + Click(500, 272, 335) + Png(530, "empty") +
-    Click(545, 304, 335) + Click(560, 240, 335) + Png(580, "notice") + Png(900, "resumed") + "at 920 key 1\n";
+    kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + Move(14, 240, 335) + Png(24, "plate1") +
+    Move(34, 272, 335) + Png(44, "plate2") + Move(54, 304, 335) + Png(64, "plate3") +
+    ClickAfter(74, 272, 335) + Png(104, "empty") + ClickAfter(119, 304, 335) + ClickAfter(134, 240, 335) +
+    Png(154, "notice") + kInTheField + Png(248, "resumed") + After(268, "key 1");
 
 void TwoSaves(const std::string& game) {
     proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
@@ -212,17 +229,18 @@ TEST_F(BranchRunTest, TheLoadScreenShowsEachSlotsDayAndResumesTheChosenOneInTheF
     EXPECT_EQ(Cells(plate3, 176, 291, 4), "....");
 
     // The empty slot did nothing: still the load screen, nothing loaded.
-    const int screen = Find(r.states, "scene 64");
+    const int screen = Find(r.states, "scene SceneStartLoadInput");
     ASSERT_GE(screen, 0);
     const Image empty = Shot(r, "empty");
     ExpectSlotBar(empty, 272, 335);
     EXPECT_EQ(NoticeCells(empty), "........");
     // Slot 1: the notice "資料已經讀取了", then the saved day in the field at the saved hour.
     EXPECT_EQ(NoticeCells(Shot(r, "notice")), "#######.");
-    const int resumed = Find(r.states, "mode 1 scene 64 field 1", screen);
+    const int resumed =
+        Find(r.states, "mode FieldModeTick scene SceneStartLoadInput field FieldTick", screen);
     ASSERT_GE(resumed, 0) << "the load did not go on in the field";
     EXPECT_NE(r.states[resumed].find("at 114,64 walking 0 14:30 day 2 flags 1 "), std::string::npos);
-    EXPECT_EQ(Find(r.states, "scene 65"), -1) << "a new game was started";
+    EXPECT_EQ(Find(r.states, "scene StartNewGame"), -1) << "a new game was started";
     EXPECT_EQ(Find(r.states, "day 12"), -1) << "the slot without its day script was loaded";
     EXPECT_NE(r.log.find("FLAG3: the day script P_412.DAT is missing"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("P_402.DAT"), std::string::npos);
@@ -251,16 +269,17 @@ TEST_F(BranchRunTest, ASlotFileThatIsNoRegularFileIsShownEmptyWithoutWaitingForI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         current = &c;
-        auto run = RunBranch(Click(80, 430, 178) + Move(440, 240, 335) + Png(450, "plate1") +
-                                 Move(460, 304, 335) + Png(470, "plate3") + "at 480 key 1\n",
-                             [](const std::string& game) {
-                                 current->make(game + "/FLAG1");
-                                 proc::WriteFile(game + "/FLAG3", SaveRecord(1, 12, 9, 0, 4));
-                             });
+        auto run =
+            RunBranch(kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + Move(14, 240, 335) +
+                          Png(24, "plate1") + Move(34, 304, 335) + Png(44, "plate3") + After(54, "key 1"),
+                      [](const std::string& game) {
+                          current->make(game + "/FLAG1");
+                          proc::WriteFile(game + "/FLAG3", SaveRecord(1, 12, 9, 0, 4));
+                      });
         const BranchRun& r = *run;
         ASSERT_EQ(r.exitCode, 0) << r.log;
         SCOPED_TRACE(Joined(r.states));
-        ASSERT_GE(Find(r.states, "scene 64"), 0) << "the load screen was not reached";
+        ASSERT_GE(Find(r.states, "scene SceneStartLoadInput"), 0) << "the load screen was not reached";
         // "　沒有資料　　" on slot 1, "　４月１２日　" on slot 3.
         EXPECT_EQ(PlateCells(Shot(r, "plate1"), 0), ".####..");
         EXPECT_EQ(PlateCells(Shot(r, "plate3"), 2), ".#####.");
@@ -272,12 +291,13 @@ TEST_F(BranchRunTest, ASlotFileThatIsNoRegularFileIsShownEmptyWithoutWaitingForI
 // main files hold no entry under that label to catch the search first), and the field goes on.
 TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
     auto run = RunBranch(
-        Click(80, 430, 178) + Click(560, 240, 335) + Png(900, "resumed") + "at 920 key 1\n",
+        kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + ClickAfter(134, 240, 335) + kInTheField +
+            Png(247, "resumed") + After(267, "key 1"),
         [](const std::string& game) { proc::WriteFile(game + "/FLAG1", SaveRecord(1, 3, 11, 0, 2)); });
     const BranchRun& r = *run;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int resumed = Find(r.states, "mode 1 scene 64 field 1");
+    const int resumed = Find(r.states, "mode FieldModeTick scene SceneStartLoadInput field FieldTick");
     ASSERT_GE(resumed, 0) << "the load did not go on in the field";
     EXPECT_NE(r.states[resumed].find("11:00 day 3 flags 1 "), std::string::npos) << r.states[resumed];
     EXPECT_EQ(r.log.find("script error"), std::string::npos) << r.log;
@@ -293,9 +313,11 @@ TEST_F(BranchRunTest, ASaveOfTheLastDayResumesThroughThatDaysOwnStretch) {
 // A new game (the load screen cancelled), its greeting's two pages, "look around once more" (the
 // first item), its line clicked away, the same question again and "go out" (the second item): the
 // field with the pointer where it clicked.
-const std::string kAskedTwice = Click(80, 430, 178) + Click(720, 300, 200, "right") + Click(900, 300, 345) +
-                                Click(1000, 300, 345) + Click(1100, 80, 342) + Click(1200, 300, 345) +
-                                Click(1300, 80, 362) + Png(1400, "field") + "at 1420 key 1\n";
+const std::string kAskedTwice =
+    kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + ClickAfter(294, 300, 200, "right") + kDayText +
+    ClickAfter(177, 300, 345) + ClickAfter(277, 300, 345) + ClickAfter(377, 80, 342) +
+    staterun::When("text 0302") + ClickAfter(98, 300, 345) + staterun::When("text 0000") +
+    ClickAfter(99, 80, 362) + kInTheField + Png(96, "field") + After(116, "key 1");
 
 TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
     auto run = RunBranch(kAskedTwice, [](const std::string&) {});
@@ -304,8 +326,10 @@ TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
     SCOPED_TRACE(Joined(r.states));
     const int again = Find(r.states, "text 0302");
     ASSERT_GE(again, 0) << "the first item was not taken";
-    const int field =
-        Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,64 walking 0 10:00 day 2 flags 1 ", again);
+    const int field = Find(r.states,
+                           "mode FieldModeTick scene StartNewGame field FieldTick event ScriptTick at 114,64 "
+                           "walking 0 10:00 day 2 flags 1 ",
+                           again);
     ASSERT_GE(field, 0) << "the second answer did not go out";
     // Where the menu stood and the copy of its background reached, (40, 318)-(136, 402): the frame
     // with the clock of 10:00 drawn over it (the glyph sheet's cels at the status panel's places).
@@ -341,17 +365,24 @@ TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
 // place); a load whose slot picker is cancelled by a right click; a save cancelled on the cancel
 // spot; and a load of slot 1.
 const std::string kInGame =
-    Click(80, 430, 178) + Click(720, 300, 200, "right") + Click(900, 300, 345) + Click(1000, 300, 345) +
-    Click(1100, 80, 362) + Png(1190, "field") + Click(1200, 620, 340) + Png(1230, "picker") +
-    Click(1250, 300, 200, "right") + Png(1290, "cancelled") + Click(1320, 620, 340) + Move(1350, 295, 110) +
-    Png(1365, "pickerplate") + Click(1380, 295, 110) +
-    // The place's text waits from about frame 1700.
-    Png(1740, "place") + Click(1760, 16, 342) + Png(1780, "menu") + Click(1800, 80, 337) +
-    Click(1840, 272, 335) + Png(1860, "failed") + Png(1960, "afterfail") + Click(1980, 16, 342) +
-    Click(2020, 80, 317) + Png(2040, "loadslots") + Click(2060, 300, 200, "right") +
-    Png(2090, "loadcancelled") + Click(2120, 16, 342) + Click(2160, 80, 337) + Click(2200, 400, 335) +
-    Png(2230, "savecancelled") + Click(2260, 16, 342) + Click(2300, 80, 317) + Click(2340, 240, 335) +
-    Png(2360, "loaded") + Png(2600, "resumed") + "at 2620 key 1\n";
+    kTitleMenu + ClickAfter(30, 430, 178) + kLoadScreenInput + ClickAfter(294, 300, 200, "right") + kDayText +
+    ClickAfter(177, 300, 345) + ClickAfter(277, 300, 345) + ClickAfter(377, 80, 362) + kInTheField +
+    Png(86, "field") + ClickAfter(96, 620, 340) + kPickerOpen + Png(27, "picker") +
+    ClickAfter(47, 300, 200, "right") + kInTheField + Png(38, "cancelled") + ClickAfter(68, 620, 340) +
+    kPickerOpen + Move(28, 295, 110) + Png(43, "pickerplate") + ClickAfter(58, 295, 110) +
+    // The place's text, then the Load/Save icon: save, load cancelled, save cancelled, load.
+    staterun::When("text 0104") + Png(131, "place") + ClickAfter(151, 16, 342) +
+    Menu("81/SaveLoadMenuInput") + Png(19, "menu") + ClickAfter(39, 80, 337) + Menu("81/SaveSlotInput") +
+    ClickAfter(39, 272, 335) + Png(59, "failed") + Menu("1/SaveSlotInput") + Png(89, "afterfail") +
+    ClickAfter(109, 16, 342) + Menu("81/SaveLoadMenuInput") + ClickAfter(39, 80, 317) +
+    Menu("81/LoadSlotInputStep") + Png(19, "loadslots") + ClickAfter(39, 300, 200, "right") +
+    Menu("1/LoadSlotInputStep") + Png(29, "loadcancelled") + ClickAfter(59, 16, 342) +
+    Menu("81/SaveLoadMenuInput") + ClickAfter(39, 80, 337) + Menu("81/SaveSlotInput") +
+    ClickAfter(39, 400, 335) + Menu("1/SaveSlotInput") + Png(29, "savecancelled") + ClickAfter(59, 16, 342) +
+    Menu("81/SaveLoadMenuInput") + ClickAfter(39, 80, 317) + Menu("81/LoadSlotInputStep") +
+    ClickAfter(39, 240, 335) + Png(59, "loaded") +
+    // The loaded day in the field.
+    staterun::When("mode FieldModeTick") + Png(170, "resumed") + After(190, "key 1");
 
 void ASaveAndAFolderInSlot2(const std::string& game) {
     proc::WriteFile(game + "/FLAG1", SaveRecord(1, 2, 14, 30, 1));
@@ -377,9 +408,9 @@ TEST_F(InGameBranches, ACancelledTownMapPickerLeavesThePartyWhereItStood) {
     const BranchRun& r = *run_;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int picker = Find(r.states, "field 3");
+    const int picker = Find(r.states, "field MapPickerInput");
     ASSERT_GE(picker, 0) << "the picker did not open";
-    const int back = Find(r.states, "field 1", picker);
+    const int back = Find(r.states, "field FieldTick", picker);
     ASSERT_GE(back, 0) << "the picker was not left";
     // The party stands where it stood, no walk under way, the clock unchanged.
     const std::string before = r.states[static_cast<size_t>(picker - 1)];
@@ -418,13 +449,13 @@ TEST_F(InGameBranches, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
     const BranchRun& r = *run_;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int saving = Find(r.states, "menu 81/3");
+    const int saving = Find(r.states, "menu 81/SaveSlotInput");
     ASSERT_GE(saving, 0) << "the save slots were not reached";
-    const int closed = Find(r.states, "menu 1/3", saving);
+    const int closed = Find(r.states, "menu 1/SaveSlotInput", saving);
     ASSERT_GE(closed, 0) << "the menu did not close after the failed save";
     // The place's text still waits, in the same game.
     const std::string waiting = r.states[static_cast<size_t>(saving)];
-    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode 2"), std::string::npos);
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode EventModeTick"), std::string::npos);
     EXPECT_EQ(r.states[static_cast<size_t>(closed)].substr(r.states[closed].find(" text ")),
               waiting.substr(waiting.find(" text ")));
     // The player reads "檔案建立失敗" where the notice goes, not "資料已經儲存了".
@@ -447,21 +478,21 @@ TEST_F(InGameBranches, CancelledSlotPickersLoadAndSaveNothing) {
     const BranchRun& r = *run_;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
-    const int failedSave = Find(r.states, "menu 81/3");
+    const int failedSave = Find(r.states, "menu 81/SaveSlotInput");
     ASSERT_GE(failedSave, 0);
     // The load slots, cancelled by a right click: the menu closes over the waiting text.
-    const int load = Find(r.states, "menu 81/2", failedSave);
+    const int load = Find(r.states, "menu 81/LoadSlotInputStep", failedSave);
     ASSERT_GE(load, 0) << "the load slots were not reached";
     ExpectSlotBar(Shot(r, "loadslots"), 80, 317);
-    const int closed = Find(r.states, "menu 1/2", load);
+    const int closed = Find(r.states, "menu 1/LoadSlotInputStep", load);
     ASSERT_GE(closed, 0);
     EXPECT_NE(r.states[static_cast<size_t>(closed)].find("10:10 day 2"), std::string::npos)
         << "something was loaded";
-    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode 2"), std::string::npos);
+    EXPECT_NE(r.states[static_cast<size_t>(closed)].find("mode EventModeTick"), std::string::npos);
     // The save slots, cancelled on the cancel spot.
-    const int save = Find(r.states, "menu 81/3", closed);
+    const int save = Find(r.states, "menu 81/SaveSlotInput", closed);
     ASSERT_GE(save, 0);
-    const int saveClosed = Find(r.states, "menu 1/3", save);
+    const int saveClosed = Find(r.states, "menu 1/SaveSlotInput", save);
     ASSERT_GE(saveClosed, 0);
     EXPECT_NE(r.states[static_cast<size_t>(saveClosed)].find("10:10 day 2"), std::string::npos);
     for (const char* shot : {"loadcancelled", "savecancelled"}) {
@@ -478,15 +509,16 @@ TEST_F(InGameBranches, ALoadFromTheMenuReplacesTheGameInProgress) {
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
     const int cancelledSave =
-        Find(r.states, "menu 1/3", Find(r.states, "menu 81/3", Find(r.states, "menu 81/2")));
+        Find(r.states, "menu 1/SaveSlotInput",
+             Find(r.states, "menu 81/SaveSlotInput", Find(r.states, "menu 81/LoadSlotInputStep")));
     ASSERT_GE(cancelledSave, 0);
-    const int load = Find(r.states, "menu 81/2", cancelledSave);
+    const int load = Find(r.states, "menu 81/LoadSlotInputStep", cancelledSave);
     ASSERT_GE(load, 0);
     // The saved clock with the running game's place: the field again, the icon off until the resume
     // label turns it on.
     const int loaded = Find(r.states, "14:30 day 2 flags 1 menu 0/", load);
     ASSERT_GE(loaded, 0) << "slot 1 was not loaded";
-    const int field = Find(r.states, "mode 1", loaded);
+    const int field = Find(r.states, "mode FieldModeTick", loaded);
     ASSERT_GE(field, 0) << "the loaded day did not go on in the field";
     EXPECT_NE(r.states[static_cast<size_t>(field)].find("14:30 day 2 flags 1 menu 1/"), std::string::npos);
     EXPECT_NE(r.states[static_cast<size_t>(field)].find("text 0000"), std::string::npos)

@@ -23,10 +23,10 @@ int g_StartHour = 10;
 
 // The mode, the place, the clock, the text on show and the picker's run counters.
 std::string State() {
-    char line[160];
-    std::snprintf(line, sizeof line, "mode %d event %d area %d %02d:%02d text %04X events %u misses %u",
-                  g_GameMode.load(), g_EventModeState, g_CurrentArea, g_Calendar.Hour, g_Calendar.Minute,
-                  g_TextNumber, g_EventRun, g_NoEventRun);
+    char line[200];
+    std::snprintf(line, sizeof line, "mode %s event %s area %d %02d:%02d text %04X events %u misses %u",
+                  staterun::Named(g_GameMode.load()), staterun::Named(g_EventModeState), g_CurrentArea,
+                  g_Calendar.Hour, g_Calendar.Minute, g_TextNumber, g_EventRun, g_NoEventRun);
     return line;
 }
 
@@ -57,14 +57,15 @@ using staterun::When;
 // The town-map picker once the field is up, the school; its text dismissed; back in the field, the
 // bridge the same way. Each part waits for the state it needs.
 const std::string kScript =
-    When("state: mode 1 event 0 area 0") + After(38, "move 620 340") + After(39, "down left") +
-    After(41, "up left") + After(58, "move 360 180") + After(59, "down left") + After(61, "up left") +
-    When("mode 2 event 1 area 15") + After(159, "png event") + After(179, "move 300 345") +
-    After(180, "down left") + After(182, "up left") + When("mode 1 event 1 area 15") +
-    After(77, "move 620 340") + After(78, "down left") + After(80, "up left") + After(97, "move 435 175") +
-    After(98, "down left") + After(100, "up left") + When("mode 2 event 1 area 17") +
-    After(199, "png noevent") + After(219, "move 300 345") + After(220, "down left") + After(222, "up left") +
-    When("mode 1 event 1 area 17") + After(97, "key 1");
+    When("state: mode FieldModeTick event EnterArea area 0") + After(38, "move 620 340") +
+    After(39, "down left") + After(41, "up left") + After(58, "move 360 180") + After(59, "down left") +
+    After(61, "up left") + When("mode EventModeTick event ScriptTick area 15") + After(159, "png event") +
+    After(179, "move 300 345") + After(180, "down left") + After(182, "up left") +
+    When("mode FieldModeTick event ScriptTick area 15") + After(77, "move 620 340") + After(78, "down left") +
+    After(80, "up left") + After(97, "move 435 175") + After(98, "down left") + After(100, "up left") +
+    When("mode EventModeTick event ScriptTick area 17") + After(199, "png noevent") +
+    After(219, "move 300 345") + After(220, "down left") + After(222, "up left") +
+    When("mode FieldModeTick event ScriptTick area 17") + After(97, "key 1");
 
 std::string All(const std::vector<std::string>& states) {
     std::string all;
@@ -93,14 +94,14 @@ TEST_P(DayEvents, TheSchoolPicksItsEventOfTheHourAndTheBridgeHasNone) {
     const int school = Find(r.states, std::string("area 15 ") + c.clock + " text " + c.schoolText);
     ASSERT_GE(school, 0) << "the school's event did not run";
     EXPECT_NE(r.states[school].find("events 1 misses 0"), std::string::npos);
-    const int back = Find(r.states, "mode 1", school);
+    const int back = Find(r.states, "mode FieldModeTick", school);
     ASSERT_GE(back, 0) << "the event did not return to the field";
     const int bridge = Find(r.states, "area 17", back);
     ASSERT_GE(bridge, 0);
     EXPECT_GE(
         Find(r.states, "area 17 " + std::string(c.bridgeClock) + " text 0111 events 0 misses 1", bridge), 0)
         << "the bridge's own line was not said";
-    EXPECT_GE(Find(r.states, "mode 1", bridge), 0) << "the bridge did not return to the field";
+    EXPECT_GE(Find(r.states, "mode FieldModeTick", bridge), 0) << "the bridge did not return to the field";
     EXPECT_EQ(r.log.find("script error"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("no event"), std::string::npos) << r.log;
     for (const char* png : {"event", "noevent"})

@@ -20,6 +20,7 @@
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
 #include "support/headless_run.h"
+#include "support/state_run.h"
 #include "support/process.h"
 
 namespace {
@@ -42,8 +43,11 @@ void (*g_SceneTick)() = nullptr;
 int g_LastState = -1;
 void TickAndRecord() {
     g_SceneTick();
+    // The scene modes and the gallery's states are also log lines, for the input script's waits.
+    headless::NoteSceneMode();
     if (g_GalleryState != g_LastState) {
         g_LastState = g_GalleryState;
+        host::Current().Log(std::string("state: gallery ") + staterun::Named(g_GalleryState) + ".");
         if (FILE* f = std::fopen(g_RecordPath.c_str(), "a")) {
             std::fprintf(f, "%d -1 %d\n", g_Frames, g_LastState);
             std::fclose(f);
@@ -96,31 +100,45 @@ void RunGallery(GalleryRun& r, const std::string& input) {
 
 // ---- the input -----------------------------------------------------------------------------------
 
+using headless::After;
+using headless::When;
+
+// A click f frames after the last wait met: the pointer there four frames before, the button held two.
 std::string Click(int f, int x, int y, const char* button = "left") {
-    return "at " + std::to_string(f - 4) + " move " + std::to_string(x) + " " + std::to_string(y) + "\nat " +
-           std::to_string(f) + " down " + button + "\nat " + std::to_string(f + 2) + " up " + button + "\n";
+    return After(f - 4, "move " + std::to_string(x) + " " + std::to_string(y)) +
+           After(f, std::string("down ") + button) + After(f + 2, std::string("up ") + button);
 }
 
 struct Pick {
-    int frame, x, y;
+    int after, x, y;  // the frames after the portraits take clicks, the portrait's middle
 };
-// Title item 2 (the gallery), its first item, then each portrait (its middle) once the scene before
-// has ended. Scene 8 waits for a click, scene 10 for two choices; the pointer rests on the first
-// item of its menu.
+// Title item 2 (the gallery), its first item, then each portrait (its middle) a while after the
+// portraits are back from the scene before. Scene 8 waits for a click, scene 10 for two choices;
+// the pointer rests on the first item of its menu. Each click is timed from the state it needs.
 const Pick kPortraits[kScenes] = {
-    {300, 413, 200}, {930, 561, 250}, {1730, 168, 340}, {2340, 267, 340}, {2910, 362, 330}, {3420, 472, 320},
+    {78, 413, 200}, {31, 561, 250}, {30, 168, 340}, {35, 267, 340}, {53, 362, 330}, {29, 472, 320},
 };
-constexpr int kRumiClick = 2730;
-constexpr int kKaoChoice1 = 3560, kKaoChoice2 = 3620;
-constexpr int kMenuShot = 3780, kBackToTitle = 3800, kTitleShot = 3880, kEnd = 3900;
+// The clicks a replay waits for, from its start: portrait 4's scene 8 and portrait 6's scene 10.
+std::string ReplayClicks(int portrait) {
+    if (portrait == 3)
+        return Click(389, 362, 330);
+    if (portrait == 5)
+        return Click(139, 320, 190) + Click(199, 320, 190);
+    return {};
+}
 
-std::string BaseInput() {
-    std::string s = Click(80, 430, 130 + 48 * 2) + Click(220, 320, 152);
-    for (const Pick& p : kPortraits) s += Click(p.frame, p.x, p.y);
-    s += Click(kRumiClick, 362, 330);
-    s += Click(kKaoChoice1, 320, 190) + Click(kKaoChoice2, 320, 190);
-    s += Click(kBackToTitle, 600, 300, "right");
-    s += "at " + std::to_string(kEnd) + " key 1\n";
+// With `shots`, the gallery menu once the replays are over and the title after it are captured.
+std::string BaseInput(bool shots = false) {
+    std::string s = When(headless::SceneReached(kSceneTitleMenuInput)) + Click(30, 430, 130 + 48 * 2) +
+                    When("gallery GalleryMenuInput") + Click(17, 320, 152);
+    for (int i = 0; i < kScenes; ++i)
+        s += When("gallery GalleryPortraitInput") +
+             Click(kPortraits[i].after, kPortraits[i].x, kPortraits[i].y) + When("gallery GalleryRunScript") +
+             ReplayClicks(i);
+    // Back at the gallery's menu: a right click to the title, Esc there.
+    s += When("gallery GalleryMenuInput") + (shots ? After(43, "png menu") : std::string()) +
+         Click(63, 600, 300, "right") + When(headless::SceneReached(kSceneTitleMenuInput)) +
+         (shots ? After(78, "png title") : std::string()) + After(98, "key 1");
     return s;
 }
 
@@ -194,8 +212,7 @@ class GalleryPictures : public ::testing::Test {
               demoimg::ReadArchiveBmp(kArchive, "Mouse.BMP", &pics_->mouse);
         first_ = new GalleryRun;
         RunGallery(*first_, BaseInput());
-        std::string input = BaseInput() + "at " + std::to_string(kMenuShot) + " png menu\nat " +
-                            std::to_string(kTitleShot) + " png title\n";
+        std::string input = BaseInput(true);
         for (const Step& st : first_->steps) {
             if (st.scene < 0)
                 continue;

@@ -25,6 +25,7 @@
 #include "shell/shell.h"
 #include "support/demo_images.h"
 #include "support/headless_run.h"
+#include "support/state_run.h"
 
 namespace {
 
@@ -84,8 +85,18 @@ void RecordFrame() {
         g_KeyTable[1] = 1;
 }
 
+// Each change of the gallery's state is a log line, for the input script's waits.
+void NoteGalleryState() {
+    static int32_t last = -1;
+    if (g_GalleryState != last) {
+        last = g_GalleryState;
+        host::Current().Log(std::string("state: gallery ") + staterun::Named(g_GalleryState) + ".");
+    }
+}
+
 void PresentAndRecord() {
     RecordFrame();
+    NoteGalleryState();
     ++g_Frame;
     g_Present();
 }
@@ -106,20 +117,26 @@ struct Pick {
     int portraitY = -1;
 };
 
+// Each step waits for the state it needs: the title menu, the gallery's menu, the portraits (or the
+// ending's script under way); the clicks are timed from the last.
 std::string BaseInput(const Pick& p) {
-    std::string s =
-        "at 70 move 300 60\nat 75 move 430 226\nat 80 down left\nat 82 up left\n"
-        "at 215 move 320 " +
-        std::to_string(p.menuY) + "\nat 220 down left\nat 222 up left\n";
-    int rest = 240;
+    using headless::After;
+    using headless::When;
+    std::string s = When(headless::SceneReached(kSceneTitleMenuInput)) + After(20, "move 300 60") +
+                    After(25, "move 430 226") + After(30, "down left") + After(32, "up left") +
+                    When("gallery GalleryMenuInput") + After(12, "move 320 " + std::to_string(p.menuY)) +
+                    After(17, "down left") + After(19, "up left");
+    int rest = 18;
     if (p.portraitX >= 0) {
-        s += "at 240 move " + std::to_string(p.portraitX) + " " + std::to_string(p.portraitY) +
-             "\nat 260 down left\nat 262 up left\n";
-        rest = 270;
+        s += When("gallery GalleryPortraitInput") +
+             After(18, "move " + std::to_string(p.portraitX) + " " + std::to_string(p.portraitY)) +
+             After(38, "down left") + After(40, "up left");
+        rest = 48;
+    } else {
+        s += When("gallery GalleryRunScript");
     }
-    s += "at " + std::to_string(rest) + " move 600 20\n";
-    for (int f = 300; f < 2900; f += 40)
-        s += "at " + std::to_string(f) + " down left\nat " + std::to_string(f + 1) + " up left\n";
+    s += After(rest, "move 600 20");
+    for (int f = 78; f < 2678; f += 40) s += After(f, "down left") + After(f + 1, "up left");
     return s;
 }
 
@@ -133,6 +150,10 @@ void RunGallery(GalleryRun& r, const std::string& input) {
         g_RecordPath = dir + "/record.txt";
         g_Present = g_ShellCalls.PresentShownPage;
         g_ShellCalls.PresentShownPage = PresentAndRecord;
+        g_ShellCalls.SceneModeTick = [] {
+            SceneModeTick();
+            headless::NoteSceneMode();
+        };
     });
     for (const std::string& line : proc::Lines(proc::ReadFile(r.run.dir + "/record.txt"))) {
         Snap s;

@@ -56,12 +56,15 @@ struct PrologueRun : headless::Run {
     }
 };
 
-// Title item 0 once the menu stands, then a click every 40 frames (the pointer in a corner no
-// picture reaches), a capture every ten frames.
+// Title item 0 once the menu takes clicks, then a click every 40 frames (the pointer in a corner no
+// picture reaches), a capture every ten frames. The captures keep their frames: the checks find them
+// by the frame each mode was entered at.
 std::string Script() {
-    std::string s = "at 75 move 430 130\nat 80 down left\nat 82 up left\nat 90 move 630 470\n";
-    for (int f = 200; f < 9000; f += 40)
-        s += "at " + std::to_string(f) + " down left\nat " + std::to_string(f + 2) + " up left\n";
+    std::string s = headless::When(headless::SceneReached(kSceneTitleMenuInput)) +
+                    headless::After(25, "move 430 130") + headless::After(30, "down left") +
+                    headless::After(32, "up left") + headless::After(40, "move 630 470");
+    for (int f = 150; f < 8950; f += 40)
+        s += headless::After(f, "down left") + headless::After(f + 2, "up left");
     // Every frame where the captions stand for a frame or two, every tenth elsewhere.
     for (int f = 0; f < 9000; ++f)
         if (f % kPngEvery == 0 || (f >= 2600 && f < 3000))
@@ -85,6 +88,7 @@ PrologueRun RunPrologue() {
             g_ShellCalls.SceneModeTick = [] {
                 const int before = g_SceneMode;
                 SceneModeTick();
+                headless::NoteSceneMode();
                 if (g_SceneMode != before)
                     Modes().push_back(std::to_string(g_SceneMode) + " " + std::to_string(g_Frame));
                 // The opening script's mode ends the run: the prologue has handed over.

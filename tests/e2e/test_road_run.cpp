@@ -34,24 +34,23 @@ using demoimg::Image;
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 std::string RoadState() {
-    char line[200];
+    using staterun::Named;
+    char line[300];
     std::snprintf(line, sizeof line,
-                  "mode %d scene %d field %d event %d at %d,%d day %d %02d:%02d area %d text %04X state %d "
+                  "mode %s scene %s field %s event %s at %d,%d day %d %02d:%02d area %d text %04X state %s "
                   "counts %u/%u "
                   "flags %x unlock %x menu %x sched %06X %02X %02X",
-                  g_GameMode.load(), static_cast<int>(g_SceneMode), static_cast<int>(g_FieldState),
-                  static_cast<int>(g_EventModeState), g_WalkerPos.x, g_WalkerPos.y, g_Calendar.Day,
-                  g_Calendar.Hour, g_Calendar.Minute, static_cast<int>(g_CurrentArea),
-                  static_cast<unsigned>(g_TextNumber), static_cast<int>(g_ScriptState), unsigned{g_CounterA},
-                  unsigned{g_CounterB}, static_cast<unsigned>(g_SaveBlock.StoryFlags[0]),
-                  unsigned{g_UnlockFlags}, static_cast<unsigned>(g_SaveMenuFlags),
-                  ScheduleAt(3, 0).SlotMask(), unsigned{ScheduleAt(0, 1).State()},
-                  unsigned{ScheduleAt(0, 2).State()});
+                  Named(g_GameMode.load()), Named(g_SceneMode), Named(g_FieldState), Named(g_EventModeState),
+                  g_WalkerPos.x, g_WalkerPos.y, g_Calendar.Day, g_Calendar.Hour, g_Calendar.Minute,
+                  static_cast<int>(g_CurrentArea), static_cast<unsigned>(g_TextNumber),
+                  Named(g_ScriptState.load()), unsigned{g_CounterA}, unsigned{g_CounterB},
+                  static_cast<unsigned>(g_SaveBlock.StoryFlags[0]), unsigned{g_UnlockFlags},
+                  static_cast<unsigned>(g_SaveMenuFlags), ScheduleAt(3, 0).SlotMask(),
+                  unsigned{ScheduleAt(0, 1).State()}, unsigned{ScheduleAt(0, 2).State()});
     return line;
 }
 
 using RoadRun = staterun::Run;
-using staterun::Click;
 using staterun::Find;
 using staterun::Joined;
 
@@ -64,65 +63,88 @@ RoadRun RunGame(const std::string& game, const std::string& script, staterun::Se
     return r;
 }
 
+using staterun::After;
+using staterun::ClickAfter;
+using staterun::SceneReached;
+using staterun::When;
+
+// A capture, a number of frames after the last wait met.
 std::string Png(int f, const char* name) {
-    return "at " + std::to_string(f) + " png " + name + "\n";
+    return After(f, std::string("png ") + name);
 }
 
-// The title's item i at frame f, as a player clicks it.
+// The title's item i, f frames after the last wait, as a player clicks it.
 std::string ClickItem(int i, int f) {
-    return Click(f, 430, 130 + 48 * i);
+    return ClickAfter(f, 430, 130 + 48 * i);
 }
 
 // Where the texts wait for their click and the choices are taken: the first item of the two-item
 // menus at (48, 326) lies under (80, 342), and a click there also ends a waiting text.
-const int kAnswer[2] = {80, 342};
+std::string Answer(int f) {
+    return ClickAfter(f, 80, 342);
+}
 
-// Day 2 from the new game's first frame S to day 3's greeting: the greeting's two pages, "go out", a
-// drag, the town-map picker and the square; the meeting (with the Load/Save menu opened and closed
-// while its line waits), "walk together", the walk's two pages, the night, the card, and day 3's two
-// lines.
-std::string DayTwo(int s0) {
-    auto at = [s0](int d) { return s0 + d; };
-    std::string s = Click(at(59), 300, 345) + Click(at(119), 300, 345) + Click(at(199), 80, 362);
-    s += "at " + std::to_string(at(259)) + " move 320 200\nat " + std::to_string(at(261)) +
-         " down left\nat " + std::to_string(at(289)) + " up left\n";
-    s += Click(at(319), 620, 340) + Click(at(359), 150, 40);
-    // While the meeting's line waits: the Load/Save icon opens its menu, and another click on the
-    // icon closes it; the line still waits.
-    s += Click(at(780), 16, 342) + Click(at(805), 16, 342);
-    for (int d = 839; d < 1280; d += 60) s += Click(at(d), kAnswer[0], kAnswer[1]);
+// What the steps wait for: the title menu taking clicks, the field's mode, the town-map picker open.
+const std::string kTitleMenu = When(SceneReached(kSceneTitleMenuInput));
+const std::string kInTheField = When("mode FieldModeTick");
+const std::string kPickerOpen = When("field MapPickerInput");
+
+// Day 2 from the new game's greeting to day 3's: the greeting's two pages, "go out", a drag, the
+// town-map picker and the square; the meeting (with the Load/Save menu opened and closed while its
+// line waits), "walk together", the walk's two pages, the night, the card, and two clicks on day 3's
+// greeting. With `shots`, the first run's captures along the way.
+std::string DayTwo(bool shots) {
+    auto png = [shots](int f, const char* name) { return shots ? Png(f, name) : std::string(); };
+    std::string s = When("text 0303") + ClickAfter(58, 300, 345) + ClickAfter(118, 300, 345) +
+                    When("state WaitChoice") + ClickAfter(78, 80, 362);
+    s += kInTheField + After(58, "move 320 200") + After(60, "down left") + After(88, "up left") +
+         ClickAfter(118, 620, 340);
+    // The walk to the square ends on one of the walker's steps, whose phase differs from run to run,
+    // so the click on the Load/Save icon while the meeting's line waits is timed from the pick.
+    s += kPickerOpen + png(18, "picker") + ClickAfter(38, 150, 40) + ClickAfter(459, 16, 342);
+    s += When("text 0400") + png(45, "meeting");
+    // The menu open, closed by another click on the icon; the line still waits.
+    s += When("menu 81 ") + png(13, "loadsave") + ClickAfter(24, 16, 342);
+    s += When("menu 1 ") + png(23, "closed") + Answer(33);
+    s += When("state WaitChoice") + png(48, "choice") + Answer(58);
+    s += When("text 0411") + Answer(58) + png(68, "walk") + Answer(118);
+    s += When("text 0500") + Answer(58) + png(88, "card") + Answer(118);
+    s += When("day 3 10:00") + Answer(59) + Answer(119);
     return s;
 }
 
 // The first run, in a fresh folder: title item 0, the prologue clicked through in its corner, the
-// opening's texts closing by themselves, the list sequence and the title card, then the new game
-// (its script starts at frame 3641), day 2, and day 3: the picker and the square again; the meeting,
-// "tell her", her answer, the ending's two lines. No key ends it.
+// opening's texts closing by themselves, the list sequence and the title card, then the new game,
+// day 2, and day 3: the picker and the square again; the meeting, "tell her", her answer, the
+// ending's two lines. No key ends it. The logo's capture keeps its frame: that frame is the point.
 std::string FirstRun() {
-    std::string s = "at 30 png logo\nat 70 png title\n" + ClickItem(0, 80);
-    for (int f = 200; f < 3000; f += 40) s += Click(f, 630, 470);
-    s += DayTwo(3641);
-    s += Png(3980, "picker") + Png(4400, "meeting") + Png(4435, "loadsave") + Png(4470, "closed") +
-         Png(4530, "choice") + Png(4610, "walk") + Png(4750, "card");
-    s += Click(4960, 620, 340) + Click(5000, 150, 40);
-    for (int f = 5360; f < 5760; f += 60) s += Click(f, kAnswer[0], kAnswer[1]);
-    s += Png(5050, "day3walk") + Png(5110, "day3walk2") + Png(5400, "lastday") + Png(5610, "ending");
+    std::string s = "at 30 png logo\n" + kTitleMenu + Png(20, "title") + ClickItem(0, 30);
+    for (int f = 150; f < 2950; f += 40) s += ClickAfter(f, 630, 470);
+    s += DayTwo(true);
+    s += kInTheField + ClickAfter(58, 620, 340) + kPickerOpen + ClickAfter(38, 150, 40) +
+         Png(88, "day3walk") + Png(148, "day3walk2");
+    s += When("text 0610") + Answer(11) + Png(51, "lastday") + Answer(71);
+    s += When("state WaitChoice") + Answer(58) + When("text 0612") + Answer(58);
+    s += When("text 0700") + Answer(58) + Png(68, "ending") + Answer(118) + When("text 0701") + Answer(58);
     return s;
 }
 
 // The second run, in the same folder: the four items; the gallery, its picture scenes, portrait 2
 // replayed, a right click back from the replay's click wait to the portraits, one from the portraits
-// to the menu, one more from the menu to the title; the music room, "next" once, a right click back; then
-// title item 1, the load screen cancelled by a right click, a new game (its script starts at frame 1569)
-// played to day 3's greeting, which knows the ending was seen; Esc.
+// to the menu, one more from the menu to the title; the music room, "next" once, a right click back;
+// then title item 1, the load screen cancelled by a right click, a new game played to day 3's
+// greeting, which knows the ending was seen; Esc.
 std::string SecondRun() {
-    return "at 70 move 300 60\nat 75 png title\n" + ClickItem(2, 80) + Png(212, "gallery") +
-           Click(220, 320, 152) + "at 240 move 70 200\n" + Png(250, "portraits") + Click(260, 70, 200) +
-           Png(330, "replay") + Click(420, 600, 300, "right") + Click(500, 600, 300, "right") +
-           Png(545, "menu") + Click(580, 600, 300, "right") + Png(690, "title2") + ClickItem(3, 700) +
-           Png(850, "music") + Click(880, 500, 258) + Png(930, "next") + Click(980, 300, 400, "right") +
-           Png(1100, "title3") + ClickItem(1, 1140) + Click(1520, 300, 200, "right") + DayTwo(1569) +
-           "at 2900 key 1\n";
+    return kTitleMenu + After(20, "move 300 60") + Png(25, "title") + ClickItem(2, 30) +
+           When(SceneReached(kSceneGallery)) + Png(10, "gallery") + ClickAfter(18, 320, 152) +
+           After(38, "move 70 200") + Png(48, "portraits") + ClickAfter(58, 70, 200) +
+           When("state WaitClick") + Png(68, "replay") + ClickAfter(158, 600, 300, "right") +
+           ClickAfter(238, 600, 300, "right") + Png(283, "menu") + ClickAfter(318, 600, 300, "right") +
+           kTitleMenu + Png(108, "title2") + ClickItem(3, 118) + When(SceneReached(kSceneMusicRoom)) +
+           Png(28, "music") + ClickAfter(58, 500, 258) + Png(108, "next") +
+           ClickAfter(158, 300, 400, "right") + kTitleMenu + Png(89, "title3") + ClickItem(1, 129) +
+           When(SceneReached(kSceneStartLoadInput)) + ClickAfter(35, 300, 200, "right") + DayTwo(false) +
+           When("text 0602") + After(70, "key 1");
 }
 
 size_t Count(const std::string& log, const std::string& what) {
@@ -230,9 +252,10 @@ void EnterTheLastDay() {
 // Day 3's two lines, the picker and the square, the meeting, "say nothing", her answer, the quiet
 // ending's two pages.
 std::string QuietDay() {
-    std::string s = Click(60, 300, 345) + Click(120, 300, 345) + Click(180, 620, 340) + Click(220, 150, 40);
-    for (int f = 640; f < 1000; f += 60) s += Click(f, 80, f == 700 ? 362 : 342);
-    return s;
+    return When("text 0600") + ClickAfter(59, 300, 345) + When("text 0602") + ClickAfter(58, 300, 345) +
+           kInTheField + ClickAfter(58, 620, 340) + kPickerOpen + ClickAfter(38, 150, 40) +
+           When("text 0610") + Answer(70) + When("state WaitChoice") + ClickAfter(58, 80, 362) +
+           When("text 0613") + Answer(58) + When("text 0702") + Answer(58) + Answer(118) + Answer(178);
 }
 
 class RoadRunTest : public ::testing::Test {
@@ -262,31 +285,34 @@ TEST_F(RoadRunTest, TheFirstRunWalksFromTheLogoThroughTwoDaysToTheEndingWhichEnd
 
     // Day 2: the greeting says someone waits in the square (the schedule test), "go out" sets the
     // story bit, the field, and the drag moves the walker off its door.
-    int at = Find(r.states, "day 2 10:00 area 0 text 0303 state 1");
+    int at = Find(r.states, "day 2 10:00 area 0 text 0303 state WaitText");
     ASSERT_GE(at, 0) << "the greeting with the square's hint";
-    at = Find(r.states, "mode 1 scene 65 field 1", at);
+    at = Find(r.states, "mode FieldModeTick scene StartNewGame field FieldTick", at);
     ASSERT_GE(at, 0);
     EXPECT_NE(r.states[at].find("at 114,64"), std::string::npos);
-    EXPECT_GE(Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,66", at), 0) << "the drag walked";
+    EXPECT_GE(Find(r.states,
+                   "mode FieldModeTick scene StartNewGame field FieldTick event ScriptTick at 114,66", at),
+              0)
+        << "the drag walked";
     // The square's first meeting of the day (the slot branch), the choice, the walk with its counts.
     at = Find(r.states, "day 2 10:10 area 0 text 0400", at);
     ASSERT_GE(at, 0);
     // The Load/Save icon opens its menu while the line waits; a second click closes it, and the
     // line still waits.
-    at = Find(r.states, "text 0400 state 1 counts 0/0 flags 1 unlock 0 menu 81", at);
+    at = Find(r.states, "text 0400 state WaitText counts 0/0 flags 1 unlock 0 menu 81", at);
     ASSERT_GE(at, 0) << "the Load/Save menu did not open";
     at = Find(r.states, "menu 1 ", at);
     ASSERT_GE(at, 0);
-    EXPECT_NE(r.states[at].find("text 0400 state 1"), std::string::npos) << "the line was dropped";
-    at = Find(r.states, "state 2", at);
+    EXPECT_NE(r.states[at].find("text 0400 state WaitText"), std::string::npos) << "the line was dropped";
+    at = Find(r.states, "state WaitChoice", at);
     ASSERT_GE(at, 0) << "the choice";
-    at = Find(r.states, "day 2 10:10 area 0 text 0411 state 1 counts 1/1", at);
+    at = Find(r.states, "day 2 10:10 area 0 text 0411 state WaitText counts 1/1", at);
     ASSERT_GE(at, 0);
     // The walk fills the day: 20:00, the night's line, then day 3's morning with the counts cleared.
     at = Find(r.states, "day 2 20:00 area 0 text 0500", at);
     ASSERT_GE(at, 0) << "the day's end";
     EXPECT_NE(r.states[at].find("flags 1 "), std::string::npos) << "the day-end mark is gone again";
-    at = Find(r.states, "day 3 10:00 area 0 text 0600 state 1 counts 0/0", at);
+    at = Find(r.states, "day 3 10:00 area 0 text 0600 state WaitText counts 0/0", at);
     ASSERT_GE(at, 0) << "the first greeting of day 3 (nothing unlocked yet)";
     // Day 3 brought the schedule on: the shop's run of slots is cut from 10:00 (up to the day's last
     // half hour, which a run from earlier never reaches), the square's afternoon is spent, and its last
@@ -294,19 +320,20 @@ TEST_F(RoadRunTest, TheFirstRunWalksFromTheLogoThroughTwoDaysToTheEndingWhichEnd
     EXPECT_NE(Find(r.states, "sched FFFFFF 01 60"), -1) << "day 2's table as loaded";
     EXPECT_NE(r.states[at].find("sched 80000F 00 61"), std::string::npos) << r.states[at];
     EXPECT_EQ(Find(r.states, "text 0601"), -1);
-    at = Find(r.states, "mode 1 scene 65 field 1 event 1 at 114,64 day 3", at);
+    at = Find(r.states,
+              "mode FieldModeTick scene StartNewGame field FieldTick event ScriptTick at 114,64 day 3", at);
     ASSERT_GE(at, 0) << "the new day starts at home";
     // The last meeting, the choice that tells her, and the good ending by the day's counts.
-    at = Find(r.states, "day 3 10:10 area 0 text 0610 state 1 counts 3/0", at);
+    at = Find(r.states, "day 3 10:10 area 0 text 0610 state WaitText counts 3/0", at);
     ASSERT_GE(at, 0);
     EXPECT_NE(r.states[at].find("sched 80000F 00 60"), std::string::npos) << "the meeting took its visit";
-    at = Find(r.states, "text 0612 state 1 counts 9/2", at);
+    at = Find(r.states, "text 0612 state WaitText counts 9/2", at);
     ASSERT_GE(at, 0);
-    at = Find(r.states, "day 3 20:00 area 0 text 0700 state 1 counts 9/2 flags 1 unlock 1", at);
+    at = Find(r.states, "day 3 20:00 area 0 text 0700 state WaitText counts 9/2 flags 1 unlock 1", at);
     ASSERT_GE(at, 0) << "the good ending, with the unlock written";
     at = Find(r.states, "text 0701", at);
     ASSERT_GE(at, 0);
-    EXPECT_NE(r.states.back().find("text 0000 state 10"), std::string::npos) << "the game ended";
+    EXPECT_NE(r.states.back().find("text 0000 state WaitEnding"), std::string::npos) << "the game ended";
     EXPECT_EQ(Find(r.states, "text 0702"), -1) << "not the quiet ending";
     // It ended by itself, well before the host's frame limit: the teardown's music, then the exit.
     EXPECT_LT(r.frames.size(), 6000u);
@@ -374,29 +401,31 @@ TEST_F(RoadRunTest, TheSecondRunOffersTheGalleryAndTheMusicRoomTheEndingOpened) 
     const char* buttons[4] = {"MENUE2.BMP", "MENUE3.BMP", "MENUE4.BMP", "MENUE5.BMP"};
     for (int i = 0; i < 4; ++i) ExpectButton(title, i, buttons[i]);
     // The gallery, portrait 2's replay with its picture, back to the title.
-    int at = Find(r.states, "scene 66");
+    int at = Find(r.states, "scene GalleryTick");
     ASSERT_GE(at, 0);
     EXPECT_EQ(Count(r.log, "載入事件檔 GR_QOR.DAT"), 1u) << r.log;
     ExpectPictureInWindow(Shot(r, "replay"), "H06.BMP");
     EXPECT_GT(Inked(Shot(r, "menu"), 250, 138, 156, 56), 300) << "the gallery's menu again";
-    at = Find(r.states, "mode 0 scene 2", at);
+    at = Find(r.states, "mode SceneModeTick scene SceneTitleMenuInput", at);
     ASSERT_GE(at, 0) << "back at the title";
     for (int i = 0; i < 4; ++i) ExpectButton(Shot(r, "title2"), i, buttons[i]);
     // The music room: "next" steps the number; then the title once more.
-    at = Find(r.states, "scene 67", at);
+    at = Find(r.states, "scene MusicRoomTick", at);
     ASSERT_GE(at, 0);
     const Image music = Shot(r, "music"), next = Shot(r, "next");
     EXPECT_GT(Inked(music, 320, 200, 160, 18), 100);
     EXPECT_NE(Block(next, 320, 200, 160, 18), Block(music, 320, 200, 160, 18)) << "the track stepped";
-    at = Find(r.states, "mode 0 scene 2", at);
+    at = Find(r.states, "mode SceneModeTick scene SceneTitleMenuInput", at);
     ASSERT_GE(at, 0) << "back at the title";
     // Title item 1: the load screen, cancelled into a new game, and day 3 greets a player who has
     // seen the ending.
-    at = Find(r.states, "scene 64", at);
+    at = Find(r.states, "scene SceneStartLoadInput", at);
     ASSERT_GE(at, 0) << "the load screen";
-    at = Find(r.states, "mode 2 scene 65 field 0 event 1 at 114,64 day 2 10:00", at);
+    at = Find(r.states,
+              "mode EventModeTick scene StartNewGame field SetUpField event ScriptTick at 114,64 day 2 10:00",
+              at);
     ASSERT_GE(at, 0) << "a new game";
-    at = Find(r.states, "day 3 10:00 area 0 text 0601 state 1 counts 0/0", at);
+    at = Find(r.states, "day 3 10:00 area 0 text 0601 state WaitText counts 0/0", at);
     ASSERT_GE(at, 0) << "the replay's greeting";
     EXPECT_EQ(Find(r.states, "text 0600"), -1);
     EXPECT_EQ(proc::ReadFile(road_->game + "/FLAG0"), std::string(1, '\x01'));
@@ -424,15 +453,15 @@ TEST(RoadQuietEnding, SayingNothingLeavesTheCountsShortAndEndsTheGameQuietlyWith
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
     EXPECT_EQ(Count(r.log, "script error"), 0u) << r.log;
-    int at = Find(r.states, "day 3 10:10 area 0 text 0610 state 1 counts 3/0");
+    int at = Find(r.states, "day 3 10:10 area 0 text 0610 state WaitText counts 3/0");
     ASSERT_GE(at, 0) << "the meeting";
-    at = Find(r.states, "text 0613 state 1 counts 3/0", at);
+    at = Find(r.states, "text 0613 state WaitText counts 3/0", at);
     ASSERT_GE(at, 0) << "she took the silence";
     // Too few of count B for day 3: the shortfall's quiet ending, with the unlock all the same.
-    at = Find(r.states, "day 3 20:00 area 0 text 0702 state 1 counts 3/0 flags 5 unlock 1", at);
+    at = Find(r.states, "day 3 20:00 area 0 text 0702 state WaitText counts 3/0 flags 5 unlock 1", at);
     ASSERT_GE(at, 0) << "the quiet ending";
     EXPECT_EQ(Find(r.states, "text 0700"), -1) << "not the good ending";
-    EXPECT_NE(r.states.back().find("text 0000 state 10"), std::string::npos) << "the game ended";
+    EXPECT_NE(r.states.back().find("text 0000 state WaitEnding"), std::string::npos) << "the game ended";
     EXPECT_LT(r.frames.size(), 1500u) << "it ended by itself";
     EXPECT_EQ(proc::ReadFile(game + "/FLAG0"), std::string(1, '\x01'));
 }

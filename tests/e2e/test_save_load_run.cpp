@@ -26,20 +26,21 @@ namespace {
 using staterun::Click;
 using staterun::Find;
 using staterun::Joined;
+using staterun::Named;
 
 const std::string kDemo = std::string(VELUNOR_BIN_DIR) + "/demo";
 
 // One line per change of what the game shows: the mode, the scene, the field, the clock, the story
 // flags, the Load/Save menu and the menu's hit box.
 std::string State() {
-    char line[200];
+    char line[300];
     std::snprintf(line, sizeof line,
-                  "mode %d scene %d field %d event %d at %d,%d %02d:%02d day %d flags %x area %d menu %x/%d "
+                  "mode %s scene %s field %s event %s at %d,%d %02d:%02d day %d flags %x area %d menu %x/%s "
                   "hit %d,%d msg %u",
-                  g_GameMode.load(), g_SceneMode, g_FieldState, g_EventModeState, g_WalkerPos.x,
-                  g_WalkerPos.y, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day,
-                  g_SaveBlock.StoryFlags[0], g_CurrentArea, g_SaveMenuFlags, g_SaveLoadState, g_MenuHitLeft,
-                  g_MenuHitTop, g_MessageBufferSize);
+                  Named(g_GameMode.load()), Named(g_SceneMode), Named(g_FieldState), Named(g_EventModeState),
+                  g_WalkerPos.x, g_WalkerPos.y, g_Calendar.Hour, g_Calendar.Minute, g_Calendar.Day,
+                  g_SaveBlock.StoryFlags[0], g_CurrentArea, g_SaveMenuFlags, Named(g_SaveLoadState),
+                  g_MenuHitLeft, g_MenuHitTop, g_MessageBufferSize);
     return line;
 }
 
@@ -111,13 +112,13 @@ TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
     // The new game went out into the town (story bit 0) and into a place, ten minutes on.
     const int place = Find(one.states, "10:10 day 2 flags 1 area 4");
     ASSERT_GE(place, 0);
-    const int open = Find(one.states, "menu 81/1", place);
+    const int open = Find(one.states, "menu 81/SaveLoadMenuInput", place);
     ASSERT_GE(open, 0) << "the icon did not open the Load/Save menu";
-    const int saving = Find(one.states, "menu 81/3", open);
+    const int saving = Find(one.states, "menu 81/SaveSlotInput", open);
     ASSERT_GE(saving, 0);
-    const int closed = Find(one.states, "menu 1/3", saving);
+    const int closed = Find(one.states, "menu 1/SaveSlotInput", saving);
     ASSERT_GE(closed, 0) << "the menu did not close after the save";
-    EXPECT_NE(one.states[closed].find("mode 2"), std::string::npos)
+    EXPECT_NE(one.states[closed].find("mode EventModeTick"), std::string::npos)
         << "the place's text is no longer waiting";
     // The save file is the record's 76-byte layout: flag word 0 = 1, day 2, 10:10, weekday 1.
     std::string want(76, '\0');
@@ -137,21 +138,26 @@ TEST(SaveLoadRun, AGameSavedInOneRunResumesInTheNextWithItsFlagsClockAndTown) {
     const staterun::Run two = RunGame(game, kSecondRun);
     ASSERT_EQ(two.exitCode, 0) << two.log;
     SCOPED_TRACE(Joined(two.states));
-    const int screen = Find(two.states, "scene 64");
+    const int screen = Find(two.states, "scene SceneStartLoadInput");
     ASSERT_GE(screen, 0);
     // Loaded, not a new game: the saved flags and clock, the first town, the field again.
-    const int resumed = Find(two.states, "mode 1 scene 64 field 1", screen);
+    const int resumed =
+        Find(two.states, "mode FieldModeTick scene SceneStartLoadInput field FieldTick", screen);
     ASSERT_GE(resumed, 0) << "the load did not go on in the field";
     EXPECT_NE(two.states[resumed].find("10:10 day 2 flags 1"), std::string::npos);
-    EXPECT_EQ(Find(two.states, "scene 65"), -1) << "a new game was started";
+    EXPECT_EQ(Find(two.states, "scene StartNewGame"), -1) << "a new game was started";
     EXPECT_NE(two.log.find("P_402.DAT"), std::string::npos);
     EXPECT_NE(two.states.back().find("menu 1/"), std::string::npos) << "the resume label enables the icon";
     EXPECT_NE(proc::ReadFile(two.dir + "/loadplate.png"), proc::ReadFile(two.dir + "/resumed.png"));
     EXPECT_EQ(proc::ReadFile(game + "/FLAG2"), want) << "loading changed the save";
     // The place was visited and left: ten more minutes, the field again.
-    const int visited = Find(two.states, "mode 2 scene 64 field 1 event 1", resumed);
+    const int visited = Find(
+        two.states, "mode EventModeTick scene SceneStartLoadInput field FieldTick event ScriptTick", resumed);
     ASSERT_GE(visited, 0) << "no place was entered";
-    ASSERT_GE(Find(two.states, "mode 1 scene 64 field 1 event 1 at", visited), 0)
+    ASSERT_GE(
+        Find(two.states, "mode FieldModeTick scene SceneStartLoadInput field FieldTick event ScriptTick at",
+             visited),
+        0)
         << "the field did not return";
     ASSERT_GE(Find(two.states, "10:20 day 2", visited), 0);
     // Whichever page the field shows, the status strip below the play area is the frame's panel.

@@ -23,6 +23,7 @@
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
 #include "support/headless_run.h"
+#include "support/state_run.h"
 
 namespace {
 
@@ -69,6 +70,20 @@ void RecordFrame() {
                   g_WalkSpeed, g_FieldButtonsOff, g_CostumeFlags, g_WalkSequenceState, g_CurrentTrack,
                   g_Calendar.Hour, g_Calendar.Minute, g_CounterA, g_ScriptFileSize, g_CursorVisible.load());
     Lines().push_back(line);
+}
+
+// Each change of what the script's steps wait for is also a log line: the modes by name, the text on
+// show and the place.
+void NoteState() {
+    static std::string last;
+    char line[160];
+    std::snprintf(line, sizeof line, "state: mode %s field %s event %s text %04X place %d.",
+                  staterun::Named(g_GameMode.load()), staterun::Named(g_FieldState),
+                  staterun::Named(g_EventModeState), g_TextNumber, g_CurrentPlace);
+    if (line != last) {
+        last = line;
+        host::Current().Log(line);
+    }
 }
 
 Frame Parse(const std::string& s) {
@@ -150,6 +165,7 @@ TownRun RunTown(const Start& start, const std::string& input, int maxFrames) {
             g_ShellCalls.SceneModeTick = EnterTown;
             g_ShellCalls.PresentShownPage = [] {
                 RecordFrame();
+                NoteState();
                 PresentShownPage();
             };
         },
@@ -162,10 +178,14 @@ TownRun RunTown(const Start& start, const std::string& input, int maxFrames) {
     return r;
 }
 
-// A click at (x, y) on frame f: down, and up two frames later.
+using headless::After;
+using headless::When;
+
+// A click at (x, y) f frames after the last wait met: the pointer there, the button down the next
+// frame and up two frames later.
 std::string Click(int f, int x, int y) {
-    return "at " + std::to_string(f) + " move " + std::to_string(x) + " " + std::to_string(y) + "\nat " +
-           std::to_string(f + 1) + " down left\nat " + std::to_string(f + 3) + " up left\n";
+    return After(f, "move " + std::to_string(x) + " " + std::to_string(y)) + After(f + 1, "down left") +
+           After(f + 3, "up left");
 }
 
 // A click that only dismisses a text: in the field it is below the walking area and off the buttons.
@@ -174,7 +194,19 @@ std::string Dismiss(int f) {
 }
 
 std::string Png(int f, const char* name) {
-    return "at " + std::to_string(f) + " png " + name + "\n";
+    return After(f, std::string("png ") + name);
+}
+
+std::string Quit(int f) {
+    return After(f, "key 1");
+}
+
+// What the steps wait for: the field walking (set up, or back from a place), the town-map picker
+// open, a text on show.
+const std::string kWalking = When("mode FieldModeTick field FieldTick");
+const std::string kPickerOpen = When("field MapPickerInput");
+std::string Showing(const char* text) {
+    return When(std::string("text ") + text);
 }
 
 }  // namespace
@@ -334,15 +366,15 @@ namespace {
 // walk across the country; then the second town's field and the picker to the friend's apartment
 // (place 3), which greets the party once before its own line.
 std::string RoadScript() {
-    std::string in = Png(30, "town1");
-    in += "at 32 move 420 168\nat 33 down left\nat 44 up left\n";
-    in += Click(60, 620, 340) + Png(75, "picker") + Click(80, 500, 180);
-    in += Png(380, "gate") + Dismiss(400) + Png(510, "keeper") + Dismiss(520) + Png(630, "country") +
-          Dismiss(640);
-    in += Png(900, "journey");
-    in += Png(1420, "town2") + Click(1440, 620, 340) + Click(1460, 360, 45);
-    in += Png(1580, "greeting") + Dismiss(1600) + Png(1680, "apartment") + Dismiss(1700);
-    in += "at 1800 key 1\n";
+    std::string in = kWalking + Png(28, "town1") + After(30, "move 420 168") + After(31, "down left") +
+                     After(42, "up left") + Click(58, 620, 340);
+    in += kPickerOpen + Png(12, "picker") + Click(17, 500, 180);
+    in += Showing("0114") + Png(162, "gate") + Dismiss(182) + Showing("0210") + Png(107, "keeper") +
+          Dismiss(117) + Showing("0211") + Png(107, "country") + Dismiss(117) + Png(377, "journey");
+    in += kWalking + Png(40, "town2") + Click(60, 620, 340) + kPickerOpen + Click(17, 360, 45);
+    in += Showing("0220") + Png(82, "greeting") + Dismiss(102) + Showing("0123") + Png(77, "apartment") +
+          Dismiss(97);
+    in += kWalking + Quit(95);
     return in;
 }
 
@@ -433,9 +465,11 @@ TEST(TownRun, TwoRunsPresentTheSameFrames) {
 
 namespace {
 
-// Visits by the picker: for each place its hot spot, then text dismissals through its stretch.
+// Visits by the picker, from the field's first walking frame: for each place the picker, its hot
+// spot, then text dismissals through its stretch, a visit every `every` frames. (The picker opens three
+// or four frames after its click as the field's steps fall, so a wait for each would move the frames.)
 std::string Visits(const std::vector<std::pair<int, int>>& spots, int first, int every, int dismissals) {
-    std::string in;
+    std::string in = kWalking;
     int b = first;
     for (const auto& [x, y] : spots) {
         in += Click(b, 620, 340) + Click(b + 20, x, y);
@@ -443,10 +477,6 @@ std::string Visits(const std::vector<std::pair<int, int>>& spots, int first, int
         b += every;
     }
     return in;
-}
-
-std::string Quit(int f) {
-    return "at " + std::to_string(f) + " key 1\n";
 }
 
 int FirstText(const TownRun& r, unsigned text, int from = 0) {
@@ -465,8 +495,8 @@ TEST(TownRun, TheSecondTownsPlacesTourJoinTellAndShow) {
     s.x = 133;
     s.y = 24;
     s.word0 = 3;
-    std::string in = Visits({{500, 40}, {500, 40}, {520, 110}, {500, 200}, {500, 255}}, 40, 600, 12);
-    in += Png(2700, "photo") + Quit(3040);
+    std::string in = Visits({{500, 40}, {500, 40}, {520, 110}, {500, 200}, {500, 255}}, 38, 600, 12);
+    in += Png(2698, "photo") + Quit(3038);
     const TownRun r = RunTown(s, in, 3400);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(r.Trace());
@@ -517,8 +547,8 @@ TEST(TownRun, TheSecondTownsWheelGoesRoundTwiceAndTheAirportLeadsBack) {
     s.x = 19;
     s.y = 36;
     s.word0 = 3;
-    std::string in = Visits({{170, 50}, {130, 285}}, 40, 700, 14);
-    in += Png(1800, "back") + Quit(1820);
+    std::string in = Visits({{170, 50}, {130, 285}}, 38, 700, 14);
+    in += Png(1798, "back") + Quit(1818);
     const TownRun r = RunTown(s, in, 2000);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(r.Trace());
@@ -554,8 +584,8 @@ TEST(TownRun, TheSecondTownsWheelGoesRoundTwiceAndTheAirportLeadsBack) {
 // dock and the clock tower share one way out, each with a line of its own.
 TEST(TownRun, TheFirstTownsFriendAndNurseWalkThePartyAndTheHarbourSharesAWayOut) {
     ASSERT_TRUE(Data().ok);
-    std::string in = Visits({{440, 60}, {400, 150}, {535, 90}, {545, 15}}, 40, 900, 19);
-    in += Png(590, "friend") + Png(682, "market") + Quit(3640);
+    std::string in = Visits({{440, 60}, {400, 150}, {535, 90}, {545, 15}}, 38, 900, 19);
+    in += Png(588, "friend") + Png(680, "market") + Quit(3638);
     const TownRun r = RunTown(Start{}, in, 3700);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(r.Trace());
@@ -612,7 +642,10 @@ TEST(TownRun, TheFirstTownsFriendAndNurseWalkThePartyAndTheHarbourSharesAWayOut)
 TEST(TownRun, TheGatekeeperSpeaksOnlyTheFirstTime) {
     Start s;
     s.word5 = 1;
-    const TownRun r = RunTown(s, Click(60, 620, 340) + Click(80, 500, 180) + Dismiss(400) + Quit(560), 700);
+    const TownRun r = RunTown(s,
+                              kWalking + Click(58, 620, 340) + kPickerOpen + Click(17, 500, 180) +
+                                  Showing("0114") + Dismiss(178) + Showing("0211") + Quit(157),
+                              700);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(r.Trace());
     const int gate = FirstText(r, 0x0114);

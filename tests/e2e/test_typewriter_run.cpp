@@ -17,6 +17,7 @@
 #include "shell/shell_calls.h"
 #include "support/demo_images.h"
 #include "support/headless_run.h"
+#include "support/state_run.h"
 
 namespace {
 
@@ -34,26 +35,43 @@ void StartDemoScript() {
 
 using DemoRun = headless::Run;
 
+// Each change of the interpreter's and the typewriter's states, and of the text on show, is a log
+// line ("state: ..."), for the input script's waits.
+void NoteTypewriter() {
+    static std::string last;
+    const std::string line = std::string("state: script ") + staterun::Named(g_ScriptState.load()) +
+                             " message " + staterun::Named(g_MessageState) + ".";
+    if (line != last) {
+        last = line;
+        host::Current().Log(line);
+    }
+}
+
 // The whole program in a child process, in the demo game folder, with the input script.
 DemoRun RunDemo(const std::string& input) {
     DemoRun r;
     headless::RunInto(r, kDemo, input, 3000, [](const std::string&) {
         g_ShellCalls.SceneModeTick = StartDemoScript;
-        g_ShellCalls.EventModeTick = ScriptTick;
+        g_ShellCalls.EventModeTick = [] {
+            ScriptTick();
+            NoteTypewriter();
+        };
     });
     return r;
 }
 
+using headless::After;
+using headless::When;
+
 // The input: the first page waits (three captures for the prompt's blink), a click breaks the page,
 // a click ends the text; then the timed text and the last one come with no click until the end.
-const char* const kInput =
-    "at 300 png page1a\nat 310 png page1b\nat 320 png page1c\n"
-    "at 330 down left\nat 332 up left\n"
-    "at 450 png page2\n"
-    "at 460 down left\nat 462 up left\n"
-    "at 580 png timed\n"
-    "at 800 png limit\n"
-    "at 810 down left\nat 812 up left\n";
+// Each step waits for the typewriter's state it needs.
+const std::string kInput = When("message MessagePageWait") + After(111, "png page1a") +
+                           After(121, "png page1b") + After(131, "png page1c") + After(141, "down left") +
+                           After(143, "up left") + When("message MessageEndWait") + After(57, "png page2") +
+                           After(67, "down left") + After(69, "up left") + When("message MessageTimedEnd") +
+                           After(31, "png timed") + When("message MessageEndWait") + After(99, "png limit") +
+                           After(109, "down left") + After(111, "up left");
 
 // Pixels of the window's text colours in a rectangle of a capture.
 struct Ink {

@@ -20,6 +20,7 @@
 #include "fuzz_game.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
+#include "script/event_mode.h"
 #include "script/schedule.h"
 #include "script/script.h"
 #include "shell/shell.h"

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "field/field.h"
+#include "frame/frame.h"
 #include "scenes/scenes.h"
 #include "script/event_mode.h"
-#include "field/field.h"
+#include "script/script.h"
+#include "script/script_signatures.h"
 #include "shell/shell.h"
 #include "support/headless_run.h"
 #include "support/process.h"
@@ -23,6 +26,33 @@ struct Run : headless::Run {
 };
 
 using StateLine = std::string (*)();
+
+// A machine's state by name, the step it runs as its list gives it (as SceneModeNames does for the
+// scene modes), so that a state line, and the tests reading it, say which state rather than its number.
+template <size_t N>
+const char* NameIn(const char* const (&names)[N], int32_t state) {
+    return state >= 0 && static_cast<size_t>(state) < N ? names[state] : "?";
+}
+#define STATERUN_STEP_NAME(state, step) #step,
+#define STATERUN_NAMED(Type, LIST)                                     \
+    inline const char* Named(Type s) {                                 \
+        static const char* const names[] = {LIST(STATERUN_STEP_NAME)}; \
+        return NameIn(names, s);                                       \
+    }
+STATERUN_NAMED(GameMode, VELUNOR_GAME_MODES)
+STATERUN_NAMED(FieldState, VELUNOR_FIELD_STATES)
+STATERUN_NAMED(EventModeState, VELUNOR_EVENT_MODE_STATES)
+STATERUN_NAMED(SaveLoadState, VELUNOR_SAVE_LOAD_STATES)
+STATERUN_NAMED(GalleryState, VELUNOR_GALLERY_STATES)
+STATERUN_NAMED(MessageState, VELUNOR_MESSAGE_STATES)
+#undef STATERUN_NAMED
+#undef STATERUN_STEP_NAME
+inline const char* Named(SceneMode m) {
+    return NameIn(SceneModeNames, m);
+}
+inline const char* Named(ScriptState s) {
+    return NameIn(script::kWaitStateNames, s);
+}
 
 using SetUp = void (*)();
 

@@ -1,6 +1,7 @@
 // labels: asan
 // The field mode: its set-up, the two buttons and what a held press may do, the walk-speed menu,
 // the town-map picker, and the hand-over to the event mode at an entrance.
+#include "script/event_mode.h"
 #include "script/menu.h"
 #include "unit/field_fixture.h"
 #include "unit/test_pages_support.h"

@@ -14,6 +14,7 @@
 #include "scenes/gallery.h"
 #include "scenes/opening.h"
 #include "scenes/scenes.h"
+#include "script/event_mode.h"
 #include "unit/script_test_util.h"
 #include "unit/test_menu_support.h"
 
