@@ -9,8 +9,8 @@ run on a build folder. The floor programs are written and built here (bench/floo
   headless start    start to exit with VELUNOR_MAX_FRAMES=1, with no input script and with an empty one;
                     floor: /bin/true
   window first      start to the first game picture in the window (Xvfb), with SDL's dummy audio
-                    device and with none; floor: a program loading SDL the same way, presenting one
-                    640 x 480 picture
+                    device, with none and with the driver SDL picks on this machine; floor: a program
+                    loading SDL the same way, presenting one 640 x 480 picture
   window idle       CPU share of one core while the game idles at the title; floor: two threads waking
                     at 60 Hz (idle_floor.cpp)
   pacing            the game thread's flips, off a whole 60 Hz tick, p90 and p99, at the title while the
@@ -214,9 +214,13 @@ class Xvfb:
 
 
 def window_env(x, tmp, audio):
+    """`audio`: SDL's audio driver, or None for the one SDL picks on this machine."""
     env = dict(os.environ, DISPLAY=x.display, VELUNOR_WINDOW="1", VELUNOR_BOXES="log",
-               SDL_AUDIODRIVER=audio, VELUNOR_LOG=os.path.join(tmp, "log.txt"))
+               VELUNOR_LOG=os.path.join(tmp, "log.txt"))
     env.pop("VELUNOR_HOST", None)
+    env.pop("SDL_AUDIODRIVER", None)
+    if audio is not None:
+        env["SDL_AUDIODRIVER"] = audio
     return env
 
 
@@ -249,7 +253,10 @@ def measure_first(table, exe, demo, cpus, runs, fl, x):
         folder = game_folder(demo, tmp)
         floor = median(first_picture_ms(x, pinned(cpus, [fl["sdl"]]), tmp, window_env(x, tmp, "dummy"))
                        for _ in range(runs))
-        for audio, name in (("dummy", "with an audio device"), ("none-velunor", "without an audio device")):
+        # The machine's own driver: where it comes up but finds no sound card (ALSA without one), SDL's
+        # failed open is slower than a driver that does not exist.
+        for audio, name in (("dummy", "with an audio device"), ("none-velunor", "without an audio device"),
+                            (None, "the machine's own audio driver")):
             ms = median(first_picture_ms(x, pinned(cpus, [exe]), folder, window_env(x, tmp, audio))
                         for _ in range(runs))
             table.add(f"window start to first frame, {name} (ms)", ms, floor, "ms")

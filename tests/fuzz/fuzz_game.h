@@ -69,8 +69,11 @@ inline std::vector<uint8_t> CutPicture(const uint8_t* f, size_t size) {
     return out;
 }
 
-// Writes the demo archive with its large pictures cut (CutPicture) to `path`; the other members are
-// copied as stored, packed ones still packed.
+// Writes the demo archive with its large pictures cut (CutPicture) to `path`, and every picture stored
+// whole rather than packed: the screens an input passes through load the same pictures again for every
+// input, and decoding their trusted streams under the sanitizers was a third of the save target's
+// time. The packed-read path stays under the inputs' own packed members (fuzz_files.h) and the
+// codec's own targets. The other members are copied as stored, packed ones still packed.
 inline bool WriteCutDemoArchive(const char* demo, const std::string& path) {
     Archive* a = nullptr;
     if (OpenArchive(demo, &a) != kFileOk || !a)
@@ -81,30 +84,28 @@ inline bool WriteCutDemoArchive(const char* demo, const std::string& path) {
     for (ArchiveEntry& e : dir) {
         if (!ok)
             break;
-        std::vector<uint8_t> cut;
+        std::vector<uint8_t> picture;
         const std::string name(e.name, strnlen(e.name, sizeof e.name));
         FilexHandle h;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".BMP") == 0 &&
-            e.size >= 54 + static_cast<uint32_t>(kCutPictureArea) &&
             FilexOpen(e.name, &h, kOpenReadOnly) == kFileOk) {
-            std::unique_ptr<uint8_t[]> whole(new uint8_t[e.size]);
-            if (FilexRead(&h, whole.get(), static_cast<int>(e.size)) == static_cast<int>(e.size))
-                cut = CutPicture(whole.get(), e.size);
+            picture.resize(e.size);
+            if (FilexRead(&h, picture.data(), static_cast<int>(e.size)) != static_cast<int>(e.size))
+                picture.clear();
             FilexClose(&h);
+            std::vector<uint8_t> cut = CutPicture(picture.data(), picture.size());
+            if (!cut.empty())
+                picture.swap(cut);
         }
         const size_t at = out.size();
-        if (cut.empty()) {
+        if (picture.empty()) {
             out.resize(at + e.packedSize);
             ok = crt::ReadAt(a->fd, out.data() + at, e.packedSize, e.offset) == e.packedSize;
         } else {
-            out.resize(at + cut.size());
-            const size_t n = LzssEncode(cut.data(), out.data() + at, cut.size());
-            e.method = n < cut.size() ? kMethodPacked : kMethodStored;
-            if (n >= cut.size())
-                std::memcpy(out.data() + at, cut.data(), cut.size());
-            out.resize(at + std::min(n, cut.size()));
-            e.size = static_cast<uint32_t>(cut.size());
-            e.packedSize = static_cast<uint32_t>(out.size() - at);
+            out.insert(out.end(), picture.begin(), picture.end());
+            e.method = kMethodStored;
+            e.size = static_cast<uint32_t>(picture.size());
+            e.packedSize = e.size;
         }
         e.offset = static_cast<uint32_t>(at);
     }
@@ -130,9 +131,9 @@ inline std::string GameArchive(const char* target) {
     struct stat st;
     if (::stat(demo, &st) != 0)
         Fail(target, "no demo archive (build demo_data first)");
-    const std::string path = std::string(VELUNOR_BIN_DIR "/fuzz-demo-") + std::to_string(st.st_size) + "-" +
-                             std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
-                             ".quv";
+    const std::string path = std::string(VELUNOR_BIN_DIR "/fuzz-demo-stored-") + std::to_string(st.st_size) +
+                             "-" + std::to_string(st.st_mtim.tv_sec) + "." +
+                             std::to_string(st.st_mtim.tv_nsec) + ".quv";
     if (::access(path.c_str(), R_OK) == 0)
         return path;
     const std::string mine = path + "." + std::to_string(::getpid());

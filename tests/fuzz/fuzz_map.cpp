@@ -5,6 +5,7 @@
 // limit into the map buffer nor writes past it, a short file leaves the rest of the buffer as it was,
 // and every draw stays inside the pages and the sheets.
 #include <cstring>
+#include <vector>
 
 #include "field/field.h"
 #include "fuzz_files.h"
@@ -22,11 +23,13 @@ constexpr uint32_t kNoFieldMusic = 0x1000;
 CPicture* g_DemoSheets[2] = {};
 CPicture* g_DemoOverviews[2] = {};
 
+// By blocks against a stale copy: a loop over every byte was a twentieth of an input's time under the
+// coverage hooks.
 void CheckRest(size_t from, const char* what) {
+    static const std::vector<uint8_t> stale(kMapBufferBytes, kStale);
     const auto* b = reinterpret_cast<const uint8_t*>(g_MapBuffer);
-    for (size_t i = from; i < kMapBufferBytes; ++i)
-        if (b[i] != kStale)
-            fuzz::Fail(kTarget, what);
+    if (from < kMapBufferBytes && std::memcmp(b + from, stale.data(), kMapBufferBytes - from) != 0)
+        fuzz::Fail(kTarget, what);
 }
 
 }  // namespace

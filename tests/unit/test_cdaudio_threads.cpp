@@ -96,4 +96,33 @@ TEST_F(CdAudioThreadsTest, AudibleDiscOnTheDummyDriver) {
     EXPECT_TRUE(host_->Boxes().empty());
 }
 
+// An audio driver that comes up but whose device will not open: one box, silence, and SDL's audio is
+// taken down (off the caller's way) before the next start brings it up again on a driver that plays.
+TEST_F(CdAudioThreadsTest, AudibleDiscWithoutADeviceThenWithOne) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent-velunor/audio.raw", 1);
+    Install(false, 0.6);
+    EXPECT_EQ(CDStart(), 0);
+    ASSERT_EQ(host_->Boxes().size(), 1u);
+    EXPECT_EQ(host_->Boxes()[0].caption, "CD-ROM ERROR");
+    EXPECT_NE(host_->Boxes()[0].text.find("No audio device could be opened"), std::string::npos)
+        << host_->Boxes()[0].text;
+    EXPECT_EQ(host_->Matching("mci: no audio device: ").size(), 1u);
+    BYTE count = 77;
+    EXPECT_EQ(CDGetTrackCount(&count), 0);
+    EXPECT_EQ(count, 77);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_EQ(CDStart(), 1);
+    EXPECT_EQ(CDGetTrackCount(&count), 0);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(CDPlay(2), 0);
+    int playing = 0;
+    EXPECT_EQ(CDIsPlaying(&playing), 0);
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(CDEnd(), 1);
+    EXPECT_EQ(host_->Boxes().size(), 1u);
+}
+
 }  // namespace

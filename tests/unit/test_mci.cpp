@@ -161,6 +161,24 @@ TEST_F(MciTest, DamagedTrackHeadersAreSkippedNotDecoded) {
     EXPECT_EQ(Play(id, MCI_MAKE_TMSF(2, 0, 0, 0), MCI_MAKE_TMSF(3, 0, 0, 0)), 0u);
 }
 
+// The count needs only the highest readable track; a track below it is read when the disc first needs
+// it, and a damaged one is reported then, once.
+TEST_F(MciTest, TracksBelowTheHighestAreReadWhenFirstNeeded) {
+    auto music = folder_.Music();
+    disctest::WriteTrack(music / "Track02.wav", 1);
+    ASSERT_TRUE(wavwrite::WriteFile((music / "Track03.wav").string(), "junk"));
+    disctest::WriteTrack(music / "Track04.wav", 2);
+    MCIDEVICEID id = OpenTmsf();
+    EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), 4u);
+    EXPECT_TRUE(host_->Matching("cannot be read as music").empty());
+    EXPECT_EQ(Play(id, MCI_MAKE_TMSF(3, 0, 0, 0), MCI_MAKE_TMSF(4, 0, 0, 0)), MCIERR_FILE_NOT_FOUND);
+    EXPECT_EQ(host_->Matching("Track03.wav cannot be read as music").size(), 1u);
+    // The whole disc's length reads the rest; the damaged track counts as none.
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), MCI_MAKE_MSF(0, 3, 0));
+    EXPECT_EQ(Play(id, MCI_MAKE_TMSF(3, 0, 0, 0), MCI_MAKE_TMSF(4, 0, 0, 0)), MCIERR_FILE_NOT_FOUND);
+    EXPECT_EQ(host_->Matching("cannot be read as music").size(), 1u);
+}
+
 TEST_F(MciTest, PreferredFormatWinsWhenANumberHasTwoFiles) {
     auto music = folder_.Music();
     disctest::WriteTrack(music / "Track02.wav", 2);

@@ -28,7 +28,9 @@ constexpr uint64_t kFrames = 75;         // frames a second, as on a disc
 constexpr uint64_t kMicros = 1000000;
 
 struct Track {
-    std::string path;  // empty: no readable file (the data track, or a missing one)
+    std::vector<std::string> files;  // the files named for this number, the preferred format first
+    bool probed = false;             // the files have been looked at: `path` and `lengthUs` hold
+    std::string path;                // empty: no readable file (the data track, or a missing one)
     uint64_t lengthUs = 0;
 };
 
@@ -121,16 +123,23 @@ void DebugLine(const std::string& line) {
 // only for that.
 double DecoderLength(State& s, const std::string& path) {
     std::string why;
-    if (!s.mixer.IsOpen() && !s.mixer.Open(true, &why)) {
-        DebugLine("no decoder for " + path + ": " + why);
-        return -1.0;
+    bool opened = false;
+    if (!s.mixer.IsOpen()) {
+        if (!s.mixer.Open(true, &why)) {
+            DebugLine("no decoder for " + path + ": " + why);
+            return -1.0;
+        }
+        opened = true;
     }
-    return s.mixer.ProbeLength(path);
+    double seconds = s.mixer.ProbeLength(path);
+    if (opened)
+        s.mixer.Close();
+    return seconds;
 }
 
-// Reads the track files' lengths, from their own headers after our checks. Files that fail count as
-// missing.
-void ScanTracks(State& s, const fs::path& folder) {
+// Finds the track files by name; each is read only when the disc first needs that track (see
+// `Probe`). Returns the highest number named.
+int ListTracks(State& s, const fs::path& folder) {
     std::map<int, std::vector<std::pair<int, std::string>>> found;
     std::error_code ec;
     int seen = 0;
@@ -143,36 +152,63 @@ void ScanTracks(State& s, const fs::path& folder) {
         found[number].emplace_back(rank, it->path().string());
     }
     s.tracks.assign(kMaxTrack + 1, Track{});
-    s.count = 0;
+    int highest = 0;
     for (auto& [number, files] : found) {
         std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            TrackInfo info;
-            std::string why = "its decoder refused it";
-            double seconds = -1.0;
-            if (ProbeTrackFile(file.second, &info, &why))
-                seconds = info.lengthKnown ? info.seconds : DecoderLength(s, file.second);
-            if (seconds < 0.0 || !std::isfinite(seconds)) {
-                DebugLine(fmt::format("{} cannot be read as music: {}", file.second, why));
-                continue;
-            }
-            // A TMSF minute is one byte.
-            seconds = std::min(seconds, 255.0 * 60.0);
-            s.tracks[number] = Track{file.second, static_cast<uint64_t>(std::llround(seconds * kMicros))};
-            s.count = std::max(s.count, number);
-            break;
-        }
+        for (const auto& file : files) s.tracks[number].files.push_back(file.second);
+        highest = std::max(highest, number);
     }
+    return highest;
+}
+
+// Reads a track's length from its files' own headers, after our checks, the first time the disc needs
+// it. Files that fail count as missing.
+const Track& Probe(State& s, int number) {
+    Track& t = s.tracks[number];
+    if (t.probed)
+        return t;
+    t.probed = true;
+    for (const std::string& file : t.files) {
+        TrackInfo info;
+        std::string why = "its decoder refused it";
+        double seconds = -1.0;
+        if (ProbeTrackFile(file, &info, &why))
+            seconds = info.lengthKnown ? info.seconds : DecoderLength(s, file);
+        if (seconds < 0.0 || !std::isfinite(seconds)) {
+            DebugLine(fmt::format("{} cannot be read as music: {}", file, why));
+            continue;
+        }
+        // A TMSF minute is one byte.
+        seconds = std::min(seconds, 255.0 * 60.0);
+        t.path = file;
+        t.lengthUs = static_cast<uint64_t>(std::llround(seconds * kMicros));
+        break;
+    }
+    return t;
+}
+
+// The disc's last track is its highest readable one: the files are read from the top down until one
+// is, and the others wait until they are played or measured.
+void CountTracks(State& s, int highest) {
+    s.count = 0;
+    for (int number = highest; number >= 1 && s.count == 0; --number)
+        if (!Probe(s, number).path.empty())
+            s.count = number;
     s.tracks.resize(s.count + 1);
 }
 
-uint64_t Length(const State& s, int track) {
-    return track >= 1 && track <= s.count ? s.tracks[track].lengthUs : 0;
+uint64_t Length(State& s, int track) {
+    return track >= 1 && track <= s.count ? Probe(s, track).lengthUs : 0;
+}
+
+const std::string& PathOf(State& s, int track) {
+    static const std::string kNone;
+    return track >= 1 && track <= s.count ? Probe(s, track).path : kNone;
 }
 
 // Where play from `from` stands `elapsed` later, never past `end`; `finished` once it has reached it.
 // Tracks without a file take no time.
-Point Walk(const State& s, Point from, uint64_t elapsed, Point end, bool* finished) {
+Point Walk(State& s, Point from, uint64_t elapsed, Point end, bool* finished) {
     Point p{from.track, from.offsetUs + elapsed};
     for (;;) {
         if (p.track == end.track) {
@@ -203,8 +239,8 @@ Point Update(State& s, uint64_t now) {
             s.mixer.Halt();
         return p;
     }
-    if (s.audible && s.mixer.Loaded() != s.tracks[p.track].path)
-        s.mixer.Play(s.tracks[p.track].path, static_cast<double>(p.offsetUs) / kMicros);
+    if (s.audible && s.mixer.Loaded() != PathOf(s, p.track))
+        s.mixer.Play(PathOf(s, p.track), static_cast<double>(p.offsetUs) / kMicros);
     return p;
 }
 
@@ -285,9 +321,7 @@ MCIERROR Open(State& s, DWORD_PTR flags, MCI_OPEN_PARMS* p, std::string* what, s
             DebugLine("no audio device: " + why);
             return MCIERR_HARDWARE;
         }
-        ScanTracks(s, folder);
-        if (!s.audible)
-            s.mixer.Close();  // opened at most for a length only a decoder knew
+        CountTracks(s, ListTracks(s, folder));
         if (s.count == 0) {
             s.mixer.Close();
             return MCIERR_DEVICE_NOT_READY;
@@ -338,7 +372,7 @@ MCIERROR Play(State& s, DWORD_PTR flags, const MCI_PLAY_PARMS* p, uint64_t now, 
         from = FromTmsf(p->dwFrom);
         if (from.track < 1 || from.track > s.count)
             return MCIERR_OUTOFRANGE;
-        if (s.tracks[from.track].path.empty())
+        if (PathOf(s, from.track).empty())
             return MCIERR_FILE_NOT_FOUND;
         if (from.offsetUs >= Length(s, from.track))
             return MCIERR_OUTOFRANGE;
@@ -358,11 +392,12 @@ MCIERROR Play(State& s, DWORD_PTR flags, const MCI_PLAY_PARMS* p, uint64_t now, 
         return 0;
     }
     if (s.audible) {
-        const std::string& path = s.tracks[start.track].path;
+        const std::string& path = PathOf(s, start.track);
         if (wasPaused && !(flags & MCI_FROM) && s.mixer.Loaded() == path) {
             s.mixer.Resume();
         } else if (!s.mixer.Play(path, static_cast<double>(start.offsetUs) / kMicros)) {
-            DebugLine(path + " cannot be played");
+            const std::string& why = s.mixer.LateFailure();
+            DebugLine(why.empty() ? path + " cannot be played" : "no audio device: " + why);
             StopAt(s, start);
             return MCIERR_INVALID_FILE;
         }

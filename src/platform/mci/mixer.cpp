@@ -6,12 +6,21 @@
 
 #include <cctype>
 #include <cstdio>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/host/sdl/sdl_lib.h"
 
 namespace mci {
 
 namespace {
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunk = 2048;
+constexpr int kTrialSamples = 64;
+
 Mix_Music* AsMusic(void* p) {
     return static_cast<Mix_Music*>(p);
 }
@@ -60,6 +69,76 @@ Mix_Music* LoadTrack(const std::string& path) {
 }
 }  // namespace
 
+struct Mixer::Job {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool ok = false;
+    std::string why;
+
+    // Runs `work` (which returns whether it succeeded and says why not) on a thread of its own.
+    template <typename Work>
+    static std::shared_ptr<Job> Start(Work work) {
+        auto job = std::make_shared<Job>();
+        std::thread([job, work] {
+            std::string why;
+            bool ok = work(&why);
+            std::lock_guard<std::mutex> hold(job->lock);
+            job->ok = ok;
+            job->why = why;
+            job->done = true;
+            job->finished.notify_all();
+        }).detach();
+        return job;
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> hold(lock);
+        finished.wait(hold, [this] { return done; });
+    }
+};
+
+namespace {
+
+// SDL's audio being taken down off the caller's way, at most one at a time.
+std::mutex g_quitLock;
+std::shared_ptr<Mixer::Job> g_quit;
+
+// Loads the mixer library and opens its device.
+bool OpenMixer(std::string* why) {
+    // The mixer library (and every decoder it brings) is loaded only once there is an audio device to
+    // play through, so a machine without one hears so at once.
+    if (!sdl::LoadMixer(why))
+        return false;
+    sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+    if (sdl::Mix().Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunk) != 0) {
+        *why = sdl::Sdl().SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SettleAudio() {
+    std::lock_guard<std::mutex> hold(g_quitLock);
+    if (g_quit)
+        g_quit->Wait();
+    g_quit.reset();
+}
+
+void Mixer::QuitAudioLater() {
+    if (!quitAudio_)
+        return;
+    quitAudio_ = false;
+    std::lock_guard<std::mutex> hold(g_quitLock);
+    if (g_quit)
+        g_quit->Wait();
+    g_quit = Job::Start([](std::string*) {
+        sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return true;
+    });
+}
+
 bool Mixer::Open(bool silent, std::string* why) {
     if (open_)
         return true;
@@ -69,6 +148,8 @@ bool Mixer::Open(bool silent, std::string* why) {
             *why = loadWhy;
         return false;
     }
+    // A shut-down still under way would take the subsystem we are about to bring up with it.
+    SettleAudio();
     std::string savedDriver;
     bool hadDriver = false;
     if (silent) {
@@ -82,32 +163,35 @@ bool Mixer::Open(bool silent, std::string* why) {
     bool ok = true;
     if (!sdl::Sdl().SDL_WasInit(SDL_INIT_AUDIO)) {
         if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (why)
-                *why = sdl::Sdl().SDL_GetError();
+            loadWhy = sdl::Sdl().SDL_GetError();
             ok = false;
         } else {
             quitAudio_ = true;
         }
     }
-    // The mixer library (and every decoder it brings) is loaded only once there is an audio device to
-    // play through, so a machine without one hears so at once.
-    if (ok && !sdl::LoadMixer(&loadWhy)) {
-        if (why)
-            *why = loadWhy;
-        ok = false;
-        if (quitAudio_)
-            sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        quitAudio_ = false;
-    }
-    if (ok) {
-        sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
-        if (sdl::Mix().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
-            if (why)
-                *why = sdl::Sdl().SDL_GetError();
+    if (ok && silent) {
+        ok = OpenMixer(&loadWhy);
+        loaded_ = ok;
+    } else if (ok) {
+        // The device the mixer will ask for, tried by SDL alone: it answers at once, where loading the
+        // mixer's decoders takes a while that start-up need not wait for. A short buffer, as closing a
+        // device waits for two of them to drain; closed by the loader, off the caller's way too.
+        SDL_AudioSpec want{}, have{};
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kChannels;
+        want.samples = kTrialSamples;
+        SDL_AudioDeviceID trial =
+            sdl::Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+        if (trial == 0) {
+            loadWhy = sdl::Sdl().SDL_GetError();
             ok = false;
-            if (quitAudio_)
-                sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            quitAudio_ = false;
+        } else {
+            lateWhy_.clear();
+            loader_ = Job::Start([trial](std::string* why) {
+                sdl::Sdl().SDL_CloseAudioDevice(trial);
+                return OpenMixer(why);
+            });
         }
     }
     if (silent) {
@@ -116,15 +200,39 @@ bool Mixer::Open(bool silent, std::string* why) {
         else
             sdl::Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
+    if (!ok) {
+        if (why)
+            *why = loadWhy;
+        QuitAudioLater();
+    }
     open_ = ok;
     return ok;
 }
 
+void Mixer::Settle() {
+    if (!loader_)
+        return;
+    loader_->Wait();
+    loaded_ = loader_->ok;
+    lateWhy_ = loader_->why;
+    loader_.reset();
+    if (!loaded_)
+        QuitAudioLater();
+}
+
+const std::string& Mixer::LateFailure() {
+    Settle();
+    return lateWhy_;
+}
+
 void Mixer::Close() {
+    Settle();
     if (!open_)
         return;
     Halt();
-    sdl::Mix().Mix_CloseAudio();
+    if (loaded_)
+        sdl::Mix().Mix_CloseAudio();
+    loaded_ = false;
     if (quitAudio_)
         sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     quitAudio_ = false;
@@ -132,7 +240,8 @@ void Mixer::Close() {
 }
 
 double Mixer::ProbeLength(const std::string& path) {
-    if (!open_)
+    Settle();
+    if (!loaded_)
         return -1.0;
     Mix_Music* m = LoadTrack(path);
     if (!m)
@@ -143,7 +252,8 @@ double Mixer::ProbeLength(const std::string& path) {
 }
 
 bool Mixer::Play(const std::string& path, double offsetSeconds) {
-    if (!open_)
+    Settle();
+    if (!loaded_)
         return false;
     Halt();
     Mix_Music* m = LoadTrack(path);

@@ -1,19 +1,26 @@
 // SDL2_mixer for the virtual disc: the tracks' lengths on both hosts, playback on the SDL host only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace mci {
 
 class Mixer {
   public:
+    // Work left to a thread of its own, which ends by itself: never joined, so a process that ends
+    // first (a lost display ends it at once) leaves no thread behind to be waited for.
+    struct Job;
+
     Mixer() = default;
     ~Mixer() { Close(); }
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
     // `silent`: the dummy audio driver, only to read lengths (the headless host plays nothing).
-    // False with the reason when no audio device can be opened.
+    // False with the reason when no audio device can be opened. A device that plays is only tried
+    // here; the mixer library and its decoders are loaded behind the caller's back, and the calls
+    // below wait for that, so start-up does not.
     bool Open(bool silent, std::string* why);
     void Close();
     bool IsOpen() const { return open_; }
@@ -28,12 +35,28 @@ class Mixer {
     void Halt();
     // The file now playing or paused, empty when none.
     const std::string& Loaded() const { return loadedPath_; }
+    // Why the mixer loaded behind the caller's back could not be opened after all (empty when it
+    // was, or when none was loaded so); waits for the load.
+    const std::string& LateFailure();
 
   private:
-    bool open_ = false;
-    bool quitAudio_ = false;  // we brought SDL's audio subsystem up, so we take it down
-    void* music_ = nullptr;   // Mix_Music*, kept out of this header
+    // Waits for the mixer being loaded, if any.
+    void Settle();
+    // SDL's audio taken down without waiting: a failed device can hold SDL's audio shut-down for a
+    // tenth of a second (its hot-plug thread's sleep).
+    void QuitAudioLater();
+
+    bool open_ = false;            // opened, or being opened by `loader_`
+    bool quitAudio_ = false;       // we brought SDL's audio subsystem up, so we take it down
+    std::shared_ptr<Job> loader_;  // loading the mixer and opening its device; null once settled
+    bool loaded_ = false;          // the mixer's device is open
+    std::string lateWhy_;          // why `loader_` failed
+    void* music_ = nullptr;        // Mix_Music*, kept out of this header
     std::string loadedPath_;
 };
+
+// Waits for SDL's audio to be taken down where the disc left that to a thread of its own; the window
+// host calls it before it takes SDL down itself.
+void SettleAudio();
 
 }  // namespace mci

@@ -21,6 +21,7 @@
 #include "platform/host/sdl/full_screen.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/window_icon.h"
+#include "platform/mci/mixer.h"
 #include "platform/win32/queue_internal.h"
 #include "platform/win32/sched.h"
 
@@ -191,6 +192,8 @@ class SdlHost final : public Host {
             sdl::Sdl().SDL_DestroyRenderer(renderer_);
         if (window_)
             sdl::Sdl().SDL_DestroyWindow(window_);
+        // The disc's audio shut-down touches the same counts of SDL's as ours.
+        mci::SettleAudio();
         if (sdlUp_)
             sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         if (presentTimes_)

@@ -14,6 +14,7 @@ namespace sdl {
 
 // clang-format off
 #define VELUNOR_SDL_CALLS(X)              \
+    X(SDL_CloseAudioDevice)               \
     X(SDL_CreateRenderer)                 \
     X(SDL_CreateTexture)                  \
     X(SDL_CreateWindow)                   \
@@ -29,6 +30,7 @@ namespace sdl {
     X(SDL_InitSubSystem)                  \
     X(SDL_LoadFunction)                   \
     X(SDL_LoadObject)                     \
+    X(SDL_OpenAudioDevice)                \
     X(SDL_PollEvent)                      \
     X(SDL_PushEvent)                      \
     X(SDL_QuitSubSystem)                  \
