@@ -28,8 +28,8 @@ void Restore(T (&v)[N], const T (&fresh)[N]) {
 
 // The fresh copy is made once, as the definition was, then copied over the global.
 #define VELUNOR_STATE_RESET(type, name, extent, ...) \
-    {                                                     \
-        using Fresh = type extent;                        \
-        static const Fresh fresh = __VA_ARGS__;               \
-        state_list::Restore(name, fresh);                 \
+    {                                                \
+        using Fresh = type extent;                   \
+        static const Fresh fresh = __VA_ARGS__;      \
+        state_list::Restore(name, fresh);            \
     }
