@@ -76,10 +76,12 @@ class ScriptTest : public ::testing::Test {
     void SetUp() override {
         RegisterShellResources();  // the error reporter's texts
         ResetScriptState();
+        ResetFrameState();
     }
     void TearDown() override {
         ResetScriptState();
-        quvtest::CloseAllArchives();
+        ResetFrameState();
+        ResetFilemgrState();
     }
     size_t Logged(const std::string& utf8) const {
         size_t n = 0;

@@ -21,7 +21,6 @@ class Field : public pagestest::GameScreen, public fieldtest::FieldMap {
     }
     void TearDown() override {
         ReleaseField();
-        g_LeftButton = g_RightButton = 0;
         GameScreen::TearDown();
     }
     void Press(bool left, int x, int y) {

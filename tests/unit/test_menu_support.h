@@ -63,9 +63,6 @@ class MenuScreen : public pagestest::GameScreen {
     void TearDown() override {
         g_ShellCalls = savedCalls_;
         MenuRestoreUnder();
-        g_LeftButton = 0;
-        g_RightButton = 0;
-        g_CursorVisible = 1;
         ResetScriptState();
         GameScreen::TearDown();
     }

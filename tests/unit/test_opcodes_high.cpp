@@ -36,7 +36,6 @@ class OpsHigh : public scripttest::ScriptTest {
         g_GameRunning = 0;  // the blocking waits return at once
         g_ListBusy = 0;
         g_GalleryState = kGalleryEndingStart;
-        for (auto& c : g_CountdownTimers) c = 0;
     }
     void TearDown() override {
         g_ListBusy = 0;

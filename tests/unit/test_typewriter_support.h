@@ -46,15 +46,11 @@ class Typewriter : public pagestest::GameScreen {
         ASSERT_EQ(CreateTextPlane(), 1);
         FadeOutFast1();  // the text colours come from the captured palette
         ResetScriptState();
-        for (auto& c : g_CountdownTimers) c = 0;
-        g_LeftButton = g_RightButton = 0;
         g_IconPointerX = g_IconPointerY = 200;
-        g_SaveLoadState = kSaveLoadOpen;
-        g_GalleryState = kGalleryOpen;
+        ResetScenesState();
     }
     void TearDown() override {
         ResetScriptState();
-        g_LeftButton = g_RightButton = 0;
         GameScreen::TearDown();
     }
 
