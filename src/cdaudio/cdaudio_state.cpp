@@ -4,9 +4,9 @@
 #include "cdaudio/cdaudio.h"
 #include "display/state_list.h"
 
-#define VELUNOR_CDAUDIO_GLOBALS(X) \
+#define VELUNOR_CDAUDIO_GLOBALS(X)        \
     X(std::atomic<int>, g_CdStarted, , 0) \
-    X(HANDLE, g_CdThread, , nullptr) \
+    X(HANDLE, g_CdThread, , nullptr)      \
     X(DWORD, g_CdThreadId, , 0)
 
 VELUNOR_CDAUDIO_GLOBALS(VELUNOR_STATE_DEFINE)

@@ -10,8 +10,8 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 
-#define VELUNOR_SHELL_GLOBALS(X) \
-    X(HWND, g_MainWnd, , nullptr) \
+#define VELUNOR_SHELL_GLOBALS(X)          \
+    X(HWND, g_MainWnd, , nullptr)         \
     X(Archive*, g_DataArchive, , nullptr) \
     X(ShellCalls, g_ShellCalls, , DefaultShellCalls())
 
