@@ -4,11 +4,6 @@
 #include <string>
 #include <vector>
 
-CCdAudio g_CdAudio;
-std::atomic<int> g_CdStarted{0};
-HANDLE g_CdThread = nullptr;
-DWORD g_CdThreadId = 0;
-
 namespace {
 
 constexpr DWORD kWatchPeriodMs = 1000;

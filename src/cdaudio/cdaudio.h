@@ -65,3 +65,9 @@ int CDIsPlaying(int* playing);
 int CDGetDiscLength(BYTE* minutes, BYTE* seconds);
 int CDGetPosition(BYTE* track, BYTE* minutes, BYTE* seconds);
 int CDGetTrackLength(int track, BYTE* minutes, BYTE* seconds);
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of the disc player back to its initial value, as at program start (cdaudio_state.cpp
+// lists them): the watch thread ended and the device closed first.
+void ResetCdAudioState();

@@ -269,3 +269,9 @@ bool WalkPositionValue(int i, uint32_t* out);
 bool WalkPositionRecord(int i, uint8_t record[2]);
 // The view origin one cell to the right: the joined map's first render then differs from any drawn.
 void NudgeViewOriginRight();
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of the field back to its initial value, as at program start (field_state.cpp lists
+// them): the walk sequence's pictures and the wide plate's save-under freed.
+void ResetFieldState();

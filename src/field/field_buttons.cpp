@@ -1,3 +1,1 @@
 #include "field/field.h"
-
-uint8_t g_FieldButtonsOff = 0;

@@ -7,11 +7,6 @@
 #include "script/script.h"
 #include "frame/frame.h"
 
-FieldState g_FieldState = kFieldSetUp;
-uint8_t g_FieldMusic = 0;
-int32_t g_WalkSpeed = 5;
-int32_t g_FieldInputLatch = 0;
-
 namespace {
 
 constexpr int32_t kFlagNoFieldIdle = 0x1000;  // also: the field set-up plays no music

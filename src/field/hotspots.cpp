@@ -8,8 +8,6 @@
 #include "script/script.h"
 #include "frame/frame.h"
 
-int32_t g_LitPlate = kNoPlate;
-
 namespace {
 
 constexpr uint32_t kFlagGallery = 0x8000;

@@ -12,14 +12,6 @@
 
 const char* const MapFileTable[kMapFileCount] = {"qor1_1.map", "qor1_2.map", "qor1_3.map"};
 
-CPicture* g_TileSheet = nullptr;
-WalkerPos g_WalkerPos = {};
-ViewOrigin g_ViewOrigin = {};
-ScreenCell g_PlayerCell = {};
-ViewOrigin g_DrawnOrigin[2] = {{kOriginInvalidX, kOriginInvalidY}, {kOriginInvalidX, kOriginInvalidY}};
-uint32_t g_ViewRendered = 0;
-uint64_t g_MapTilesDrawn = 0;
-
 void LoadMapFile(int n) {
     if (n < 0 || n >= kMapFileCount) {
         DebugPrint("LoadMapFile: no map file %d", n);

@@ -8,14 +8,6 @@
 #include "script/script.h"
 #include "frame/frame.h"
 
-int32_t g_Walking = 0;
-int32_t g_WalkDirection = kDirUp;
-uint8_t g_SameDirSteps = 0;
-MapPos g_WalkTarget = {};
-MapPos g_RealWalkTarget = {};
-uint8_t g_DetourActive = 0;
-int32_t g_WalkStepsLeft = 0;
-
 namespace {
 
 int X() {

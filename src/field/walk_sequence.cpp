@@ -12,11 +12,6 @@
 #include "script/script.h"
 #include "frame/frame.h"
 
-WalkSequenceState g_WalkSequenceState = kWalkSequenceInit;
-WalkSequenceSprite g_WalkSequenceSprite = {};
-CPicture* g_WalkSequencePicture = nullptr;
-WalkSequencePage g_WalkSequencePages[2] = {};
-
 namespace {
 
 constexpr int kWalkerTileWidth = 64;

@@ -5,10 +5,6 @@
 #include "field/field.h"
 #include "frame/frame.h"
 
-int32_t g_WalkerFlags = 0;
-int32_t g_ShownParty = 0;
-ScreenCell g_CellHistory[7] = {};
-uint8_t g_FacingHistory[6] = {};
 const int32_t IdleDelays[11] = {2, 2, 6, 10, 6, 3, 3, 6, 10, 6, 2};
 
 namespace {

@@ -136,3 +136,9 @@ int FhClose(int number);
 int FhRead(int number, void* buffer, int count);
 int FhWrite(int number, const void* buffer, int count);
 int64_t FhSeek(int number, int64_t offset, int whence);
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of the file manager back to its initial value, as at program start
+// (filemgr_state.cpp lists them): every archive closed, the handle table emptied and closed.
+void ResetFilemgrState();

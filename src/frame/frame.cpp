@@ -7,27 +7,6 @@
 #include "platform/win32/frame_hooks.h"
 #include "platform/winmm/mmsystem.h"
 
-std::atomic<int32_t> g_GameRunning{0};
-std::atomic<int32_t> g_WindowActive{1};
-std::atomic<GameMode> g_GameMode{kModeScenes};
-std::atomic<int32_t> g_CountdownTimers[8];
-std::atomic<int32_t> g_KeyTable[256];
-std::atomic<int32_t> g_MouseX{0};
-std::atomic<int32_t> g_MouseY{0};
-std::atomic<int32_t> g_LeftButton{0};
-std::atomic<int32_t> g_RightButton{0};
-std::atomic<int32_t> g_PointerX{0};
-std::atomic<int32_t> g_PointerY{0};
-std::atomic<int32_t> g_IconPointerX{0};
-std::atomic<int32_t> g_IconPointerY{0};
-std::atomic<int32_t> g_PrevPointerX{0};
-std::atomic<int32_t> g_PrevPointerY{0};
-std::atomic<int32_t> g_CursorVisible{1};
-PressLatch g_LeftLatch;
-PressLatch g_RightLatch;
-PressLatch g_KeyLatches[256];
-unsigned g_TimerId = 0;
-
 FrameHooks g_FrameHooks = {};
 
 void (*g_DecrementTestHook)(std::atomic<int32_t>& counter) = nullptr;
@@ -139,6 +118,13 @@ void Show(PressLatch& latch, std::atomic<int32_t>& target, Shown& shown) {
 }
 
 }  // namespace
+
+void ResetPolledInput() {
+    g_ShownLeft = {};
+    g_ShownRight = {};
+    for (Shown& k : g_ShownKeys) k = {};
+    g_HoldingPresses = 0;
+}
 
 void PollInput() {
     Show(g_LeftLatch, g_LeftButton, g_ShownLeft);

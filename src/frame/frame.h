@@ -100,3 +100,11 @@ enum ErrorStringId : UINT {
     kStrFileCreateFailed = 57669,
 };
 void ReportError(int code);
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of the frame services back to its initial value, as at program start (frame_state.cpp
+// lists them): the tick stopped, the input and the countdowns at rest. The installed hooks stay.
+void ResetFrameState();
+// What the input poll last showed, as before the first poll (part of ResetFrameState).
+void ResetPolledInput();

@@ -10,18 +10,7 @@
 #include "graphics/graphics.h"
 #include "frame/frame.h"
 
-CCelPicture* g_AnimPicture[kAnimChannelCount] = {};
-int32_t g_AnimFlags[kAnimChannelCount] = {};
-std::atomic<int32_t> g_AnimCountdown[kAnimChannelCount];
-const AnimScriptEntry* g_AnimLoopStart[kAnimChannelCount] = {};
-const AnimScriptEntry* g_AnimScriptPos[kAnimChannelCount] = {};
-uint32_t g_AnimCel[kAnimChannelCount] = {};
-uint32_t g_AnimCelCount[kAnimChannelCount] = {};
-AnimPoint g_AnimPos[kAnimChannelCount] = {};
-uint32_t g_AnimStepCounter = 0;
 const int32_t AnimDelayChoices[4] = {100, 200, 275, 350};
-CWorkSurface* g_MenuSaveUnder = nullptr;
-std::atomic<int32_t> g_ListBusy{0};
 
 namespace {
 

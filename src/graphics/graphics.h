@@ -321,3 +321,10 @@ extern MapCell* g_MapCells;
 // and read when a walker frame is drawn from a character sheet.
 extern int32_t g_WalkFrame;
 extern int32_t g_IdleFrame;
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of graphics back to its initial value, as at program start (graphics_state.cpp lists
+// them): the sprite channels' pictures, the layers, the shared pictures, the text plane, the pages
+// and the palette released. The links the shell installed stay.
+void ResetGraphicsState();

@@ -10,17 +10,7 @@
 #include "platform/win32/codepage.h"
 #include "frame/frame.h"
 
-CWorkSurface* g_WorkSurfaces[kWorkSurfaceCount] = {};
-CWorkSurface* g_LayerSurfaces[kLayerCount] = {};
-CPicture* g_LayerPictures[kLayerCount] = {};
-int32_t g_LayerOwned[kLayerCount] = {};
-RECT g_LayerRects[kLayerCount] = {};
-LayerPoint g_LayerPos[kLayerCount] = {};
 const LayerDesc McLayerDescs[2] = {{63, "MC01.BMP", 0}, {63, "MC02.BMP", 0}};
-
-int32_t g_StripLayer = 0;
-int32_t g_StripWork = 0;
-std::vector<LayerPoint> g_StripPositions;
 
 namespace {
 

@@ -6,13 +6,8 @@
 #include "graphics/graphics.h"
 #include "frame/frame.h"
 
-CFxSurface* g_Pages[2] = {nullptr, nullptr};
-int32_t g_DrawPage = 0;
-int32_t g_ShownPage = 0;
-IDirectDrawPalette* g_Palette = nullptr;
 const RECT g_PlayAreaRect = {0, 0, 640, 400};
 const RECT g_PictureWindowRect = {64, 0, 576, 304};
-CPicture* g_KeptPicture = nullptr;
 
 namespace {
 

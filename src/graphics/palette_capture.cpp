@@ -3,9 +3,6 @@
 #include "display/display.h"
 #include "graphics/graphics.h"
 
-PALETTEENTRY g_SavedPalette[256] = {};
-int32_t g_PaletteSaved = 0;
-
 void FadeOutPalette() {
     if (g_PaletteSaved || !g_Palette)
         return;

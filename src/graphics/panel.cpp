@@ -4,9 +4,6 @@
 
 #include "graphics/graphics.h"
 
-int32_t g_WalkFrame = 0;
-int32_t g_IdleFrame = 0;
-
 const int32_t FaceRowTable[4] = {0, 3072, 0, 6144};
 const int32_t FaceIdleTable[11] = {0, 9216, 15360, 12288, 15360, 9216, 0, 21504, 18432, 21504, 9216};
 

@@ -5,18 +5,6 @@
 #include "graphics/graphics.h"
 #include "frame/frame.h"
 
-CPicture* g_CharacterPictures[kCharacterSheetCount] = {};
-CPicture* g_FacePicture = nullptr;
-CPicture* g_FacePicture2 = nullptr;
-int32_t g_FaceIndex = 0;
-CPicture* g_MapOverviews[2] = {};
-CWorkSurface* g_LabelSaveUnder = nullptr;
-CPicture* g_TileSheets[2] = {};
-CFxBitmap* g_CursorSprite = nullptr;
-CPicture* g_FramePicture = nullptr;
-CCelPicture* g_GlyphSheet = nullptr;
-MapCell* g_MapBuffer = nullptr;
-MapCell* g_MapCells = nullptr;
 GraphicsLinks g_GraphicsLinks = {};
 
 namespace {

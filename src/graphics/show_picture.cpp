@@ -5,9 +5,6 @@
 #include "graphics/graphics.h"
 #include "frame/frame.h"
 
-int32_t g_PictureFlags = 0;
-int32_t g_PictureAtWindow = 0;
-
 namespace {
 
 constexpr int kPictureKey = 255;

@@ -7,10 +7,6 @@
 #include "graphics/graphics.h"
 #include "frame/frame.h"
 
-CTextPlane* g_TextPlane = nullptr;
-int32_t g_TextX = 0;
-int32_t g_TextY = 0;
-
 namespace {
 
 // The prompt mark and the blank that replaces it, one Big5 character each, first byte low.

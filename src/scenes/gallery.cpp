@@ -2,6 +2,7 @@
 // still held from the screen before (the title menu's click, a replay's right click) does nothing
 // here until it has been let go once; after that a held button repeats, as the music room's steps
 // are meant to.
+#include "display/state_list.h"
 #include "scenes/gallery.h"
 
 #include <string>
@@ -15,10 +16,6 @@
 #include "script/menu.h"
 #include "script/script.h"
 #include "frame/frame.h"
-
-GalleryState g_GalleryState = kGalleryOpen;
-MusicRoomState g_MusicRoomState = kMusicRoomOpen;
-int32_t g_MusicRoomTrack = 1;
 
 const char* const GalleryScripts[kGalleryPortraitCount] = {
     "GR_YUMA.DAT", "GR_SAE.DAT", "GR_QOR.DAT",  "GR_HITO.DAT", "GR_MAKI.DAT", "GR_SAKI.DAT",
@@ -43,7 +40,8 @@ constexpr int kMusicEnding = 1;
 constexpr PackedPos kMusicCaptionPos = 0x3E8A;
 constexpr int kButtonLeft = 480, kButtonRight = 623;
 
-bool g_ButtonLatch = false;
+#define VELUNOR_GALLERY_LOCALS(X) X(bool, g_ButtonLatch, , false)
+VELUNOR_GALLERY_LOCALS(VELUNOR_STATE_DEFINE)
 
 // From now on a button counts only once both have been seen up.
 void ArmLatch() {
@@ -280,4 +278,8 @@ void MusicRoomTick() {
         return;
     }
     MusicRoomStateTable[s]();
+}
+
+void ResetGalleryLocals() {
+    VELUNOR_GALLERY_LOCALS(VELUNOR_STATE_RESET)
 }

@@ -14,11 +14,6 @@
 #include "script/script.h"
 #include "frame/frame.h"
 
-OpeningState g_OpeningScriptState = kOpeningLoad;
-uint8_t g_CreepCount = 0;
-int32_t g_OpeningCompleted = 0;
-uint32_t g_OpeningScriptSize = 0;
-
 namespace {
 
 constexpr int kCountdown = 2;

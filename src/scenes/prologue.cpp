@@ -663,3 +663,7 @@ void ScenePrologue48() {
     g_OpeningScriptState = kOpeningLoad;
     g_SceneMode = kSceneOpeningScript;
 }
+
+void ResetPrologueLocals() {
+    DeleteOp05Pictures();
+}

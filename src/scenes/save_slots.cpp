@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/state_list.h"
 #include "display/debug.h"
 #include "field/field.h"
 #include "graphics/anim.h"
@@ -20,7 +21,6 @@ void OpLoadAnimRecord(uint32_t& pos);
 void OpDayTitle(uint32_t& pos);
 
 const char* const SaveSlotNames[kSaveSlots] = {"FLAG1", "FLAG2", "FLAG3", "FLAG4", "FLAG5"};
-int32_t g_SaveSlotDays[kSaveSlots] = {};
 
 const char DayScriptNames[kDayScripts][10] = {
     "P_402.DAT", "P_403.DAT", "P_404.DAT", "P_405.DAT", "P_406.DAT", "P_407.DAT",
@@ -52,7 +52,8 @@ const uint8_t kSlotMarkerRecord[] = {'M', 'O', 'J', 'I',  '.',  'B', 'M', 'P', 0
 
 // The slot clicks act on a new press only: the click that opened the screen, or chose Load or Save,
 // is still held when the slots are first asked.
-bool g_SlotPressHeld = false;
+#define VELUNOR_SLOT_LOCALS(X) X(bool, g_SlotPressHeld, , false)
+VELUNOR_SLOT_LOCALS(VELUNOR_STATE_DEFINE)
 
 bool NewSlotPress() {
     if (!g_LeftButton.load()) {
@@ -80,8 +81,6 @@ void LoadSlotInputStep() {
 }
 
 }  // namespace
-
-SaveLoadState g_SaveLoadState = kSaveLoadOpen;
 
 const SaveLoadStep SaveLoadStateTable[kSaveLoadStateCount] = {
 #define VELUNOR_SAVE_LOAD_STEP(state, step) step,
@@ -360,4 +359,8 @@ bool LoadGameFromSlot(int i) {
     g_ScriptState = kScriptRunning;
     g_SaveMenuFlags = 0;
     return true;
+}
+
+void ResetSaveSlotLocals() {
+    VELUNOR_SLOT_LOCALS(VELUNOR_STATE_RESET)
 }

@@ -4,8 +4,6 @@
 #include "graphics/graphics.h"
 #include "scenes/scenes.h"
 
-SceneMode g_SceneMode = kSceneLogo;
-
 const SceneMode TitleItemModes[kTitleItems] = {kSceneOpeningStart, kSceneListIntro, kSceneGallery,
                                                kSceneMusicRoom};
 

@@ -255,3 +255,13 @@ void PlayOp05Animation();
 extern GalleryState g_GalleryState;
 // The Load/Save menu's step (states in script/links.h); a click on its icon restarts it at kSaveLoadOpen.
 extern SaveLoadState g_SaveLoadState;
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of the scene modes back to its initial value, as at program start (scenes_state.cpp
+// lists them), the prologue's pictures freed.
+void ResetScenesState();
+// What single files keep to themselves, put back by it.
+void ResetGalleryLocals();
+void ResetSaveSlotLocals();
+void ResetPrologueLocals();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/debug.h"
+#include "display/state_list.h"
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
 #include "script/menu.h"
@@ -88,7 +89,8 @@ struct TextContext {
     // be using for its own.
     int32_t var5, var6;
 };
-TextContext g_TextContextStack = {};
+#define VELUNOR_CHOICE_LOCALS(X) X(TextContext, g_TextContextStack, , {})
+VELUNOR_CHOICE_LOCALS(VELUNOR_STATE_DEFINE)
 
 }  // namespace
 
@@ -302,4 +304,8 @@ bool ChoiceShowBuiltin(const BuiltinMenu& menu) {
 void ChoiceCloseBuiltin() {
     MenuRestoreUnder();
     PopTextContext();
+}
+
+void ResetChoiceLocals() {
+    VELUNOR_CHOICE_LOCALS(VELUNOR_STATE_RESET)
 }

@@ -8,8 +8,6 @@
 #include "frame/frame.h"
 
 std::vector<std::unique_ptr<CPicture>> g_ChoicePictures;
-int32_t g_ChoiceBoxCount = 0;
-int32_t g_PictureChoice = -1;
 
 namespace {
 

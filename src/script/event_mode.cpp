@@ -5,8 +5,6 @@
 #include "script/script.h"
 #include "frame/frame.h"
 
-EventModeState g_EventModeState = kEventEnterArea;
-
 const AreaRect AreaRects1[kAreaCountMap1] = {
     {22, 31, 20, 24},   {58, 61, 5, 8},     {64, 67, 20, 24},   {18, 19, 35, 37},   {72, 73, 35, 37},
     {90, 91, 22, 24},   {108, 109, 35, 37}, {120, 121, 20, 24}, {128, 131, 32, 36}, {128, 129, 20, 24},

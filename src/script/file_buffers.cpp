@@ -5,26 +5,22 @@
 #include <string_view>
 
 #include "display/debug.h"
+#include "display/state_list.h"
 #include "filemgr/filemgr.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
 #include "frame/frame.h"
 
-int g_LastReadSize = 0;
-
-const uint8_t* g_ScriptBuffer = nullptr;
-uint32_t g_ScriptBufferSize = 0;
-uint32_t g_ScriptFileSize = 0;
-const uint8_t* g_MessageBuffer = nullptr;
-uint32_t g_MessageBufferSize = 0;
 uint8_t* g_ListBuffer = nullptr;
-uint8_t g_ScheduleTable[kScheduleBytes] = {};
-uint8_t g_UnlockFlags = 0;
 const char* const kUnlockFileName = "FLAG0";
 
 namespace {
 
-int g_UnlockWritten = -1;  // the bits the unlock file was last written with, -1 unknown
+// g_UnlockWritten: the bits the unlock file was last written with, -1 unknown.
+#define VELUNOR_LOADER_LOCALS(X) X(int, g_UnlockWritten, , -1)
+VELUNOR_LOADER_LOCALS(VELUNOR_STATE_DEFINE)
+
+// The loaders' own buffers, which the folder's reset frees.
 uint8_t* g_ScriptStorage = nullptr;
 uint8_t* g_MessageStorage = nullptr;
 
@@ -255,36 +251,18 @@ void FreeMessageBuffers() {
     g_ListBuffer = nullptr;
 }
 
-namespace {
-
-void ForgetLoaderState() {
-    g_MessageBuffer = nullptr;
-    g_MessageBufferSize = 0;
-    g_ScriptBuffer = nullptr;
-    g_ScriptBufferSize = 0;
-    g_ScriptFileSize = 0;
-    g_ScriptPc = 0;
-    g_ScriptRunPos = 0;
-    g_ScriptState = kScriptRunning;
-    std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
-    g_LastPictureName = {};
-    g_EventReturnPtr = -1;
-    g_SaveMenuFlags = 0;
-    g_UnlockWritten = -1;
-}
-
-}  // namespace
-
-void ResetScriptBuffersForTest() {
+void FreeScriptBuffers() {
     FreeMessageBuffers();
     delete[] g_ScriptStorage;
     g_ScriptStorage = nullptr;
-    ForgetLoaderState();
 }
 
-void RewindScriptBuffersForTest() {
+void ZeroScriptBuffers() {
     for (uint8_t* p : {g_ScriptStorage, g_MessageStorage, g_ListBuffer})
         if (p)
             std::memset(p, 0, kTextBufferBytes);
-    ForgetLoaderState();
+}
+
+void ResetLoaderLocals() {
+    VELUNOR_LOADER_LOCALS(VELUNOR_STATE_RESET)
 }

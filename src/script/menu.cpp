@@ -7,27 +7,12 @@
 #include <new>
 
 #include "display/debug.h"
+#include "display/state_list.h"
 #include "graphics/anim.h"
 #include "graphics/graphics.h"
 #include "script/script.h"
 #include "script/script.h"
 #include "frame/frame.h"
-
-int32_t g_MenuRows = 0;
-int32_t g_MenuWidth = 0;
-int32_t g_MenuBoxWidth = 0;
-int32_t g_MenuBoxHeight = 0;
-int32_t g_MenuPos = 0;
-int32_t g_MenuHitLeft = 0;
-int32_t g_MenuHitRight = 0;
-int32_t g_MenuHitTop = 0;
-int32_t g_MenuSelection = 0;
-int32_t g_MenuGrabbed = 0;
-char g_MenuItemText[kMenuSlots][kMenuItemBytes] = {};
-int32_t g_MenuItemPos[kMenuSlots] = {};
-int32_t g_MenuSaveUnderValid = 0;
-int32_t g_MenuSaveUnderPage = 0;
-char g_ChoiceLine[kChoiceLineBytes + 1] = {};
 
 // The menu is pulled up as it grows.
 const uint8_t ChoiceTopOffsets[kMenuSlots + 1] = {0, 136, 136, 116, 116, 96, 96, 76, 76, 56, 56};
@@ -45,7 +30,8 @@ constexpr int kTextColour = 255;
 constexpr int kTextBackground = 0;
 
 // The block the current grab holds, in page pixels.
-MenuBlock g_SaveUnderBlock = {0, 0, 0, 0};
+#define VELUNOR_MENU_LOCALS(X) X(MenuBlock, g_SaveUnderBlock, , {})
+VELUNOR_MENU_LOCALS(VELUNOR_STATE_DEFINE)
 
 int PosX(int32_t pos) {
     return (pos % 80) * 8;
@@ -225,4 +211,8 @@ void MenuDrawFrame() {
     row(kPieceTopLeft, y);
     for (int r = 1; r <= n; ++r) row(kPieceLeft, y + kMenuRowPixels * r);
     row(kPieceBottomLeft, y + kMenuRowPixels * n);
+}
+
+void ResetMenuLocals() {
+    VELUNOR_MENU_LOCALS(VELUNOR_STATE_RESET)
 }

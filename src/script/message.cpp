@@ -8,18 +8,12 @@
 #include <string>
 
 #include "display/debug.h"
+#include "display/state_list.h"
 #include "graphics/graphics.h"
 #include "platform/win32/codepage.h"
 #include "script/script.h"
 #include "frame/frame.h"
 
-uint32_t g_TextNumber = 0;
-MessageState g_MessageState = kMessageStart;
-uint32_t g_MessageOffset = 0;
-int32_t g_TextCursor = 0;
-int32_t g_LineStart = 0;
-uint8_t g_TextColumn = 0;
-int32_t g_CharDelay = 0;
 const int32_t g_DefaultCharDelay = 4;
 
 namespace {
@@ -38,17 +32,18 @@ constexpr int32_t kIconRight = 32;
 constexpr int32_t kIconTop = 336;
 constexpr int32_t kIconBottom = 352;
 
-// Set when the icon answered a press; cleared once the left button is seen up. A held button acts
-// on the icon once, and does not go on to dismiss the text the menu was opened over.
-bool g_IconPressHeld = false;
+// g_IconPressHeld: set when the icon answered a press; cleared once the left button is seen up. A held
+// button acts on the icon once, and does not go on to dismiss the text the menu was opened over.
+// g_ClosingPressHeld: set when a menu over the waiting text closed while a button was down; cleared
+// once both buttons are seen up. That press was the menu's (a right click or a click on its cancel
+// spot), not a click on the text, which goes on waiting.
+// g_ReportedMissing: the last number reported as missing, so a caller that keeps asking gets one line.
+#define VELUNOR_MESSAGE_LOCALS(X)        \
+    X(bool, g_IconPressHeld, , false)    \
+    X(bool, g_ClosingPressHeld, , false) \
+    X(uint32_t, g_ReportedMissing, , 0)
 
-// Set when a menu over the waiting text closed while a button was down; cleared once both buttons are
-// seen up. That press was the menu's (a right click or a click on its cancel spot), not a click on
-// the text, which goes on waiting.
-bool g_ClosingPressHeld = false;
-
-// The last number reported as missing, so a caller that keeps asking gets one line.
-uint32_t g_ReportedMissing = 0;
+VELUNOR_MESSAGE_LOCALS(VELUNOR_STATE_DEFINE)
 
 const char* const kSpeakerNamesUtf8[kSpeakerCount] = {
     "　",           "【ＱＯＲ】", "【奇怪的女孩】", "【信伊】",       "【科茲】",     "【麻紀】",
@@ -370,20 +365,9 @@ void SetMessageMode(uint8_t flags) {
     g_CharDelay = g_DefaultCharDelay;
 }
 
-void ResetMessageStateForTest() {
-    g_TextNumber = 0;
-    g_MessageState = kMessageStart;
-    g_MessageOffset = 0;
-    g_TextCursor = 0;
-    g_LineStart = 0;
-    g_TextColumn = 0;
-    g_CharDelay = 0;
-    g_IconPressHeld = false;
-    g_ClosingPressHeld = false;
-    g_ReportedMissing = 0;
+void ResetMessageLocals() {
+    VELUNOR_MESSAGE_LOCALS(VELUNOR_STATE_RESET)
 }
-
-char g_CaptionLine[kCaptionLineBytes + 1] = {};
 
 const char* FetchMessageLine(uint32_t n) {
     g_CaptionLine[0] = 0;

@@ -11,8 +11,6 @@ const int8_t MusicTrackTable[kMusicCount] = {
 };
 // clang-format on
 
-int g_CurrentTrack = -1;
-
 void PlayMusic(int music) {
     if (music < 0 || music >= kMusicCount)
         return;  // no such music: what plays goes on

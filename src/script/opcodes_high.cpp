@@ -49,11 +49,6 @@ const DayHook DayHooks[kDayHookCount] = {
     DayHookDefault, DayHookDefault, DayHookLastDay,  // day 14
 };
 
-int32_t g_SavedWalkSpeed = 0;
-char g_AppendName[kAppendNameBytes] = {};
-uint8_t g_CostumeFlags = 0;
-AnimDesc g_InlineAnimDesc = {};
-
 namespace {
 constexpr uint32_t GlyphCell(uint32_t x8, uint32_t y) {
     return (y << 8) | x8;

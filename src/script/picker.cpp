@@ -2,6 +2,7 @@
 // row. It draws nothing and never waits; the run goes on in the same frame, at the picked event's
 // label or on the no-event instruction behind the opcode.
 #include "display/debug.h"
+#include "display/state_list.h"
 #include "script/menu.h"
 #include "script/schedule.h"
 #include "script/script.h"
@@ -16,7 +17,9 @@ constexpr uint8_t kLastSlot = 24;     // 19:30-19:59
 constexpr uint8_t kKindBits = 0xF0;   // CountUp, Shared, Priority, NoLateForce
 constexpr uint8_t kMaxCount = 15;
 
-uint8_t g_PickSlot = 0;  // the slot of the PickEvent under way, which FallbackPick uses
+// g_PickSlot: the slot of the PickEvent under way, which FallbackPick uses.
+#define VELUNOR_PICKER_LOCALS(X) X(uint8_t, g_PickSlot, , 0)
+VELUNOR_PICKER_LOCALS(VELUNOR_STATE_DEFINE)
 
 bool SecondMap() {
     return (g_SaveBlock.StoryFlags[0] & kFlagSecondMap) != 0;
@@ -201,4 +204,8 @@ void PickEvent(uint32_t& pos) {
         return;
     }
     NoEvent();
+}
+
+void ResetPickerLocals() {
+    VELUNOR_PICKER_LOCALS(VELUNOR_STATE_RESET)
 }

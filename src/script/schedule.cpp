@@ -2,10 +2,6 @@
 
 #include "script/script.h"
 
-uint8_t g_EventRun = 0;
-uint8_t g_NoEventRun = 0;
-uint8_t g_SharedLatch = 0;
-
 ScheduleEntry ScheduleAt(int row, int column) {
     return ScheduleEntry{g_ScheduleTable + row * kScheduleRowBytes + column * kScheduleEntryBytes};
 }

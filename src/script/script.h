@@ -103,10 +103,9 @@ bool UnlockFileHolds(uint8_t flags);
 
 // At exit: frees the message and list buffers the loaders made (never a lent built-in text).
 void FreeMessageBuffers();
-// Tests: frees the script buffer too and forgets every loader's state.
-void ResetScriptBuffersForTest();
-// Tests that run many times: forgets the same state, but keeps the buffers, zero-filled as new.
-void RewindScriptBuffersForTest();
+// The folder's reset (script_state.cpp) frees the script buffer too, or keeps all three zero-filled.
+void FreeScriptBuffers();
+void ZeroScriptBuffers();
 
 // ---- music ------------------------------------------------------------------------------------------
 
@@ -267,8 +266,6 @@ extern char g_CaptionLine[kCaptionLineBytes + 1];
 const char* FetchMessageLine(uint32_t n);
 // Op 0x4B: the mode byte whole, and the normal character delay.
 void SetMessageMode(uint8_t flags);
-// Tests: the typewriter at rest, as at program start.
-void ResetMessageStateForTest();
 
 // ---- wait states ------------------------------------------------------------------------------------
 
@@ -312,3 +309,18 @@ void OpCloseMessage(uint32_t& pos);
 void OpSetTextNumber(uint32_t& pos);
 void OpWaitAsync(uint32_t& pos);
 void OpReplayBackToList(uint32_t& pos);
+
+// ---- the folder's state -----------------------------------------------------------------------------
+
+// Every global of the interpreter's folder back to its initial value, as at program start: the
+// loaders' buffers and the picture buttons freed. The links the shell installed stay.
+void ResetScriptState();
+// Tests that run many times: the same, but the loaders' buffers stay allocated, zero-filled as new.
+void RewindScriptStateForTest();
+// What single files keep to themselves, put back by both.
+void ResetLoaderLocals();
+void ResetMessageLocals();
+void ResetChoiceLocals();
+void ResetMenuLocals();
+void ResetPickerLocals();
+void ResetInterpreterLocals();

@@ -4,13 +4,18 @@
 #include <cstring>
 
 #include "display/debug.h"
+#include "display/state_list.h"
 #include "graphics/graphics.h"
 #include "script/script.h"
 
 namespace {
 
-bool g_Faulted = false;
-bool g_Running = false;  // inside RunScript: one error line per run
+// g_Running: inside RunScript, one error line per run.
+#define VELUNOR_INTERPRETER_LOCALS(X) \
+    X(bool, g_Faulted, , false)       \
+    X(bool, g_Running, , false)
+
+VELUNOR_INTERPRETER_LOCALS(VELUNOR_STATE_DEFINE)
 
 uint32_t Size() {
     return g_ScriptBuffer ? g_ScriptBufferSize : 0;
@@ -25,8 +30,6 @@ void StartOutsideCall() {
 }
 
 }  // namespace
-
-int g_InstructionBudget = kInstructionBudget;
 
 void ScriptError(uint32_t offset, const char* what) {
     // One line per run: the first fault is the one worth reading.
@@ -262,4 +265,8 @@ void BeginScriptRun() {
 
 void EndScriptRun() {
     g_Running = false;
+}
+
+void ResetInterpreterLocals() {
+    VELUNOR_INTERPRETER_LOCALS(VELUNOR_STATE_RESET)
 }

@@ -8,9 +8,6 @@
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 
-HWND g_MainWnd = nullptr;
-Archive* g_DataArchive = nullptr;
-
 namespace {
 
 // The game thread's record: its object and handle, kept for the exit operation's wait whichever way the

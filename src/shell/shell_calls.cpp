@@ -55,5 +55,3 @@ ShellCalls DefaultShellCalls() {
     c.SaveLoadMenuTick = SaveLoadMenuTick;
     return c;
 }
-
-ShellCalls g_ShellCalls = DefaultShellCalls();

@@ -89,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (g_ArchiveList)
         std::abort();
-    FhResetTable();
+    ResetFilemgrState();
     return 0;
 }

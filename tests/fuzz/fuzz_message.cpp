@@ -21,10 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t buttons = data[2];
     // Exactly as long as the file, so a read past it is caught.
     std::vector<uint8_t> file(data + 4, data + size);
-    ResetMessageStateForTest();
+    ResetScriptState();
     for (auto& c : g_CountdownTimers) c = 0;
     g_MessageFlags = data[3];
-    g_SaveMenuFlags = 0;
     g_MessageBuffer = file.empty() ? nullptr : file.data();
     g_MessageBufferSize = static_cast<uint32_t>(file.size());
     g_TextNumber = number;
@@ -44,8 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (buttons != 0 && g_TextNumber != 0 && file.size() <= 4096)
         std::abort();
     g_LeftButton = g_RightButton = 0;
-    g_MessageBuffer = nullptr;
-    g_MessageBufferSize = 0;
-    ResetMessageStateForTest();
+    ResetScriptState();
     return 0;
 }

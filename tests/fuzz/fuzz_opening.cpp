@@ -31,7 +31,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUpGame("fuzz_opening");
-    g_InstructionBudget = 64;
     return 0;
 }
 
@@ -39,16 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kTextBufferBytes)
         return 0;
     // The buffer stays from one input to the next; only its state is forgotten.
-    RewindScriptBuffersForTest();
-    ResetMessageStateForTest();
+    RewindScriptStateForTest();
+    g_InstructionBudget = 64;
     if (!EnsureScriptBuffer())
         return 0;
     uint8_t* buf = ScriptBufferStorage();
     std::memset(buf, 0x51, kTextBufferBytes);  // stale jumps behind the file
     std::memcpy(buf, data, size);
     g_OpeningScriptSize = static_cast<uint32_t>(size);
-    g_ScriptPc = 0;
-    g_ScriptFileSize = 0;
     g_SceneMode = kSceneOpeningScript;
     g_OpeningScriptState = kOpeningRun;
     g_GameMode = kModeScenes;

@@ -26,12 +26,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHead)
         return 0;
-    ResetScriptBuffersForTest();
+    ResetScriptState();
     if (!EnsureScriptBuffer())
         return 0;
     std::memcpy(ScriptBufferStorage(), kScript, sizeof kScript);
     g_ScriptFileSize = sizeof kScript;
-    std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
     g_SaveBlock.StoryFlags[0] = data[7] & kFlagSecondMap;
     g_SaveBlock.StoryFlags[7] = data[8] & 1;
     g_SaveBlock.StoryFlags[12] = (data[8] >> 1) & 1;
@@ -42,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_EventRun = data[4];
     g_NoEventRun = data[5];
     g_SharedLatch = data[6];
-    std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
     std::memcpy(g_ScheduleTable, data + kHead, std::min(size - kHead, sizeof g_ScheduleTable));
     for (int visit = 0; visit < 4; ++visit) {
         g_ScriptPc = 2;

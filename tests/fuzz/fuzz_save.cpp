@@ -38,15 +38,10 @@ bool DayScriptPresent(const SaveBlock& b) {
 void ResetGame() {
     AnimReleaseAll();
     AnimResetAll();
-    ResetScriptBuffersForTest();
-    ResetMessageStateForTest();
-    std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
+    ResetScriptState();
     g_SaveBlock.StoryFlags[3] = 0x5EED;
     g_Calendar = {4, 9, 11, 20, 3, 0};
-    std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
     g_GameMode = kModeScenes;
-    g_ScriptState = kScriptRunning;
-    g_SaveMenuFlags = 0;
     g_UnlockFlags = 0x40;
     g_LeftButton = g_RightButton = 0;
     for (auto& c : g_CountdownTimers) c = 0;

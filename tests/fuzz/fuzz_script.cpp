@@ -51,18 +51,10 @@ void Fail(const char* what) {
 
 // The state a game is in when a place's event starts, every execution alike.
 void ResetPlay(uint8_t hour, uint8_t minute, uint8_t place) {
-    std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
     std::memcpy(g_ScheduleTable, g_ScheduleAsLoaded, sizeof g_ScheduleTable);
-    std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
     g_Calendar = {4, 2 + hour % 13, 7 + hour % 14, minute % 60, hour % 7, 0xFFFF};
     g_CurrentPlace = place % 24;
     g_CurrentArea = place / 24 % 10;
-    g_CounterA = g_CounterB = 0;
-    g_VisitedPlaces = 0;
-    g_VisitCount = 0;
-    g_TextNumber = 0;
-    g_ScriptState = kScriptRunning;
-    g_AnimStep = 0;
     g_WalkerFlags = 1;
     g_WalkerPos = {114, 64};
     g_Walking = 0;
@@ -86,9 +78,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUpGame("fuzz_script");
-    // Circles end sooner: a circle of layer captures or page copies would otherwise take most of a
-    // second a frame here, and no input this short needs more instructions between two waits.
-    g_InstructionBudget = 48;
     LoadScheduleFile("P_SCHED.DAT");
     std::memcpy(g_ScheduleAsLoaded, g_ScheduleTable, sizeof g_ScheduleTable);
     // The message file is read once; each input gets its bytes back, as a fresh load would leave them.
@@ -116,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t secondLabel = data[2];
     // The buffers stay allocated from one input to the next: zero-filled, then the message file's
     // bytes put back, in place of freeing, allocating and reading the file again.
-    RewindScriptBuffersForTest();
-    ResetMessageStateForTest();
+    RewindScriptStateForTest();
+    // Circles end sooner: a circle of layer captures or page copies would otherwise take most of a
+    // second a frame here, and no input this short needs more instructions between two waits.
+    g_InstructionBudget = 48;
     if (!EnsureScriptBuffer())
         return 0;
     std::memcpy(MessageBufferStorage(), g_MessagesAsLoaded, kTextBufferBytes);

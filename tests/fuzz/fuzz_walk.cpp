@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // Input: 8,000 bytes of cells (short inputs leave the rest walled), then the second-map flag, the
 // start (x, y), then records of three bytes {kind, x, y}.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ResetFieldState();
     std::fill(g_cells.begin(), g_cells.end(), 0);
     std::memcpy(g_cells.data(), data, std::min(size, kMapFileBytes));
     g_MapBuffer = g_MapCells = g_cells.data();
@@ -42,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    static_cast<uint8_t>(next() % (kWalkerMaxY + 1))};
     const bool startSound = Sound();
     g_WalkerFlags = 1;
-    g_Walking = 0;
     g_FieldState = kFieldWalk;
     g_SameDirSteps = static_cast<uint8_t>(next());
     g_WalkDirection = next() & 3;

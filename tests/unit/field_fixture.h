@@ -50,32 +50,21 @@ class FieldMap {
   public:
     void PrepareField() {
         buffer_ = std::make_unique<MapCell[]>(kMapBufferCells);
+        ResetScriptState();
+        ResetFieldState();
         g_MapBuffer = g_MapCells = buffer_.get();
-        g_TileSheet = nullptr;
-        g_SaveBlock = {};
         g_GameMode = kModeField;
         g_FieldState = kFieldWalk;
         g_WalkerFlags = 1;
-        g_ShownParty = 0;
-        g_Walking = 0;
-        g_WalkSpeed = 5;
-        g_SameDirSteps = 0;
-        g_DetourActive = 0;
         g_WalkStepsLeft = kWalkStepBudget;
-        g_WalkDirection = kDirUp;
-        g_FieldInputLatch = 0;
-        g_FieldButtonsOff = 0;
         g_LeftButton = g_RightButton = 0;
-        g_ViewRendered = 0;
         for (auto& t : g_CountdownTimers) t = 0;
-        std::memset(g_FacingHistory, 0, sizeof g_FacingHistory);
-        InvalidateDrawnOrigins();
         Fill('.');
     }
     void ReleaseField() {
         g_MapBuffer = g_MapCells = nullptr;
         g_GameMode = kModeScenes;
-        g_FieldState = kFieldSetUp;
+        ResetFieldState();
     }
 
     void Fill(char c) {

@@ -49,6 +49,14 @@ inline Bytes Asm(const std::string& source, const Bytes* main = nullptr) {
     return r.bytes;
 }
 
+// A new, zero-filled script buffer for a test's next script; the rest of the state stays as it is.
+inline void FreshScriptBuffer() {
+    FreeScriptBuffers();
+    g_ScriptBuffer = nullptr;
+    g_ScriptBufferSize = 0;
+    g_ScriptFileSize = 0;
+}
+
 // The bytes as the loaded main file, at the buffer's start.
 inline void LoadMain(const Bytes& b) {
     ASSERT_TRUE(EnsureScriptBuffer());
@@ -67,16 +75,13 @@ class ScriptTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterShellResources();  // the error reporter's texts
-        ResetScriptBuffersForTest();
-        std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
-        std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
-        g_CounterA = g_CounterB = 0;
-        g_UnlockFlags = 0;
-        g_CurrentArea = g_CurrentPlace = 0;
+        ResetScriptState();
+        ResetFrameState();
     }
     void TearDown() override {
-        ResetScriptBuffersForTest();
-        quvtest::CloseAllArchives();
+        ResetScriptState();
+        ResetFrameState();
+        ResetFilemgrState();
     }
     size_t Logged(const std::string& utf8) const {
         size_t n = 0;

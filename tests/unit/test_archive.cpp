@@ -24,7 +24,7 @@ class ArchiveTest : public ::testing::Test {
         fds_ = OpenDescriptors();
     }
     void TearDown() override {
-        CloseAllArchives();
+        ResetFilemgrState();
         QuvFailAllocations(0);
         EXPECT_EQ(QuvLiveBlocks(), blocks_) << "blocks leaked";
         EXPECT_EQ(OpenDescriptors(), fds_) << "descriptors leaked";

@@ -17,7 +17,7 @@ constexpr uint64_t kSecond = 1000000;
 class CdAudioTest : public disctest::DiscTest {
   protected:
     void TearDown() override {
-        CDEnd();
+        ResetCdAudioState();
         mci::FailNextCommand(0, 0);
         DiscTest::TearDown();
     }

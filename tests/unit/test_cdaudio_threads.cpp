@@ -36,7 +36,7 @@ class CdAudioThreadsTest : public ::testing::Test {
         disctest::WriteTrack(music / "Track03.wav", seconds);
     }
     void TearDown() override {
-        CDEnd();
+        ResetCdAudioState();
         host::Uninstall();
     }
     // Waits until a line containing `part` has been logged at or after line `from`. The limit only keeps

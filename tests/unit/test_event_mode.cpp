@@ -19,15 +19,13 @@ class EventMode : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterShellResources();
-        g_SaveBlock = {};
+        ResetScriptState();
         g_Calendar = {4, 2, 10, 0, 1, 0};
-        g_EventModeState = kEventEnterArea;
         g_GameMode = kModeEvent;
     }
     void TearDown() override {
-        ResetScriptBuffersForTest();
+        ResetScriptState();
         g_GameMode = kModeScenes;
-        g_SaveBlock = {};
     }
     bool Logged(const std::string& utf8) const { return fieldtest::Logged(rec_, utf8); }
     quvtest::ScratchFolder dir_;

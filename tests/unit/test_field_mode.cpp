@@ -15,8 +15,6 @@ class Field : public pagestest::GameScreen, public fieldtest::FieldMap {
         PrepareField();
         g_GameRunning = 0;  // no tick here: the marker's one-tick wait returns at once
         g_FieldState = kFieldSetUp;
-        g_FieldMusic = 0;
-        g_CurrentTrack = -1;
         g_WalkerPos = {60, 40};
         FieldModeTick();  // the set-up
         ASSERT_EQ(g_FieldState, kFieldWalk);
@@ -24,7 +22,6 @@ class Field : public pagestest::GameScreen, public fieldtest::FieldMap {
     }
     void TearDown() override {
         ReleaseField();
-        g_LeftButton = g_RightButton = 0;
         GameScreen::TearDown();
     }
     void Press(bool left, int x, int y) {

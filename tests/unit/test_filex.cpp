@@ -35,13 +35,12 @@ Bytes Packed(const Bytes& plain) {
 class FilexTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FhResetTable();
+        ResetFilemgrState();
         blocks_ = QuvLiveBlocks();
         fds_ = OpenDescriptors();
     }
     void TearDown() override {
-        FhResetTable();
-        CloseAllArchives();
+        ResetFilemgrState();
         QuvFailAllocations(0);
         EXPECT_EQ(QuvLiveBlocks(), blocks_) << "blocks leaked";
         EXPECT_EQ(OpenDescriptors(), fds_) << "descriptors leaked";

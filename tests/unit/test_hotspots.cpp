@@ -19,16 +19,15 @@ class Hotspots : public GameScreen {
   protected:
     void SetUp() override {
         GameScreen::SetUp();
-        g_SaveBlock = {};
-        g_SaveMenuFlags = 0;
-        g_LitPlate = kNoPlate;
+        ResetScriptState();
+        ResetFieldState();
     }
     void TearDown() override {
         FreePlateSaveUnder();
         delete g_LabelSaveUnder;
         g_LabelSaveUnder = nullptr;
-        g_SaveBlock = {};
-        g_SaveMenuFlags = 0;
+        ResetScriptState();
+        ResetFieldState();
         GameScreen::TearDown();
     }
     int At(int x, int y) {

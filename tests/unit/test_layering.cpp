@@ -26,9 +26,10 @@ const std::vector<std::vector<std::string>> kLayers = {
 };
 
 // Headers that every game folder may include, whatever its layer: the debug output, whose library is
-// under every folder's.
+// under every folder's, and the macros (no code of a library) each folder's list of globals expands.
 const std::set<std::string> kSharedHeaders = {
     "display/debug.h",
+    "display/state_list.h",
 };
 
 // Further upward includes that are allowed, as {including folder, header, why}. Empty today.

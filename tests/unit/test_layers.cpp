@@ -43,7 +43,6 @@ class Layers : public GameScreen {
     void TearDown() override {
         g_ShellCalls = saved_;
         g_TimerId = 0;
-        FreeLayers();
         GameScreen::TearDown();
     }
     static void Paint() {

@@ -134,7 +134,7 @@ class MergedMap : public fieldtest::FieldState {
         RegisterShellResources();
     }
     void TearDown() override {
-        quvtest::CloseAllArchives();
+        ResetFilemgrState();
         FieldState::TearDown();
     }
     static quvtest::Bytes MapOf(uint16_t base) {

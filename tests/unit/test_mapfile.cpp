@@ -33,7 +33,7 @@ class MapFile : public ::testing::Test {
         g_LastReadSize = -1;
     }
     void TearDown() override {
-        quvtest::CloseAllArchives();
+        ResetFilemgrState();
         g_MapBuffer = nullptr;
         g_MapCells = nullptr;
     }

@@ -55,7 +55,7 @@ class MenuScreen : public pagestest::GameScreen {
         FadeOutFast1();
         for (int i = 0; i < 2; ++i) pagestest::PaintPattern(g_Pages[i], i);
         g_DrawPage = g_ShownPage = 0;
-        ResetMenuState();
+        ResetScriptState();
         savedCalls_ = g_ShellCalls;
         g_ShellCalls.PresentShownPage = RecordingPresent;
         Ticks() = TickRecord{};
@@ -63,30 +63,8 @@ class MenuScreen : public pagestest::GameScreen {
     void TearDown() override {
         g_ShellCalls = savedCalls_;
         MenuRestoreUnder();
-        ClearChoicePictures();
-        ResetMenuState();
-        g_MessageBuffer = nullptr;
-        g_MessageBufferSize = 0;
-        g_ScriptBuffer = nullptr;
-        g_ScriptBufferSize = 0;
-        g_ScriptPc = 0;
-        g_ScriptState = kScriptRunning;
-        g_LeftButton = 0;
-        g_RightButton = 0;
-        g_CursorVisible = 1;
-        ResetScriptBuffersForTest();
+        ResetScriptState();
         GameScreen::TearDown();
-    }
-    static void ResetMenuState() {
-        MenuSetGrabbed(0);
-        MenuSetRows(0);
-        MenuSetWidth(0);
-        g_MenuSelection = 0;
-        g_MenuHitLeft = g_MenuHitRight = g_MenuHitTop = 0;
-        g_ChoiceBoxCount = 0;
-        g_PictureChoice = -1;
-        g_MessageOffset = 0;
-        g_TextNumber = 0;
     }
 
     // The message buffer lends these bytes (kept alive by the fixture).

@@ -31,28 +31,16 @@ class OpsHigh : public scripttest::ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
+        ResetFieldState();
         g_Calendar = {4, 3, 10, 0, 1, 0};
-        std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
-        g_EventReturnPtr = -1;
-        g_SaveMenuFlags = 0;
         g_GameRunning = 0;  // the blocking waits return at once
-        g_ScriptState = kScriptRunning;
-        g_SharedLatch = 0;
-        g_WalkerFlags = 0;
-        g_ShownParty = 0;
         g_ListBusy = 0;
-        g_TextNumber = 0;
         g_GalleryState = kGalleryEndingStart;
-        g_VisitedPlaces = 0;
-        g_VisitCount = 0;
-        for (auto& c : g_CountdownTimers) c = 0;
     }
     void TearDown() override {
-        g_SaveMenuFlags = 0;
-        g_ScriptState = kScriptRunning;
         g_ListBusy = 0;
-        g_TextNumber = 0;
         g_GalleryState = kGalleryOpen;
+        ResetFieldState();
         ScriptTest::TearDown();
     }
     // Label 1 runs `body`; each label in `targets` sets the place to its own number and ends.
@@ -553,9 +541,7 @@ class OpsHighScreen : public typewritertest::Typewriter {
         ASSERT_EQ(CreateLayers(), 1);
         g_GameRunning = 0;  // the blocking waits return at once
         for (int ch = 0; ch < kAnimChannelCount; ++ch) g_AnimFlags[ch] = 0;
-        g_CounterB = 0;
         g_ListBusy = 0;
-        g_SaveBlock = {};
         g_Calendar = {4, 14, 9, 0, 3, 0};
     }
     void TearDown() override {
@@ -563,9 +549,7 @@ class OpsHighScreen : public typewritertest::Typewriter {
         AnimReleaseAll();
         FreeLayerPictures();
         FreeLayers();
-        g_TextNumber = 0;
         g_ListBusy = 0;
-        SetLastPictureName(nullptr);
         Typewriter::TearDown();
     }
     void Run(const std::string& body) {

@@ -32,17 +32,10 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
         PrepareField();
         g_GameRunning = 0;  // no tick: the waits inside the field's set-up return at once
         ASSERT_EQ(CreateLayers(), 1);
-        ResetScriptBuffersForTest();
+        ResetScriptState();
         AnimResetAll();
         std::memcpy(masks_, SlotBranchMasks, sizeof masks_);
-        std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
         g_Calendar = {4, 3, 10, 0, 1, 0};
-        g_TextNumber = 0;
-        g_TextRotation = 0;
-        g_SlotHitCount = g_SlotMissCount = 0;
-        g_CurrentArea = g_CurrentPlace = 0;
-        g_CounterA = g_CounterB = 0;
-        g_ScriptState = kScriptRunning;
         g_WalkerPos = {60, 40};
     }
     void TearDown() override {
@@ -51,16 +44,14 @@ class OpcodesLow : public pagestest::GameScreen, public fieldtest::FieldMap {
         AnimResetAll();
         FreeLayers();
         ReleaseField();
-        g_ScriptState = kScriptRunning;
-        g_TextNumber = 0;
-        ResetScriptBuffersForTest();
+        ResetScriptState();
         GameScreen::TearDown();
     }
 
     // Assembles "label 1", the body and an end byte, and runs it once from label 1.
     void Run(const std::string& body) { RunBytes(Asm("label 1\n" + body + "\nend\n")); }
     void RunBytes(const Bytes& b) {
-        ResetScriptBuffersForTest();
+        scripttest::FreshScriptBuffer();
         LoadMain(b);
         g_ScriptState = kScriptRunning;
         GotoLabel(1);
@@ -244,7 +235,7 @@ TEST_F(OpcodesLow, TheRotationsPickTheirTextsAndStayInsideTheirOperands) {
 
 TEST_F(OpcodesLow, FiveVisitsOfAThreeTextRotationAfterAResetShowTheLastOneThreeTimes) {
     const Bytes b = Asm("label 1\nOpTextRotate 0x11, 0x12, 0x13\nend\nlabel 2\nOpResetRotation\nend\n");
-    ResetScriptBuffersForTest();
+    scripttest::FreshScriptBuffer();
     LoadMain(b);
     GotoLabel(2);
     RunScript();

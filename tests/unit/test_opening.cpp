@@ -21,17 +21,12 @@ class Opening : public scripttest::ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        g_OpeningScriptState = kOpeningLoad;
-        g_OpeningCompleted = 0;
+        ResetScenesState();
         g_SceneMode = kSceneOpeningScript;
-        g_TextNumber = 0;
         g_ListBusy = 0;
-        g_CountdownTimers[2] = 0;
-        g_InstructionBudget = kInstructionBudget;
     }
     void TearDown() override {
-        g_InstructionBudget = kInstructionBudget;
-        g_TextNumber = 0;
+        ResetScenesState();
         ScriptTest::TearDown();
     }
     static void WriteScript(const Bytes& b) {

@@ -158,9 +158,8 @@ class GameScreen : public ::testing::Test {
         capture = h.get();
         host::Install(std::move(h));
         ddraw::test::ClearFailures();
+        ResetGameState();
         g_GameRunning = 1;
-        g_WindowActive = 1;
-        g_MessageFlags = 0;
         blocks_ = QuvLiveBlocks();
         std::vector<uint8_t> arrow(16 * 16, 0);
         for (int i = 0; i < 16; ++i) arrow[i * 16] = 255;
@@ -171,18 +170,11 @@ class GameScreen : public ::testing::Test {
         capture->frames.clear();
     }
     void TearDown() override {
-        FreeTextPlane();
-        FreeSharedImages();
-        FreePages();
+        ResetGameState();
         while (SurfaceList) ReleaseDibSurface(SurfaceList->surface);
         ShutDownDisplay();
         ddraw::test::ClearFailures();
         host::Uninstall();
-        g_GameRunning = 0;
-        g_DrawPage = g_ShownPage = 0;
-        g_MessageFlags = 0;
-        std::memset(g_SavedPalette, 0, sizeof g_SavedPalette);
-        g_PaletteSaved = 0;
         EXPECT_EQ(QuvLiveBlocks(), blocks_) << "blocks leaked";
     }
 

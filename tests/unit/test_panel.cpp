@@ -38,13 +38,9 @@ class Panel : public GameScreen {
     void SetUp() override {
         GameScreen::SetUp();
         saved_ = g_Calendar;
-        g_WalkFrame = g_IdleFrame = 0;
     }
     void TearDown() override {
         g_Calendar = saved_;
-        g_WalkFrame = g_IdleFrame = 0;
-        g_PictureFlags = 0;
-        g_PictureAtWindow = 0;
         GameScreen::TearDown();
     }
     Calendar saved_{};

@@ -35,9 +35,6 @@ class Picker : public scripttest::ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
-        g_EventRun = g_NoEventRun = g_SharedLatch = 0;
-        g_EventReturnPtr = -1;
         g_Calendar = {4, 2, 10, 0, 1, 0};
         // Op 0x1A with a three-byte no-event instruction that goes to label 0x01, and every label a
         // handler can reach, each an end byte alone, so the label a run ends at says where it went.

@@ -19,8 +19,7 @@ class Prologue : public typewritertest::Typewriter {
         DrawOnShownPage();
     }
     void TearDown() override {
-        AnimReleaseAll();
-        g_SceneMode = kSceneLogo;
+        ResetScenesState();
         Typewriter::TearDown();
     }
 };

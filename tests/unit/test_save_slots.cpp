@@ -48,20 +48,11 @@ class SaveSlots : public MenuScreen {
   protected:
     void SetUp() override {
         MenuScreen::SetUp();
-        g_SaveBlock = {};
+        ResetScenesState();
         g_Calendar = {4, 2, 10, 0, 1, 0};
-        g_SaveMenuFlags = 0;
-        g_SaveLoadState = kSaveLoadOpen;
-        g_GameMode = kModeScenes;
-        std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
-        for (int32_t& d : g_SaveSlotDays) d = 0;
     }
     void TearDown() override {
-        g_SaveBlock = {};
-        g_SaveMenuFlags = 0;
-        g_GameMode = kModeScenes;
-        g_IconPointerX = g_IconPointerY = 0;
-        AnimReleaseAll();  // the slot screen's channels keep their sheets until the game ends
+        ResetScenesState();
         MenuScreen::TearDown();
     }
     // Two day scripts whose labels each set a story bit of their own, behind a main file of one label.

@@ -55,7 +55,7 @@ TEST_F(ScriptCore, LabelSearchTakesTheFirstPairFromTheBufferStartWhateverItStand
         {"a label nowhere", {{0, {0xFE, 0x01}}}, 0x02, -1},
     };
     for (const Case& c : cases) {
-        ResetScriptBuffersForTest();
+        ResetScriptState();
         ASSERT_TRUE(EnsureScriptBuffer());
         for (const Place& p : c.bytes)
             std::memcpy(ScriptBufferStorage() + p.at, p.bytes.data(), p.bytes.size());
@@ -329,7 +329,7 @@ TEST_F(ScriptCore, JumpsAndFlagInstructionsTakeTheirBranches) {
          0, 1, 0},
     };
     for (const Case& c : cases) {
-        ResetScriptBuffersForTest();
+        ResetScriptState();
         LoadMain(Asm(c.source));
         g_SaveBlock.StoryFlags[3] = c.flagWord;
         g_UnlockFlags = c.unlock;
@@ -483,7 +483,7 @@ void RunShape(const Bytes& head, const Shape& s, const std::string& what) {
         g_CurrentArea = g_CurrentPlace = 17;
     }
     g_Calendar = {};  // the day-end checks do not jump
-    ResetScriptBuffersForTest();
+    scripttest::FreshScriptBuffer();
     LoadMain(b);
     g_CounterA = 0;
     std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);  // the flag tests then do not jump

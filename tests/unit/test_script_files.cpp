@@ -339,11 +339,11 @@ class Music : public disctest::DiscTest {
   protected:
     void SetUp() override {
         DiscTest::SetUp();
-        g_CurrentTrack = -1;
+        ResetScriptState();
     }
     void TearDown() override {
-        CDEnd();
-        g_CurrentTrack = -1;
+        ResetCdAudioState();
+        ResetScriptState();
         DiscTest::TearDown();
     }
     // Eleven tracks, as a disc that holds music up to track 11.

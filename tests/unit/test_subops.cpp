@@ -31,15 +31,9 @@ class SubOps : public typewritertest::Typewriter {
   protected:
     void SetUp() override {
         Typewriter::SetUp();
-        std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
-        std::memset(&g_SaveBlock, 0, sizeof g_SaveBlock);
+        ResetFieldState();
         g_Calendar = {4, 5, 10, 0, 2, 0};
-        g_CounterA = g_CounterB = 0;
-        g_CurrentArea = g_CurrentPlace = 0;
-        g_VisitedPlaces = 0;
-        g_VisitCount = 0;
         g_GameMode = kModeEvent;
-        g_FieldState = kFieldSetUp;
         AnimResetAll();
         for (int ch = 0; ch < kAnimChannelCount; ++ch) {
             g_AnimScriptPos[ch] = g_AnimLoopStart[ch] = nullptr;
@@ -51,11 +45,8 @@ class SubOps : public typewritertest::Typewriter {
     }
     void TearDown() override {
         AnimReleaseAll();
-        std::memset(g_ScheduleTable, 0, sizeof g_ScheduleTable);
-        g_VisitedPlaces = 0;
-        g_VisitCount = 0;
         g_GameMode = kModeScenes;
-        g_FieldState = kFieldSetUp;
+        ResetFieldState();
         Typewriter::TearDown();
     }
 

@@ -37,14 +37,9 @@ class TitleMenu : public MenuScreen {
             quvtest::WriteFile(kButtons[k], Bmp8(540, 192, px));
         }
         quvtest::WriteFile("MENUE1.BMP", Bmp8(336, 144, pagestest::Pattern(336, 144)));
-        savedMode_ = g_SceneMode;
-        savedFlags_ = g_UnlockFlags;
-        g_UnlockFlags = 0;
     }
     void TearDown() override {
-        g_SceneMode = savedMode_;
-        g_UnlockFlags = savedFlags_;
-        g_SaveBlock = {};
+        ResetScenesState();
         MenuScreen::TearDown();
     }
     void AddButtons(int n) {
@@ -59,9 +54,6 @@ class TitleMenu : public MenuScreen {
         return -1;
     }
     static uint8_t Frame(int x, int y) { return static_cast<uint8_t>((x + 3 * y) % 250 + 2); }
-
-    SceneMode savedMode_ = kSceneLogo;
-    uint8_t savedFlags_ = 0;
 };
 
 TEST_F(TitleMenu, AtMostFourButtonsAreKeptAndAPictureThatCannotBeMadeAddsNothing) {

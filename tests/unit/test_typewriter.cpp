@@ -97,7 +97,7 @@ TEST_F(Typewriter, ABufferNeverLoadedHoldsNoEntry) {
 TEST_F(Typewriter, AMissingEntryIsReportedOnceAndEndsTheMessage) {
     for (bool loaded : {false, true}) {
         SCOPED_TRACE(loaded ? "entry missing from the file" : "no file loaded");
-        ResetMessageStateForTest();
+        ResetScriptState();
         capture->lines.clear();
         if (loaded)
             Lend(Msg("$0001\n0a\n$"));
@@ -153,7 +153,7 @@ TEST_F(Typewriter, CharactersFollowTheWindowsLinesAndWrapAfter27) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetMessageStateForTest();
+        ResetScriptState();
         std::vector<Cell> cells = Show(0x0001, "$0001\n" + c.text);
         ASSERT_EQ(cells.size(), c.count);
         for (const Expect& e : c.cells) EXPECT_EQ(cells[e.index], e.at) << "character " << e.index;
@@ -169,7 +169,7 @@ TEST_F(Typewriter, ThePlateIsDrawnAndTheTextStartsAFullWidthSpaceBehindIt) {
     } cases[] = {{'1', 10}, {'2', 14}, {':', 12}, {'?', 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digit);
-        ResetMessageStateForTest();
+        ResetScriptState();
         ClearPage(0);
         Lend(Msg(std::string("$0101\n") + c.digit + "a\n$"));
         g_TextNumber = 0x0101;
@@ -202,7 +202,7 @@ TEST_F(Typewriter, DigitZeroAndBytesThatAreNoDigitDrawNoPlate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetMessageStateForTest();
+        ResetScriptState();
         ClearPage(0);
         std::vector<Cell> cells = Show(0x0001, c.entry);
         ASSERT_EQ(cells.size(), 2u);
@@ -433,7 +433,7 @@ TEST_F(Typewriter, TheEndOfTheDataEndsTheText) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetMessageStateForTest();
+        ResetScriptState();
         Lend(c.bytes);
         g_TextNumber = 1;
         std::vector<Cell> cells;

@@ -45,27 +45,12 @@ class Typewriter : public pagestest::GameScreen {
         GameScreen::SetUp();
         ASSERT_EQ(CreateTextPlane(), 1);
         FadeOutFast1();  // the text colours come from the captured palette
-        ResetMessageStateForTest();
-        for (auto& c : g_CountdownTimers) c = 0;
-        g_LeftButton = g_RightButton = 0;
+        ResetScriptState();
         g_IconPointerX = g_IconPointerY = 200;
-        g_SaveMenuFlags = 0;
-        g_SaveLoadState = kSaveLoadOpen;
-        g_GalleryState = kGalleryOpen;
-        g_ScriptState = kScriptRunning;
-        g_AnimStep = 0;
-        for (auto& v : g_ScriptVars) v = 0;
+        ResetScenesState();
     }
     void TearDown() override {
-        g_MessageBuffer = nullptr;
-        g_MessageBufferSize = 0;
-        g_ScriptBuffer = nullptr;
-        g_ScriptBufferSize = 0;
-        ResetScriptBuffersForTest();
-        ResetMessageStateForTest();
-        g_LeftButton = g_RightButton = 0;
-        g_SaveMenuFlags = 0;
-        g_ScriptState = kScriptRunning;
+        ResetScriptState();
         GameScreen::TearDown();
     }
 

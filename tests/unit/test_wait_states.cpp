@@ -18,11 +18,11 @@ class WaitStates : public Typewriter {
             g_AnimCelCount[ch] = 0;
         }
         g_ListBusy = 0;
-        g_Walking = 0;
-        g_WalkSequenceState = kWalkSequenceInit;
+        ResetFieldState();
     }
     void TearDown() override {
         for (int ch = 0; ch < kAnimChannelCount; ++ch) g_AnimCelCount[ch] = 0;
+        ResetFieldState();
         Typewriter::TearDown();
     }
     // Sets the state and runs steps until it is no longer `state` or `max` steps have run; returns

@@ -36,11 +36,8 @@ class WalkSequence : public pagestest::GameScreen, public fieldtest::FieldMap {
         g_GameRunning = 0;  // no tick: the steps' counter is set by hand
         g_ShownPage = 0;
         DrawOnShownPage();
-        g_WalkSequenceState = kWalkSequenceInit;
     }
     void TearDown() override {
-        FreeWalkSequenceImages();
-        g_WalkSequenceState = kWalkSequenceInit;
         ReleaseField();
         GameScreen::TearDown();
     }

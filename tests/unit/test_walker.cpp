@@ -25,7 +25,6 @@ class Walker : public pagestest::GameScreen, public fieldtest::FieldMap {
     }
     void TearDown() override {
         ReleaseField();
-        FreeCharacterImages();
         GameScreen::TearDown();
     }
     // The pixels of page i that differ from the clean page, as a bounding box (empty: none).
