@@ -129,6 +129,10 @@ void ResetPolledInput() {
 void PollInput() {
     Show(g_LeftLatch, g_LeftButton, g_ShownLeft);
     Show(g_RightLatch, g_RightButton, g_ShownRight);
+    // The keys' one reader is the frame loop's Esc test at the start of a pass. A pause inside the pass
+    // leaves them to the frame's own poll: a tap it showed would be taken back there before the test.
+    if (g_HoldingPresses > 0)
+        return;
     for (int i = 0; i < 256; ++i) Show(g_KeyLatches[i], g_KeyTable[i], g_ShownKeys[i]);
 }
 

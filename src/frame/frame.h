@@ -73,7 +73,7 @@ void StopTickTimer();
 void WaitTicks();
 // WaitTicks for a pause inside a frame, before the code that reads the frame's input: a press that the
 // last poll showed for the first time stays shown through the pause, even if it has been let go, so
-// that a tap is not taken back before anything has read it.
+// that a tap is not taken back before anything has read it. The keys are not polled there at all.
 void WaitTicksHoldingPresses();
 // Frames back to back, the typewriter stepping before each, until countdown 2 runs out; a stopped
 // game or tick ends it too, since then the counter would never run out.

@@ -324,6 +324,8 @@ TEST_F(BranchRunTest, AQuestionAskedAgainLeavesNoMenuOverTheClockOnceAnswered) {
     const BranchRun& r = *run;
     ASSERT_EQ(r.exitCode, 0) << r.log;
     SCOPED_TRACE(Joined(r.states));
+    // The Esc tapped while the walker's marker was redrawn ended the game.
+    EXPECT_EQ(r.log.find("frame limit reached"), std::string::npos);
     const int again = Find(r.states, "text 0302");
     ASSERT_GE(again, 0) << "the first item was not taken";
     const int field = Find(r.states,

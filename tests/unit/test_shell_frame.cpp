@@ -216,33 +216,38 @@ void Tap() {
 
 // The frame's end polls a tap; a pause inside the next frame, before the step reads the buttons, presents
 // and polls again. The holding pause leaves a press shown there for the first time down for the step,
-// once; the plain one takes the tap back unread.
+// once; the plain one takes the tap back unread. The keys are read only by the frame loop's Esc test,
+// before the pause: the holding pause leaves them as the frame's start showed them, and a key tapped
+// during it is shown by the frame's own poll after it, where a poll inside the pause would have shown it
+// for nobody and the next one taken it back.
 TEST_F(ShellFrame, APauseInsideAFrameKeepsAPressTheLastPollShowedFirst) {
     struct Case {
         const char* name;
         void (*before)();  // the view and the polls before the pause
         bool holding;
         void (*during)();
-        int32_t afterPause, afterNextPoll;
+        int32_t buttonAfterPause, buttonAfterNextPoll;
+        int32_t keyAfterPause, keyAfterNextPoll;
     };
     const Case cases[] = {
-        {"a tap shown by the last poll", [] { Tap(), PresentFrame(); }, true, nullptr, 1, 0},
-        {"the same tap, a plain wait", [] { Tap(), PresentFrame(); }, false, nullptr, 0, 0},
+        {"a tap shown by the last poll", [] { Tap(), PresentFrame(); }, true, nullptr, 1, 0, 1, 0},
+        {"the same tap, a plain wait", [] { Tap(), PresentFrame(); }, false, nullptr, 0, 0, 0, 0},
         {"a press shown first, let go before the pause",
          [] {
              g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame();
              g_LeftLatch.Up(), g_KeyLatches[57].Up();
          },
-         true, nullptr, 1, 0},
-        {"a press held for two polls, let go before the pause: up as before",
+         true, nullptr, 1, 0, 1, 0},
+        {"a press held for two polls, let go before the pause: the button up as before",
          [] {
              g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame(), PresentFrame();
              g_LeftLatch.Up(), g_KeyLatches[57].Up();
          },
-         true, nullptr, 0, 0},
-        {"a tap during the pause is shown after it", [] { PresentFrame(); }, true, Tap, 1, 0},
+         true, nullptr, 0, 0, 1, 0},
+        {"a tap during the pause", [] { PresentFrame(); }, true, Tap, 1, 0, 0, 1},
+        {"a tap during a plain wait", [] { PresentFrame(); }, false, Tap, 1, 0, 1, 0},
         {"a press held through the pause",
-         [] { g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame(); }, true, nullptr, 1, 1},
+         [] { g_LeftLatch.Down(1), g_KeyLatches[57].Down(1), PresentFrame(); }, true, nullptr, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,11 +258,11 @@ TEST_F(ShellFrame, APauseInsideAFrameKeepsAPressTheLastPollShowedFirst) {
         ASSERT_EQ(g_LeftButton.load(), 0);
         c.before();
         Pause(c.holding ? WaitTicksHoldingPresses : WaitTicks, 2, c.during);
-        EXPECT_EQ(g_LeftButton.load(), c.afterPause);
-        EXPECT_EQ(IsKeyDown(57), c.afterPause);
+        EXPECT_EQ(g_LeftButton.load(), c.buttonAfterPause);
+        EXPECT_EQ(IsKeyDown(57), c.keyAfterPause);
         PresentFrame();
-        EXPECT_EQ(g_LeftButton.load(), c.afterNextPoll);
-        EXPECT_EQ(IsKeyDown(57), c.afterNextPoll);
+        EXPECT_EQ(g_LeftButton.load(), c.buttonAfterNextPoll);
+        EXPECT_EQ(IsKeyDown(57), c.keyAfterNextPoll);
     }
     g_LeftLatch.Reset();
     g_KeyLatches[57].Reset();
