@@ -11,7 +11,8 @@
 namespace {
 
 // The game thread's record: its object and handle, kept for the exit operation's wait whichever way the
-// game ends; only StartGameThread and StopGameThread (both on the UI thread) touch it.
+// game ends; only StartGameThread and StopGameThread (both on the UI thread) touch it. Not part of the
+// shell's reset: clearing it cannot end a running thread, and StopGameThread leaves it as it began.
 CWinThread* g_GameThread = nullptr;
 // Whether the thread is still registered, taken by exchange so that exactly one of the thread's own end
 // (which then posts the close request) and the exit operation (which then posts nothing) acts on it.

@@ -7,6 +7,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <vector>
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -123,6 +127,52 @@ TEST_F(CdAudioThreadsTest, AudibleDiscWithoutADeviceThenWithOne) {
     EXPECT_EQ(playing, 1);
     EXPECT_EQ(CDEnd(), 1);
     EXPECT_EQ(host_->Boxes().size(), 1u);
+}
+
+// A device that opens for SDL alone, but a mixer that cannot be had after all (here its library is a
+// file that is no library): the first play says so with the one box a failed open gives, and the disc
+// then keeps its time silently, as without a device. In a fresh copy of this program, whose library
+// path leads to that file.
+TEST_F(CdAudioThreadsTest, AMixerThatFailsAfterTheOpenIsToldOnceAndTheDiscPlaysOnSilently) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP()
+        << "under ThreadSanitizer the mixer library is linked at start, so no file can stand in for it";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path junk = folder_.Music().parent_path() / "lib";
+    std::filesystem::create_directories(junk);
+    for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
+        std::ofstream(junk / name) << "not a library";
+    const char* was = std::getenv("LD_LIBRARY_PATH");
+    const std::string saved = was ? was : "";
+    setenv("LD_LIBRARY_PATH", junk.c_str(), 1);
+    const auto child = [&] {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Install(false, 5);
+        const auto fail = [](const char* what) {
+            std::fprintf(stderr, "%s\n", what);
+            std::_Exit(1);
+        };
+        if (CDStart() != 1)
+            fail("the disc did not open");
+        CDPlay(2);
+        std::vector<testhost::Box> boxes = host_->Boxes();
+        if (boxes.size() != 1 || boxes[0].text.find("No audio device could be opened") == std::string::npos)
+            fail("the first play did not show the no-device box");
+        if (CDPlay(3) != 0 || host_->Boxes().size() != 1)
+            fail("a later play did not go on silently");
+        int playing = 0;
+        if (CDIsPlaying(&playing) != 0 || playing != 1)
+            fail("the silent disc is not playing");
+        CDEnd();
+        std::fprintf(stderr, "told once, then silent\n");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "told once, then silent");
+    if (was)
+        setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace

@@ -397,9 +397,16 @@ MCIERROR Play(State& s, DWORD_PTR flags, const MCI_PLAY_PARMS* p, uint64_t now, 
             s.mixer.Resume();
         } else if (!s.mixer.Play(path, static_cast<double>(start.offsetUs) / kMicros)) {
             const std::string& why = s.mixer.LateFailure();
-            DebugLine(why.empty() ? path + " cannot be played" : "no audio device: " + why);
             StopAt(s, start);
-            return MCIERR_INVALID_FILE;
+            if (why.empty()) {
+                DebugLine(path + " cannot be played");
+                return MCIERR_INVALID_FILE;
+            }
+            // The mixer, loaded after the open, found no device after all: said once, as a failed
+            // open would have; from then on the disc keeps its time silently.
+            DebugLine("no audio device: " + why);
+            s.audible = false;
+            return MCIERR_HARDWARE;
         }
     }
     s.mode = Mode::kPlaying;

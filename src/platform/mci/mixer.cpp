@@ -99,9 +99,11 @@ struct Mixer::Job {
 
 namespace {
 
-// SDL's audio being taken down off the caller's way, at most one at a time.
+// SDL's audio, left up by a failed open, to be taken down by the next open or the window host's
+// shut-down. Not on a thread of its own: taking it down also counts SDL's events down, which the
+// window thread counts up and down meanwhile.
 std::mutex g_quitLock;
-std::shared_ptr<Mixer::Job> g_quit;
+bool g_quitPending = false;
 
 // Loads the mixer library and opens its device.
 bool OpenMixer(std::string* why) {
@@ -121,9 +123,9 @@ bool OpenMixer(std::string* why) {
 
 void SettleAudio() {
     std::lock_guard<std::mutex> hold(g_quitLock);
-    if (g_quit)
-        g_quit->Wait();
-    g_quit.reset();
+    if (g_quitPending)
+        sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_quitPending = false;
 }
 
 void Mixer::QuitAudioLater() {
@@ -131,12 +133,7 @@ void Mixer::QuitAudioLater() {
         return;
     quitAudio_ = false;
     std::lock_guard<std::mutex> hold(g_quitLock);
-    if (g_quit)
-        g_quit->Wait();
-    g_quit = Job::Start([](std::string*) {
-        sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return true;
-    });
+    g_quitPending = true;
 }
 
 bool Mixer::Open(bool silent, std::string* why) {
@@ -148,7 +145,7 @@ bool Mixer::Open(bool silent, std::string* why) {
             *why = loadWhy;
         return false;
     }
-    // A shut-down still under way would take the subsystem we are about to bring up with it.
+    // What a failed open left up is taken down first, so this open counts SDL's audio afresh.
     SettleAudio();
     std::string savedDriver;
     bool hadDriver = false;

@@ -42,8 +42,8 @@ class Mixer {
   private:
     // Waits for the mixer being loaded, if any.
     void Settle();
-    // SDL's audio taken down without waiting: a failed device can hold SDL's audio shut-down for a
-    // tenth of a second (its hot-plug thread's sleep).
+    // SDL's audio left for `SettleAudio` to take down: a failed device can hold SDL's audio shut-down for
+    // a tenth of a second (its hot-plug thread's sleep), which start-up need not wait for.
     void QuitAudioLater();
 
     bool open_ = false;            // opened, or being opened by `loader_`
@@ -55,8 +55,8 @@ class Mixer {
     std::string loadedPath_;
 };
 
-// Waits for SDL's audio to be taken down where the disc left that to a thread of its own; the window
-// host calls it before it takes SDL down itself.
+// Takes down SDL's audio where a failed open left it up, on the calling thread; the next open and the
+// window host's shut-down (before it takes SDL down itself) call it.
 void SettleAudio();
 
 }  // namespace mci
