@@ -167,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)LastPictureName();
     g_LeftButton = g_RightButton = 0;
     AnimReleaseAll();
+    fuzz::ReleaseLayerPictures();
     g_ScriptBuffer = nullptr;  // a lent block goes with this call
     return 0;
 }
