@@ -13,7 +13,8 @@ namespace {
 // Appends only while there is room, so no width or string can push a line past its buffer.
 class LineOut {
   public:
-    explicit LineOut(size_t limit) : limit_(limit) {}
+    // Room for a usual line and the CR LF that FormatDebugLine adds, so a line takes one block.
+    explicit LineOut(size_t limit) : limit_(limit) { text_.reserve(std::min<size_t>(limit, 126) + 2); }
     void Put(char c) {
         if (text_.size() < limit_)
             text_.push_back(c);
@@ -122,11 +123,14 @@ std::string FormatWvsprintf(std::string_view f, const DebugArg* args, size_t cou
     size_t next = 0;
     size_t i = 0;
     while (i < f.size() && !out.Full()) {
-        char c = f[i++];
-        if (c != '%') {
-            out.Put(c);
+        // The text up to the next conversion in one piece.
+        const size_t to = std::min(f.find('%', i), f.size());
+        if (to > i) {
+            out.Put(f.substr(i, to - i));
+            i = to;
             continue;
         }
+        ++i;
         if (i >= f.size())
             break;
         Conversion conv;

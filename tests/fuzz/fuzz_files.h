@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,39 @@ inline void WriteWhole(const std::string& path, const uint8_t* data, size_t size
     ::close(fd);
 }
 
+// The packed form of a file's bytes, or nothing when packing does not make them shorter (the member is
+// then stored). The last few results are kept: most pieces of an input are those of the input it was
+// mutated from, and packing them again under the sanitizers was a sixth of the map target's time. The
+// slots keep their blocks from one input to the next, so a hit or a miss allocates nothing that outlives
+// the input (the leak check re-runs an input that ends with more blocks than it began).
+class PackedCache {
+  public:
+    const Bytes* Find(const Bytes& plain) {
+        for (Slot& s : slots_)
+            if (s.used && s.plain.size() == plain.size() &&
+                std::memcmp(s.plain.data(), plain.data(), plain.size()) == 0)
+                return &s.packed;
+        Slot& s = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        s.used = true;
+        s.plain.assign(plain.begin(), plain.end());
+        Bytes out(plain.size());
+        const size_t n = LzssEncode(plain.data(), out.data(), plain.size());
+        s.packed.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n < plain.size() ? n : 0));
+        return &s.packed;
+    }
+
+  private:
+    static constexpr size_t kSlots = 8;
+    struct Slot {
+        bool used = false;
+        Bytes plain;
+        Bytes packed;  // empty: stored as it is
+    };
+    Slot slots_[kSlots];
+    size_t next_ = 0;
+};
+
 // The files of one input, in place while it lives. Only one stage is open at a time, and it is the only
 // archive open, so the game finds its members by their names. Names are upper-case, as the plain files
 // are made, so a lookup in any letter case finds them.
@@ -108,14 +142,12 @@ class Stage {
         PutLe32At(a, kArchiveHeaderBytes, static_cast<uint32_t>(files.size()));
         Bytes dir;
         for (const File& f : files) {
-            Bytes stored = f.bytes;
+            const Bytes* stored = &f.bytes;
             uint32_t method = kMethodStored;
             if (where == Where::kPacked && !f.bytes.empty()) {
-                Bytes out(f.bytes.size());
-                const size_t n = LzssEncode(f.bytes.data(), out.data(), f.bytes.size());
-                if (n < f.bytes.size()) {
-                    out.resize(n);
-                    stored = out;
+                static PackedCache cache;
+                if (const Bytes* packed = cache.Find(f.bytes); !packed->empty()) {
+                    stored = packed;
                     method = kMethodPacked;
                 }
             }
@@ -124,9 +156,9 @@ class Stage {
             std::memcpy(e.data(), upper.c_str(), upper.size() + 1);
             PutLe32At(e, kArchiveNameBytes, method);
             PutLe32At(e, kArchiveNameBytes + 4, static_cast<uint32_t>(f.bytes.size()));
-            PutLe32At(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored.size()));
+            PutLe32At(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored->size()));
             PutLe32At(e, kArchiveNameBytes + 12, static_cast<uint32_t>(a.size()));
-            a.insert(a.end(), stored.begin(), stored.end());
+            a.insert(a.end(), stored->begin(), stored->end());
             dir.insert(dir.end(), e.begin(), e.end());
         }
         a.insert(a.end(), dir.begin(), dir.end());

@@ -182,6 +182,19 @@ inline void SetUpGame(const char* target) {
     g_WindowActive = 1;
 }
 
+// Every layer lets go of the picture it owns (at most one layer owns a picture; the others only show
+// it), as the layers' next loads would; the save-unders stay. An input thus starts with no layer
+// picture of the one before, as the first did, and ends with the heap's blocks as it found them.
+inline void ReleaseLayerPictures() {
+    for (int i = 0; i < kLayerCount; ++i)
+        if (g_LayerOwned[i])
+            delete g_LayerPictures[i];
+    for (int i = 0; i < kLayerCount; ++i) {
+        g_LayerPictures[i] = nullptr;
+        g_LayerOwned[i] = 0;
+    }
+}
+
 // What one input may ask for. Every picture, sheet and file an instruction loads takes memory-manager
 // blocks: after `blocks` of them the heap is as good as exhausted for the rest of the input, so a
 // circle of loads ends in the loaders' out-of-memory paths instead of decoding the same picture

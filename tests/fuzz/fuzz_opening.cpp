@@ -64,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_GameMode = kModeScenes;
     }
     AnimReleaseAll();
+    fuzz::ReleaseLayerPictures();
     return 0;
 }

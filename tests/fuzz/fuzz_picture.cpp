@@ -210,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         AnimReleaseAll();
         AnimResetAll();
+        fuzz::ReleaseLayerPictures();
         SetDrawPage(0);
     }
     fuzz::Check(QuvLiveBlocks() == blocks, kTarget, "a picture's block outlived its object");

@@ -7,9 +7,9 @@
 //
 // Bounds, so that one input costs about a millisecond and not a second: at most 48 instructions a
 // frame and 4 frames an input; 12 memory-manager blocks an input, after which every load fails as on
-// an exhausted heap; 600 ticks of waiting, after which every countdown runs out at once; the script and
-// message buffers stay allocated between inputs (zero-filled, the message file's bytes copied back) in place
-// of being freed, allocated and read again.
+// an exhausted heap; 120 ticks of waiting (two seconds of play; each tick is a present and an input poll),
+// after which every countdown runs out at once; the script and message buffers stay allocated between inputs
+// (zero-filled, the message file's bytes copied back) in place of being freed, allocated and read again.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@ namespace {
 // Blocks one input may take from the memory manager before its heap runs out (fuzz::InputBounds).
 constexpr int kAllocationsPerInput = 12;
 // Ticks of waiting one input may spend before time jumps past every countdown (fuzz::InputBounds).
-constexpr int kTicksPerInput = 600;
+constexpr int kTicksPerInput = 120;
 
 uint8_t g_ScheduleAsLoaded[kScheduleBytes];
 uint8_t g_MessagesAsLoaded[kTextBufferBytes];
@@ -167,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)LastPictureName();
     g_LeftButton = g_RightButton = 0;
     AnimReleaseAll();
+    fuzz::ReleaseLayerPictures();
     g_ScriptBuffer = nullptr;  // a lent block goes with this call
     return 0;
 }
