@@ -1,5 +1,6 @@
 #include "platform/ddraw/present.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct Frame {
     int height = 0;
     int repeats = 0;  // presents owed for this picture
     uint64_t content = 0;
+    host::FrameDelta deltas[host::kMaxFrameDeltas];
+    int deltaCount = 0;
 };
 
 // A clear flips four times while it holds the lock; a handful of slots covers every caller. Flips past
@@ -39,7 +42,7 @@ sched::Mutex& PresentMutex() {
 }  // namespace
 
 void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const PALETTEENTRY* palette,
-                uint64_t content) {
+                uint64_t content, const host::FrameDelta* deltas, int deltaCount) {
     Queue& q = t_queue;
     Frame* f;
     if (q.used < kMaxQueued) {
@@ -52,13 +55,23 @@ void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const P
     }
     ++f->repeats;
     if (content == 0 || content != f->content || width != f->width || height != f->height) {
+        // Over pixels kept that a delta names, only its box.
+        const RECT* rows = nullptr;
+        if (width == f->width && height == f->height && f->content != 0)
+            rows = host::ChangedSince(f->content, deltas, deltaCount);
+        const RECT whole{0, 0, width, height};
+        if (!rows)
+            rows = &whole;
         f->width = width;
         f->height = height;
         f->content = content;
+        f->deltaCount = std::min(deltaCount, host::kMaxFrameDeltas);
+        std::copy(deltas, deltas + f->deltaCount, f->deltas);
         f->pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(f->pixels.data() + static_cast<size_t>(y) * width,
-                        pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width));
+        for (LONG y = rows->top; rows->left < rows->right && y < rows->bottom; ++y)
+            std::memcpy(f->pixels.data() + static_cast<size_t>(y) * width + rows->left,
+                        pixels + static_cast<size_t>(y) * pitch + rows->left,
+                        static_cast<size_t>(rows->right - rows->left));
     }
     for (int i = 0; i < 256; ++i) {
         f->palette[3 * i] = palette[i].peRed;
@@ -83,6 +96,8 @@ void PresentPendingFrames() {
         data.height = f.height;
         data.palette = f.palette;
         data.content = f.content;
+        data.deltas = f.deltas;
+        data.deltaCount = f.deltaCount;
         for (int r = 0; r < f.repeats; ++r) host::Current().Present(data);
     }
     q.used = 0;
