@@ -12,12 +12,3 @@ void PressLatch::Up() {
     // Keeps the unpolled mark: a press not yet shown is shown once before it reads up.
     word_.fetch_and(~kHeld);
 }
-
-int32_t PressLatch::Poll() {
-    // Most latches have seen nothing since the last poll: a plain load shows them as the clearing
-    // step would, without its locked write (256 keys are polled every frame).
-    uint32_t w = word_.load();
-    if (w & kUnpolled)
-        w = word_.fetch_and(~kUnpolled);
-    return (w & (kHeld | kUnpolled)) ? static_cast<int32_t>(w & kValue) : 0;
-}

@@ -19,6 +19,8 @@ struct Frame {
     uint64_t content = 0;
     host::FrameDelta deltas[host::kMaxFrameDeltas];
     int deltaCount = 0;
+    PALETTEENTRY source[256] = {};  // what `palette` was converted from
+    bool paletteFrom = false;
 };
 
 // A clear flips four times while it holds the lock; a handful of slots covers every caller. Flips past
@@ -73,6 +75,11 @@ void QueueFrame(const uint8_t* pixels, int pitch, int width, int height, const P
                         pixels + static_cast<size_t>(y) * pitch + rows->left,
                         static_cast<size_t>(rows->right - rows->left));
     }
+    // The palette seldom changes: converted only when it differs from the one this slot converted.
+    if (f->paletteFrom && std::memcmp(f->source, palette, sizeof f->source) == 0)
+        return;
+    std::memcpy(f->source, palette, sizeof f->source);
+    f->paletteFrom = true;
     for (int i = 0; i < 256; ++i) {
         f->palette[3 * i] = palette[i].peRed;
         f->palette[3 * i + 1] = palette[i].peGreen;
@@ -88,7 +95,7 @@ void PresentPendingFrames() {
     // Two threads presenting at once would interleave inside the host; one at a time.
     PresentMutex().lock();
     for (size_t i = 0; i < q.used; ++i) {
-        const Frame& f = q.slots[i];
+        Frame& f = q.slots[i];
         host::FrameData data;
         data.pixels = f.pixels.data();
         data.pitch = f.width;
@@ -98,7 +105,14 @@ void PresentPendingFrames() {
         data.content = f.content;
         data.deltas = f.deltas;
         data.deltaCount = f.deltaCount;
+        data.store = &f.pixels;
+        data.storeContent = &f.content;
+        const uint64_t held = f.content;
+        // A host that takes the pixels leaves `data.pixels` in its own hands, unchanged, for the
+        // repeats; the slot then holds what the host gave, which its deltas do not describe.
         for (int r = 0; r < f.repeats; ++r) host::Current().Present(data);
+        if (f.content != held)
+            f.deltaCount = 0;
     }
     q.used = 0;
     PresentMutex().unlock();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/win32.h"
 
@@ -34,6 +35,11 @@ struct FrameData {
     // only that box.
     const FrameDelta* deltas = nullptr;
     int deltaCount = 0;
+    // The presenter's own copy of the pixels, rows packed (pitch == width), or null. A host that keeps
+    // the whole frame may take it by swapping in a buffer of its own of the same size, and then sets
+    // *storeContent to the content id of the pixels it gave (0 when it cannot name them).
+    std::vector<uint8_t>* store = nullptr;
+    uint64_t* storeContent = nullptr;
 };
 
 class Host {

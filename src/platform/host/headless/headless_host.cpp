@@ -202,7 +202,18 @@ class HeadlessHost final : public Host {
         const RECT* changed = f.width == keptWidth_ && f.height == keptHeight_
                                   ? ChangedSince(keptContent_, f.deltas, f.deltaCount)
                                   : nullptr;
-        CopyFrame(f, changed ? *changed : RECT{0, 0, f.width, f.height});
+        if (!changed && f.store && f.width == kWidth && f.height == kHeight &&
+            f.store->size() == front_.size() && f.pixels == f.store->data()) {
+            // A whole new frame: take the presenter's copy instead of copying it again.
+            const bool whole = keptWidth_ == kWidth && keptHeight_ == kHeight;
+            front_.swap(*f.store);
+            if (f.storeContent)
+                *f.storeContent = whole ? keptContent_ : 0;
+            if (f.palette)
+                std::memcpy(palette_.data(), f.palette, 256 * 3);
+        } else {
+            CopyFrame(f, changed ? *changed : RECT{0, 0, f.width, f.height});
+        }
         keptContent_ = f.content;
         keptWidth_ = f.width;
         keptHeight_ = f.height;
