@@ -82,18 +82,26 @@ def title_item(i, f):
     return click(f, 430, 130 + 48 * i)
 
 
+def click_after(n, x, y, button="left"):
+    return f"after {n - 4} move {x} {y}\nafter {n} down {button}\nafter {n + 2} up {button}\n"
+
+
 def field_script(end):
-    """Title item 0, the prologue clicked through, day 2's greeting, "go out", then walks to and fro
-    by right clicks until `end`; a png line at the end, as the playthroughs have."""
+    """Title item 0, the prologue clicked through; from the day's messages being loaded (a wait for
+    their log line, as the prologue's length varies with the data), day 2's greeting clicked through,
+    "go out", then walks to and fro by right clicks until `end`; a png line at the end, as the
+    playthroughs have. The field is reached by frame 6,000."""
     s = title_item(0, 80)
-    for f in range(200, 3000, 40):
+    for f in range(200, 6000, 40):
         s += click(f, 630, 470)
-    s0 = 3641
-    s += click(s0 + 59, 300, 345) + click(s0 + 119, 300, 345) + click(s0 + 199, 80, 362)
-    f = s0 + 320
+    s += 'when log "P_MAIN.MSG"\n'
+    for k in range(8):
+        s += click_after(177 + 100 * k, 300, 345)
+    s += click_after(1000, 80, 362)
+    f = 1300
     left = True
     while f < end:
-        s += click(f, 72 if left else 560, 188, "right")
+        s += click_after(f, 72 if left else 560, 188, "right")
         left = not left
         f += 240
     return s + f"at {end} png last\n"
@@ -142,7 +150,7 @@ def measure_frames(table, exe, demo, cpus, runs, fl):
                              check=True).stdout) for _ in range(runs))
     for name, start, script in (
         ("title", 600, lambda end: None),
-        ("field", 4000, field_script),
+        ("field", 8000, field_script),
         ("gallery", 300, gallery_script),
     ):
         a = [headless_run(exe, demo, cpus, start, script(start + n)) for _ in range(runs)]

@@ -12,8 +12,3 @@ void PressLatch::Up() {
     // Keeps the unpolled mark: a press not yet shown is shown once before it reads up.
     word_.fetch_and(~kHeld);
 }
-
-int32_t PressLatch::Poll() {
-    uint32_t w = word_.fetch_and(~kUnpolled);
-    return (w & (kHeld | kUnpolled)) ? static_cast<int32_t>(w & kValue) : 0;
-}

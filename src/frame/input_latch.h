@@ -13,7 +13,14 @@ class PressLatch {
     void Down(int32_t value);
     void Up();
     // Game thread, once a frame: the value the game reads until the next poll; 0 when up.
-    int32_t Poll();
+    int32_t Poll() {
+        // Most latches have seen nothing since the last poll: a plain load shows them as the clearing
+        // step would, without its locked write (256 keys are polled every frame).
+        uint32_t w = word_.load();
+        if (w & kUnpolled)
+            w = word_.fetch_and(~kUnpolled);
+        return (w & (kHeld | kUnpolled)) ? static_cast<int32_t>(w & kValue) : 0;
+    }
     void Reset() { word_ = 0; }
 
   private:

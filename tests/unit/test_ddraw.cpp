@@ -725,6 +725,80 @@ TEST_F(Surfaces, AFrameWithOnlyANewPaletteKeepsItsContentAndCarriesThePalette) {
     pal->Release();
 }
 
+// Drawn the frame loop's ways, a page under a moving sprite, fills and pokes here and there, copies
+// whole in both directions, and every presented frame (and in the end every surface) is what a plain
+// model that copies everything whole holds: the copies of only what changed leave nothing stale.
+TEST_F(Surfaces, FramesDrawnInPiecesShowWhatWholeCopiesWould) {
+    constexpr int W = 640, H = 480;
+    IDirectDrawSurface3* pages[2] = {Offscreen(W, H), Offscreen(W, H)};
+    IDirectDrawSurface3* sprite = Offscreen(16, 16);
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    std::vector<uint8_t> spritePixels(16 * 16);
+    for (int i = 0; i < 16 * 16; ++i) spritePixels[i] = (i % 5 == 0) ? 0 : uint8_t(100 + i % 50);
+    for (int i = 0; i < 16 * 16; ++i) Poke(sprite, i % 16, i / 16, spritePixels[i]);
+    using Screen = std::vector<uint8_t>;
+    Screen model[4] = {Screen(W * H, 0), Screen(W * H, 0), Screen(W * H, 0), Screen(W * H, 0)};
+    IDirectDrawSurface3* surfaces[4] = {pages[0], pages[1], back, front};  // model's order
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    size_t flips = 0;
+    for (int step = 0; step < 600; ++step) {
+        const uint32_t op = next(10);
+        const int k = int(next(2));
+        if (op == 0 || op == 1) {  // a small fill on a page or on the back buffer
+            const int target = op == 0 ? k : 2;
+            RECT r;
+            r.left = LONG(next(W - 1));
+            r.top = LONG(next(H - 1));
+            r.right = r.left + 1 + LONG(next(uint32_t(std::min(60, W - int(r.left)))));
+            r.bottom = r.top + 1 + LONG(next(uint32_t(std::min(60, H - int(r.top)))));
+            const uint8_t v = uint8_t(next(256));
+            DDBLTFX fx{};
+            fx.dwSize = sizeof fx;
+            fx.dwFillColor = v;
+            ASSERT_EQ(surfaces[target]->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x) model[target][y * W + x] = v;
+        } else if (op == 2) {  // the sprite, keyed, on the back buffer
+            const int x = int(next(W - 16)), y = int(next(H - 16));
+            ASSERT_EQ(back->BltFast(DWORD(x), DWORD(y), sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+            for (int i = 0; i < 16 * 16; ++i)
+                if (spritePixels[i] != 0)
+                    model[2][(y + i / 16) * W + x + i % 16] = spritePixels[i];
+        } else if (op == 3 || op == 4) {  // a page copied whole onto the back buffer, either call
+            if (op == 3)
+                ASSERT_EQ(back->BltFast(0, 0, pages[k], nullptr, DDBLTFAST_WAIT), DD_OK);
+            else
+                ASSERT_EQ(back->Blt(nullptr, pages[k], nullptr, DDBLT_WAIT, nullptr), DD_OK);
+            model[2] = model[k];
+        } else if (op == 5) {  // the back buffer saved whole onto a page
+            ASSERT_EQ(pages[k]->BltFast(0, 0, back, nullptr, DDBLTFAST_WAIT), DD_OK);
+            model[k] = model[2];
+        } else if (op == 6 && next(4) == 0) {  // written through a lock
+            const int target = int(next(3)), x = int(next(W)), y = int(next(H));
+            const uint8_t v = uint8_t(next(256));
+            Poke(surfaces[target], x, y, v);
+            model[target][y * W + x] = v;
+        } else {  // a flip
+            ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+            model[3] = model[2];
+            ++flips;
+            ASSERT_EQ(capture->frames.size(), flips);
+            ASSERT_EQ(capture->frames.back().pixels, model[3]) << "frame " << flips << ", step " << step;
+            capture->frames.clear();
+            flips = 0;
+        }
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixels(surfaces[i]), model[i]) << "surface " << i;
+    sprite->Release();
+    pages[0]->Release();
+    pages[1]->Release();
+}
+
 // ---- lost surfaces, injected failures, released objects ---------------------------------------------------
 
 TEST_F(Surfaces, LostSurfacesRefuseDrawingUntilRestoredClear) {

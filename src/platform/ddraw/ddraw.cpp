@@ -31,6 +31,7 @@
 #include "platform/ddraw/display_lock.h"
 #include "platform/ddraw/present.h"
 #include "platform/gdi/dc.h"
+#include "platform/host/host.h"
 #include "xxhash.h"
 
 bool operator==(const GUID& a, const GUID& b) {
@@ -177,6 +178,24 @@ Box WholeBox(int w, int h) {
 
 Box ToBox(const RECT* r, int w, int h) {
     return r ? Box{r->left, r->top, r->right, r->bottom} : WholeBox(w, h);
+}
+
+bool BoxEmpty(const Box& b) {
+    return b.left >= b.right || b.top >= b.bottom;
+}
+
+// The smallest box holding both; an empty box adds nothing.
+Box BoxUnion(const Box& a, const Box& b) {
+    if (BoxEmpty(a))
+        return b;
+    if (BoxEmpty(b))
+        return a;
+    return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
+int64_t BoxArea(const Box& b) {
+    return BoxEmpty(b) ? 0 : b.width() * b.height();
 }
 
 // Not empty, not inverted, inside the surface.
@@ -440,7 +459,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     Surface(DirectDraw* owner, DWORD caps, int width, int height)
         : owner_(owner), caps_(caps), width_(width), height_(height), pitch_((width + 3) & ~3) {
         pixels_.Allocate(static_cast<size_t>(pitch_) * height_);
-        content_ = FreshContent();
+        Renew();
         LiveSurfaces().insert(this);
     }
 
@@ -464,7 +483,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     // gdi::DcTarget
     // Every GDI drawing call asks for the bits right before it writes them.
     uint8_t* DcBits() override {
-        content_ = FreshContent();
+        Renew();
         return pixels_.data();
     }
     int DcWidth() const override { return width_; }
@@ -565,7 +584,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         if (!dc)
             return DDERR_INVALIDPARAMS;
         dc_ = gdi::CreateSurfaceDC(this);
-        content_ = FreshContent();
+        Renew();
         *dc = dc_;
         return DD_OK;
     }
@@ -626,7 +645,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         desc->dwFlags |= DDSD_LPSURFACE;
         desc->lpSurface = pixels_.data() + b.top * pitch_ + b.left;
         // Written through the pointer at any time until the unlock.
-        content_ = FreshContent();
+        Renew();
         ++lockCount_;
         return DD_OK;
     }
@@ -641,7 +660,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
             return DDERR_INVALIDPARAMS;
         gdi::DeleteSurfaceDC(dc_);
         dc_ = nullptr;
-        content_ = FreshContent();
+        Renew();
         return DD_OK;
     }
     // A lost surface comes back cleared (its memory was given to someone else); one that was not lost
@@ -691,7 +710,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         if (lockCount_ == 0)
             return DDERR_NOTLOCKED;
         --lockCount_;
-        content_ = FreshContent();
+        Renew();
         return DD_OK;
     }
 
@@ -736,7 +755,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         // A surface still locked keeps its bytes: someone may be writing through the pointer.
         if (lockCount_ == 0)
             std::memset(pixels_.data(), 0, pixels_.size());
-        content_ = FreshContent();
+        Renew();
     }
     void Destroy();
     // Copies src's box to (x, y) here, through a temporary when both are the same surface.
@@ -745,14 +764,92 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     // After drawing on a windowed primary: what is on it is what the window shows.
     void PresentIfVisible() {
         if (primary() && !hasChain())
-            QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_);
+            Queue();
     }
-    // After a blit or fill: the pixels are what `op` made of the old ones (and of `src`'s, if any).
-    void Derive(uint64_t kind, const Surface* src, std::initializer_list<uint64_t> params) {
+    void Queue() {
+        host::FrameDelta deltas[kMaxDeltas];
+        for (int i = 0; i < deltaCount_; ++i) {
+            const Box& b = deltas_[i].changed;
+            deltas[i] = {deltas_[i].base, RECT{static_cast<LONG>(b.left), static_cast<LONG>(b.top),
+                                               static_cast<LONG>(b.right), static_cast<LONG>(b.bottom)}};
+        }
+        QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_, deltas, deltaCount_);
+    }
+    // Written in a way whose result nothing else tells: new pixels, known only as themselves.
+    void Renew() {
+        content_ = FreshContent();
+        deltaCount_ = 0;
+        shared_ = false;
+    }
+    // Remembers that outside `changed` the pixels are those named `base`. A box covering the whole
+    // surface tells nothing; past the limit the delta of the largest box goes.
+    void AddDelta(uint64_t base, const Box& changed) {
+        if (BoxArea(changed) >= int64_t{width_} * height_)
+            return;
+        if (deltaCount_ == kMaxDeltas) {
+            int largest = 0;
+            for (int i = 1; i < deltaCount_; ++i)
+                if (BoxArea(deltas_[i].changed) > BoxArea(deltas_[largest].changed))
+                    largest = i;
+            if (BoxArea(deltas_[largest].changed) <= BoxArea(changed))
+                return;
+            deltas_[largest] = deltas_[--deltaCount_];
+        }
+        deltas_[deltaCount_++] = {base, changed};
+    }
+    // After a blit or fill inside `box`: the pixels are what `op` made of the old ones (and of `src`'s,
+    // if any); outside the box they are what they were.
+    void Derive(const Box& box, uint64_t kind, const Surface* src, std::initializer_list<uint64_t> params) {
         uint64_t op[24] = {kind, src ? src->content_ : 0, src ? static_cast<uint64_t>(src->pitch_) : 0};
         size_t n = 3;
         for (uint64_t p : params) op[n++] = p;
+        const uint64_t was = content_;
         content_ = MixContent(content_, op, n);
+        int kept = 0;
+        for (int i = 0; i < deltaCount_; ++i) {
+            deltas_[i].changed = BoxUnion(deltas_[i].changed, box);
+            if (BoxArea(deltas_[i].changed) < int64_t{width_} * height_)
+                deltas_[kept++] = deltas_[i];
+        }
+        deltaCount_ = kept;
+        // Only pixels another surface (or a presented frame) holds too are worth a delta: the
+        // intermediate steps of drawing a frame are not.
+        if (shared_)
+            AddDelta(was, box);
+        shared_ = false;
+    }
+    // This surface becomes a copy of the whole of `src`, of the same shape. Each is known as its
+    // content and through its deltas; where the two name the same pixels somewhere, only the boxes they
+    // differ in need copying (a page under a small sprite, redrawn each frame).
+    void TakeWhole(Surface* src) {
+        shared_ = src->shared_ = true;
+        if (content_ == src->content_)
+            return;
+        Box copy = WholeBox(width_, height_);
+        auto consider = [&copy](uint64_t mine, const Box& myBox, uint64_t theirs, const Box& theirBox) {
+            if (mine == theirs && BoxArea(BoxUnion(myBox, theirBox)) < BoxArea(copy))
+                copy = BoxUnion(myBox, theirBox);
+        };
+        for (int j = 0; j < src->deltaCount_; ++j)
+            consider(content_, Box{}, src->deltas_[j].base, src->deltas_[j].changed);
+        for (int i = 0; i < deltaCount_; ++i) {
+            consider(deltas_[i].base, deltas_[i].changed, src->content_, Box{});
+            for (int j = 0; j < src->deltaCount_; ++j)
+                consider(deltas_[i].base, deltas_[i].changed, src->deltas_[j].base, src->deltas_[j].changed);
+        }
+        if (!BoxEmpty(copy)) {
+            const size_t w = static_cast<size_t>(copy.width());
+            for (int64_t r = copy.top; r < copy.bottom; ++r) {
+                const int64_t at = r * pitch_ + copy.left;
+                std::memcpy(pixels_.data() + at, src->pixels_.data() + at, w);
+            }
+        }
+        // Now the same pixels as src, and outside the copied box those this surface had.
+        const uint64_t was = content_;
+        content_ = src->content_;
+        deltaCount_ = src->deltaCount_;
+        std::copy(src->deltas_, src->deltas_ + deltaCount_, deltas_);
+        AddDelta(was, copy);
     }
     // A whole copy of a surface of the same size: the same pixels, so the same id.
     bool SameShape(const Surface* src) const {
@@ -772,6 +869,15 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     Clipper* clipper_ = nullptr;
     int lockCount_ = 0;
     uint64_t content_ = 0;  // see FreshContent
+    // Other pixels these are known to differ from only inside a box, newest last.
+    struct Delta {
+        uint64_t base;
+        Box changed;
+    };
+    static constexpr int kMaxDeltas = host::kMaxFrameDeltas;
+    Delta deltas_[kMaxDeltas];
+    int deltaCount_ = 0;
+    bool shared_ = false;  // content_ is held elsewhere too: a whole copy made it or took it
     HDC dc_ = nullptr;
     std::vector<Surface*> chain_;  // a primary's back buffers, first attached first
     Surface* chainOwner_ = nullptr;
@@ -1118,14 +1224,11 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcI, LPRECT srcR
     const DDCOLORKEY* destKey = destKeyed ? &destKey_ : nullptr;
     if (!srcKey && !destKey && src != this && SameShape(src) && b.width() == width_ &&
         b.height() == height_) {
-        if (content_ != src->content_) {
-            CopyBox(src, b, 0, 0, nullptr, nullptr);
-            content_ = src->content_;
-        }
+        TakeWhole(src);
     } else {
         CopyBox(src, b, dest.left, dest.top, srcKey, destKey);
         const DDCOLORKEY* key = srcKey ? srcKey : destKey;
-        Derive(1, src,
+        Derive(dest, 1, src,
                {static_cast<uint64_t>(b.left), static_cast<uint64_t>(b.top), static_cast<uint64_t>(b.right),
                 static_cast<uint64_t>(b.bottom), static_cast<uint64_t>(dest.left),
                 static_cast<uint64_t>(dest.top),
@@ -1171,7 +1274,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         const auto value = static_cast<uint8_t>(fx->dwFillColor);
         for (int64_t r = dest.top; r < dest.bottom; ++r)
             std::memset(pixels_.data() + r * pitch_ + dest.left, value, static_cast<size_t>(dest.width()));
-        Derive(2, nullptr,
+        Derive(dest, 2, nullptr,
                {static_cast<uint64_t>(dest.left), static_cast<uint64_t>(dest.top),
                 static_cast<uint64_t>(dest.right), static_cast<uint64_t>(dest.bottom), value});
         PresentIfVisible();
@@ -1190,13 +1293,10 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         const Box part{b.left + (dest.left - whole.left), b.top + (dest.top - whole.top),
                        b.left + (dest.right - whole.left), b.top + (dest.bottom - whole.top)};
         if (!key && src != this && SameShape(src) && part.width() == width_ && part.height() == height_) {
-            if (content_ != src->content_) {
-                CopyBox(src, part, 0, 0, nullptr, nullptr);
-                content_ = src->content_;
-            }
+            TakeWhole(src);
         } else {
             CopyBox(src, part, dest.left, dest.top, key, nullptr);
-            Derive(3, src,
+            Derive(dest, 3, src,
                    {static_cast<uint64_t>(part.left), static_cast<uint64_t>(part.top),
                     static_cast<uint64_t>(part.right), static_cast<uint64_t>(part.bottom),
                     static_cast<uint64_t>(dest.left), static_cast<uint64_t>(dest.top), keyParams[0],
@@ -1223,7 +1323,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
                     d[c] = v;
             }
         }
-        Derive(4, src,
+        Derive(dest, 4, src,
                {static_cast<uint64_t>(b.left), static_cast<uint64_t>(b.top), static_cast<uint64_t>(b.right),
                 static_cast<uint64_t>(b.bottom), static_cast<uint64_t>(whole.left),
                 static_cast<uint64_t>(whole.top), static_cast<uint64_t>(whole.right),
@@ -1252,12 +1352,9 @@ HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags) {
         return DDERR_INVALIDPARAMS;
     // The front buffer takes the composed frame and the back buffer keeps it, so a flip with nothing
     // new drawn shows the same frame again.
-    if (content_ != back->content_) {
-        std::memcpy(pixels_.data(), back->pixels_.data(), pixels_.size());
-        content_ = back->content_;
-    }
+    TakeWhole(back);
     g_flipCount.fetch_add(1, std::memory_order_relaxed);
-    QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_);
+    Queue();
     return DD_OK;
 }
 

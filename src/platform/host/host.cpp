@@ -35,6 +35,23 @@ Host* g_host = nullptr;
 
 }  // namespace
 
+const RECT* ChangedSince(uint64_t kept, const FrameDelta* deltas, int deltaCount) {
+    const RECT* best = nullptr;
+    int64_t bestArea = 0;
+    for (int i = 0; i < deltaCount; ++i) {
+        if (kept == 0 || deltas[i].base != kept)
+            continue;
+        const RECT& r = deltas[i].changed;
+        const int64_t area =
+            r.left < r.right && r.top < r.bottom ? int64_t{r.right - r.left} * (r.bottom - r.top) : 0;
+        if (!best || area < bestArea) {
+            best = &r;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
 Host& Current() {
     return g_host ? *g_host : static_cast<Host&>(TheNullHost());
 }

@@ -6,10 +6,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/win32.h"
 
 namespace host {
+
+// Outside `changed` a frame's pixels are those of the frame whose content id (below) was `base`.
+struct FrameDelta {
+    uint64_t base = 0;
+    RECT changed{};
+};
+constexpr int kMaxFrameDeltas = 4;
+// The smallest box of the deltas over the frame `kept`; null when none is over it.
+const RECT* ChangedSince(uint64_t kept, const FrameDelta* deltas, int deltaCount);
 
 // One presented frame: 8-bit indexes and the 256-entry RGB palette in force.
 struct FrameData {
@@ -21,6 +31,15 @@ struct FrameData {
     // Names the pixels: two frames with the same non-zero id have the same pixels (the palette may
     // differ), so a host need not copy, convert or hash them again. 0: not known.
     uint64_t content = 0;
+    // Other frames these pixels differ from only inside a box: a host that kept one of them need copy
+    // only that box.
+    const FrameDelta* deltas = nullptr;
+    int deltaCount = 0;
+    // The presenter's own copy of the pixels, rows packed (pitch == width), or null. A host that keeps
+    // the whole frame may take it by swapping in a buffer of its own of the same size, and then sets
+    // *storeContent to the content id of the pixels it gave (0 when it cannot name them).
+    std::vector<uint8_t>* store = nullptr;
+    uint64_t* storeContent = nullptr;
 };
 
 class Host {

@@ -199,7 +199,21 @@ class HeadlessHost final : public Host {
             }
             return;
         }
-        CopyFrame(f);
+        const RECT* changed = f.width == keptWidth_ && f.height == keptHeight_
+                                  ? ChangedSince(keptContent_, f.deltas, f.deltaCount)
+                                  : nullptr;
+        if (!changed && f.store && f.width == kWidth && f.height == kHeight &&
+            f.store->size() == front_.size() && f.pixels == f.store->data()) {
+            // A whole new frame: take the presenter's copy instead of copying it again.
+            const bool whole = keptWidth_ == kWidth && keptHeight_ == kHeight;
+            front_.swap(*f.store);
+            if (f.storeContent)
+                *f.storeContent = whole ? keptContent_ : 0;
+            if (f.palette)
+                std::memcpy(palette_.data(), f.palette, 256 * 3);
+        } else {
+            CopyFrame(f, changed ? *changed : RECT{0, 0, f.width, f.height});
+        }
         keptContent_ = f.content;
         keptWidth_ = f.width;
         keptHeight_ = f.height;
@@ -229,13 +243,16 @@ class HeadlessHost final : public Host {
                    ": the run ended waiting for a log line with \"" + w.text + "\"");
     }
 
-    void CopyFrame(const FrameData& f) {
-        int w = std::min(f.width, kWidth);
-        int h = std::min(f.height, kHeight);
-        if (f.pixels && w > 0 && h > 0) {
-            for (int y = 0; y < h; ++y)
-                std::memcpy(&front_[static_cast<size_t>(y) * kWidth],
-                            f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, static_cast<size_t>(w));
+    // The frame's pixels inside `box`, then its palette.
+    void CopyFrame(const FrameData& f, const RECT& box) {
+        const int left = std::max<int>(box.left, 0), top = std::max<int>(box.top, 0);
+        const int right = std::min<int>({box.right, f.width, kWidth});
+        const int bottom = std::min<int>({box.bottom, f.height, kHeight});
+        if (f.pixels && left < right && top < bottom) {
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(&front_[static_cast<size_t>(y) * kWidth + left],
+                            f.pixels + static_cast<ptrdiff_t>(y) * f.pitch + left,
+                            static_cast<size_t>(right - left));
         }
         if (f.palette)
             std::memcpy(palette_.data(), f.palette, 256 * 3);
