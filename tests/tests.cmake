@@ -72,16 +72,18 @@ velunor_add_test_dir(unit unit)
 velunor_add_test_dir(e2e e2e)
 
 # The data tools link velunor_data alone: no SDL, FreeType or fontconfig may reach them. The game
-# itself loads FreeType and fontconfig, so the same check on it must fail (the check can see what it looks for).
+# links FreeType and fontconfig in whole but loads the maths library, so the check on it looking for
+# that must fail (the check can see what it looks for).
 find_program(LDD_PROGRAM ldd REQUIRED)
 set(linkage_check ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/check_linkage.cmake)
 add_test(NAME tools_linkage
   COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM} "-DBINARIES=$<TARGET_FILE:quvpack>;$<TARGET_FILE:demo_texts>"
   -P ${linkage_check})
 add_test(NAME tools_linkage_sees_sdl
-  COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM} -DBINARIES=$<TARGET_FILE:velunor> -P ${linkage_check})
+  COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM} -DBINARIES=$<TARGET_FILE:velunor> "-DFORBIDDEN=libm\\."
+  -P ${linkage_check})
 set_tests_properties(tools_linkage_sees_sdl PROPERTIES
-  PASS_REGULAR_EXPRESSION "forbidden libraries loaded:[ \n]+velunor:[ \n]+lib(fontconfig|freetype)")
+  PASS_REGULAR_EXPRESSION "forbidden libraries loaded:[ \n]+velunor:[ \n]+libm\\.so")
 set_tests_properties(tools_linkage tools_linkage_sees_sdl PROPERTIES LABELS "unit-asan")
 # The game links no SDL: the window host and the audible disc load it when they first need it.
 add_test(NAME game_links_no_sdl

@@ -122,6 +122,11 @@ FileResult FilexReplace(const char* name, const void* data, int size);
 // when that run ended in the middle of one, for the names that pass `ours`; a debug line each.
 void FilexRemoveLeftovers(const char* name, const std::function<bool(std::string_view)>& ours);
 int FilexRead(FilexHandle* handle, void* buffer, int count);
+// The next `count` bytes of a packed member where they lie in its decoded copy, read as FilexRead
+// reads them but not copied: the position moves on, and the bytes stay valid until FilexClose. Null,
+// with nothing read, when the handle is no packed member or fewer bytes are left; FilexRead then
+// serves the caller as before.
+const uint8_t* FilexReadInPlace(FilexHandle* handle, int count);
 int FilexWrite(FilexHandle* handle, const void* buffer, int count);
 int64_t FilexSeek(FilexHandle* handle, int64_t offset, int whence);
 

@@ -62,30 +62,40 @@ int OpenPlain(const char* name, int crtFlags) {
 
 // A packed member is decoded whole at its first read and read from there until it is closed; only
 // the bytes the stream really produced are delivered.
-int ReadPacked(FilexHandle* h, uint8_t* buffer, int64_t count) {
+bool DecodePacked(FilexHandle* h) {
     if (!h->plain) {
         if (h->packedSize <= 0)
-            return 0;
+            return false;
+        // Both blocks are written whole at once (the packed one by the read, the plain one by the
+        // decoder), so neither is filled first; a short read frees them unread.
         uint8_t* packed = nullptr;
         uint8_t* plain = nullptr;
-        if (!QuvAlloc(&packed, static_cast<size_t>(h->packedSize)) ||
-            !QuvAlloc(&plain, static_cast<size_t>(h->size))) {
+        const size_t plainSize = static_cast<size_t>(h->size);
+        if (!QuvAllocToOverwrite(&packed, static_cast<size_t>(h->packedSize)) ||
+            !QuvAllocToOverwrite(&plain, plainSize)) {
             if (packed)
                 QuvFree(packed);
-            return 0;
+            return false;
         }
         size_t got = crt::ReadAt(h->fd, packed, static_cast<size_t>(h->packedSize), h->base);
-        int64_t produced = got == static_cast<size_t>(h->packedSize)
-                               ? LzssDecode(packed, plain, got, static_cast<size_t>(h->size))
-                               : -1;
+        int64_t produced =
+            got == static_cast<size_t>(h->packedSize) ? LzssDecode(packed, plain, got, plainSize) : -1;
         QuvFree(packed);
         if (produced < 0) {
             QuvFree(plain);
-            return 0;
+            return false;
         }
+        // A stream that announces fewer bytes than the directory leaves the rest as a new block reads.
+        std::memset(plain + produced, kQuvNewFill, plainSize - static_cast<size_t>(produced));
         h->plain = plain;
         h->plainSize = produced;
     }
+    return true;
+}
+
+int ReadPacked(FilexHandle* h, uint8_t* buffer, int64_t count) {
+    if (!DecodePacked(h))
+        return 0;
     int64_t n = std::min(count, h->plainSize - h->position);
     if (n <= 0)
         return 0;
@@ -195,6 +205,17 @@ int FilexRead(FilexHandle* handle, void* buffer, int count) {
     }
     handle->position += delivered;
     return delivered;
+}
+
+const uint8_t* FilexReadInPlace(FilexHandle* handle, int count) {
+    if (!HandleGiven(handle, __LINE__))
+        return nullptr;
+    if (!(handle->flags & 4) || count <= 0 || count > handle->size - handle->position ||
+        !DecodePacked(handle) || count > handle->plainSize - handle->position)
+        return nullptr;
+    const uint8_t* at = handle->plain + handle->position;
+    handle->position += count;
+    return at;
 }
 
 int FilexWrite(FilexHandle* handle, const void* buffer, int count) {

@@ -187,17 +187,28 @@ int CPicture::Load(const char* name) {
         FilexClose(&file);
         return 0;
     }
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);
-    if (!pixels || FilexSeek(&file, offBits, SEEK_SET) != offBits ||
-        FilexRead(&file, pixels.get(), static_cast<int>(pixelBytes)) != static_cast<int>(pixelBytes)) {
+    // A packed member's rows are copied to the surface straight from its decoded copy, which the file
+    // keeps until it is closed; other files are read into a buffer first.
+    std::unique_ptr<uint8_t[]> pixels;
+    const uint8_t* rows = nullptr;
+    if (FilexSeek(&file, offBits, SEEK_SET) == offBits) {
+        rows = FilexReadInPlace(&file, static_cast<int>(pixelBytes));
+        if (!rows) {
+            pixels.reset(new (std::nothrow) uint8_t[pixelBytes]);
+            if (pixels &&
+                FilexRead(&file, pixels.get(), static_cast<int>(pixelBytes)) == static_cast<int>(pixelBytes))
+                rows = pixels.get();
+        }
+    }
+    if (!rows) {
         QuvFree(info);
         FilexClose(&file);
         return 0;
     }
-    FilexClose(&file);
     Bitmap = info;
 
     if (!Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 1)) {
+        FilexClose(&file);
         QuvFree(Bitmap);
         Bitmap = nullptr;
         return 0;
@@ -208,6 +219,7 @@ int CPicture::Load(const char* name) {
     if (locked != DD_OK || !desc.lpSurface) {
         if (locked == DD_OK)
             lpSurface->Unlock(nullptr);
+        FilexClose(&file);
         QuvFree(Bitmap);
         Bitmap = nullptr;
         return 0;
@@ -216,10 +228,11 @@ int CPicture::Load(const char* name) {
     const size_t copy = std::min<uint64_t>(rowBytes, static_cast<uint64_t>(desc.lPitch));
     uint8_t* line = static_cast<uint8_t*>(desc.lpSurface) + size_t(height - 1) * desc.lPitch;
     for (int32_t r = 0; r < height; ++r) {
-        std::memcpy(line, pixels.get() + size_t(r) * rowBytes, copy);
+        std::memcpy(line, rows + size_t(r) * rowBytes, copy);
         line -= desc.lPitch;
     }
     lpSurface->Unlock(nullptr);
+    FilexClose(&file);
     return 1;
 }
 

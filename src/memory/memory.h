@@ -27,6 +27,10 @@ struct BlockInfo {
 extern BlockInfo* g_BlockInfoList;
 
 int QuvAlloc(void** pptr, size_t size);
+// QuvAlloc for a caller that writes every byte of the block at once (a read or a decode into it): the
+// block is taken without the new-memory fill, which would only be overwritten. The caller fills what
+// it did not write with kQuvNewFill, so the block reads as QuvAlloc's would.
+int QuvAllocToOverwrite(void** pptr, size_t size);
 int QuvFree(void* pb);
 int QuvResize(void** ppb, size_t sizeNew);
 size_t QuvBlockSize(const void* pb);
@@ -44,6 +48,15 @@ template <class T>
 int QuvAlloc(T** pptr, size_t size) {
     void* p = nullptr;
     int ok = QuvAlloc(pptr ? &p : nullptr, size);
+    if (pptr)
+        *pptr = static_cast<T*>(p);
+    return ok;
+}
+
+template <class T>
+int QuvAllocToOverwrite(T** pptr, size_t size) {
+    void* p = nullptr;
+    int ok = QuvAllocToOverwrite(pptr ? &p : nullptr, size);
     if (pptr)
         *pptr = static_cast<T*>(p);
     return ok;

@@ -95,7 +95,7 @@ size_t BlockSizeLocked(const void* pb) {
     return pbi->size;
 }
 
-int AllocLocked(void** pptr, size_t size) {
+int AllocLocked(void** pptr, size_t size, bool fill = true) {
     QUV_ASSERT(pptr != NULL && size != 0, "pptr != NULL && size != 0");
     *pptr = nullptr;
     if (size > g_MaxBlock)
@@ -103,7 +103,8 @@ int AllocLocked(void** pptr, size_t size) {
     auto* p = static_cast<uint8_t*>(HeapTake(size + 1));
     if (p) {
         p[size] = bDebugByte;
-        std::memset(p, kQuvNewFill, size);
+        if (fill)
+            std::memset(p, kQuvNewFill, size);
         if (TrackBlockLocked(p, size)) {
             *pptr = p;
         } else {
@@ -126,6 +127,11 @@ int FreeLocked(void* pb) {
 int QuvAlloc(void** pptr, size_t size) {
     std::lock_guard<std::mutex> lock(g_QuvLock);
     return AllocLocked(pptr, size);
+}
+
+int QuvAllocToOverwrite(void** pptr, size_t size) {
+    std::lock_guard<std::mutex> lock(g_QuvLock);
+    return AllocLocked(pptr, size, false);
 }
 
 int QuvFree(void* pb) {

@@ -211,7 +211,34 @@ TEST_F(FilexTest, PackedMemberDeliversOnlyDecodedBytes) {
     EXPECT_EQ(h.position, 40);
     EXPECT_EQ(FilexRead(&h, buf.data(), 100), 0);
     EXPECT_EQ(h.position, 40);
+    EXPECT_EQ(FilexReadInPlace(&h, 1), nullptr) << "the directory's size leaves room, the stream does not";
+    EXPECT_EQ(h.position, 40);
+    // The decoded block behind the stream's bytes reads as any new block does.
+    for (uint32_t i = 40; i < claimed; ++i) ASSERT_EQ(h.plain[i], kQuvNewFill) << i;
     FilexClose(&h);
+}
+
+// A packed member's bytes are read where they lie in its decoded copy. Every other kind, and a read
+// past what is left, gets null with nothing read, so FilexRead serves the caller as before.
+TEST_F(FilexTest, ReadInPlaceServesPackedMembersOnlyAndNothingPastTheirEnd) {
+    MakeThreeKinds();
+    for (const std::string name : kKinds) {
+        FilexHandle h;
+        ASSERT_EQ(FilexOpen(name.c_str(), &h, kOpenReadOnly), kFileOk) << name;
+        ASSERT_EQ(FilexSeek(&h, 10, SEEK_SET), 10);
+        EXPECT_EQ(FilexReadInPlace(&h, 91), nullptr) << name << ": one byte more than is left";
+        EXPECT_EQ(h.position, 10) << name;
+        const uint8_t* at = FilexReadInPlace(&h, 90);
+        if (name == "packed.bin") {
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(Bytes(at, at + 90), Bytes(data_.begin() + 10, data_.end()));
+            EXPECT_EQ(h.position, 100);
+        } else {
+            EXPECT_EQ(at, nullptr) << name;
+            EXPECT_EQ(h.position, 10) << name;
+        }
+        FilexClose(&h);
+    }
 }
 
 TEST_F(FilexTest, PackedReadWithoutMemoryLeavesThePosition) {

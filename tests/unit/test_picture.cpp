@@ -2,6 +2,10 @@
 // The game's picture classes over the pages: the picture loader and the headers it refuses, clipped
 // and keyed copies onto the draw page, the tile grid, cels, and the work surface's grabs.
 #include <memory>
+#include <string>
+
+#include "filemgr/filemgr.h"
+#include "filemgr/lzss.h"
 
 #include "unit/test_pages_support.h"
 
@@ -55,6 +59,48 @@ TEST_F(Picture, LoadKeepsTheInformationHeaderAndTurnsTheBottomUpRowsTheRightWayU
     EXPECT_EQ(p->nTileHeight, 7u);
     EXPECT_EQ(p->nTilesPerRow, 1u);
     EXPECT_EQ(p->nTilesPerColumn, 1u);
+}
+
+// A packed member's rows go to the surface from the member's decoded copy, other files' through a
+// buffer: the same picture either way, and nothing of the file is left once the picture is gone. A
+// packed stream that holds fewer bytes than its directory claims fails as a short file does.
+TEST_F(Picture, APictureLoadsTheSameFromAPlainFileAStoredMemberAndAPackedOne) {
+    const int w = 64, h = 16;
+    std::vector<uint8_t> want(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            want[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((x / 4 + y) % 7);
+    const Bytes file = Bmp8(w, h, want);
+    quvtest::WriteFile("plain.bmp", file);
+    Bytes packed(file.size());
+    packed.resize(LzssEncode(file.data(), packed.data(), file.size()));
+    ASSERT_LT(packed.size(), file.size());
+    Bytes cut(file.begin(), file.end() - 20);
+    Bytes cutPacked(cut.size());
+    cutPacked.resize(LzssEncode(cut.data(), cutPacked.data(), cut.size()));
+    ASSERT_LT(cutPacked.size(), cut.size());
+    quvtest::RawArchive a;
+    a.Add("STORED.BMP", file);
+    a.Add("PACKED.BMP", packed, kMethodPacked, static_cast<uint32_t>(file.size()));
+    a.Add("CUT.BMP", cutPacked, kMethodPacked, static_cast<uint32_t>(file.size()));
+    quvtest::WriteFile("pics.quv", a.Build());
+    ASSERT_EQ(OpenArchive("pics.quv"), kFileOk);
+    for (const std::string name : {"plain.bmp", "stored.bmp", "packed.bmp", "cut.bmp"}) {
+        const bool loads = name != "cut.bmp";
+        const size_t blocks = QuvLiveBlocks();
+        {
+            CPicture p(name.c_str());
+            ASSERT_EQ(p.IsCreated(), loads) << name;
+            if (loads) {
+                Pixels px = Read(&p);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(px.at(x, y), want[static_cast<size_t>(y) * w + x])
+                            << name << " " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(QuvLiveBlocks(), blocks) << name;
+    }
 }
 
 TEST_F(Picture, ASixteenBitFileLoadsItsBytesAsTheyAreCutAtThePitch) {

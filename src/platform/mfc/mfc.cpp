@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -771,7 +772,22 @@ void CWinApp::OnAppExit() {
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
+namespace {
+
+// The program takes a few dozen blocks of a few hundred KiB at start-up (surfaces, members being
+// decoded, pictures on their way to their surfaces) and lets many go again at once. By default the C
+// heap maps each such block afresh and unmaps it when it goes, and gives back the heap's free top as
+// soon as it grows, so every load touches new pages (a fault each) and every release flushes the
+// other cores' page tables. Kept in the heap, the pages of one picture serve the next.
+void KeepLargeBlocksInHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
+    KeepLargeBlocksInHeap();
     win32::InstallStopSignals();
     if (!host::Installed() && !host::InstallFromEnvironment())
         return 2;
