@@ -42,19 +42,51 @@ echo "== format check"
 echo "== plain build"
 configure "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON
 cmake --build "$out/plain" -j"$jobs"
+
+# The two sanitizer builds compile at the lowest priority while the tests before them run: the tests
+# mostly wait (on the game's 60 Hz frames, on windows and on signals), so the builds take the idle
+# cores and the tests, which preempt them, lose nothing. The ThreadSanitizer build comes first, as
+# its tests are next; its end is marked by a file.
+configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
+  -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
+CC=clang CXX=clang++ configure "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
+  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
+rm -f "$out"/{tsan,asan}-build.{log,status}
+# Its own process group (job control on for the one job), so that an early end takes all of it down.
+set -m
+(
+  rc=0
+  nice -n 19 cmake --build "$out/tsan" -j"$jobs" > "$out/tsan-build.log" 2>&1 || rc=$?
+  echo "$rc" > "$out/tsan-build.status"
+  [ "$rc" -eq 0 ] || exit "$rc"
+  nice -n 19 cmake --build "$out/asan" -j"$jobs" --target all fuzz_all > "$out/asan-build.log" 2>&1 || rc=$?
+  echo "$rc" > "$out/asan-build.status"
+) &
+builds=$!
+set +m
+trap 'kill -- -"$builds" 2> /dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# built NAME: waits for that build, shows its output; a failed build ends the run.
+built() {
+  while [ ! -f "$out/$1-build.status" ] && kill -0 "$builds" 2> /dev/null; do sleep 1; done
+  cat "$out/$1-build.log"
+  if [ "$(cat "$out/$1-build.status" 2> /dev/null)" != 0 ]; then
+    echo "== the $1 build failed" >&2
+    exit 1
+  fi
+}
+
 (cd "$out/plain" && ctest -j"$jobs" --output-on-failure --timeout 300)
 
 echo "== ThreadSanitizer build (tests labelled tsan)"
-configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
-  -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
-cmake --build "$out/tsan" -j"$jobs"
+built tsan
 (cd "$out/tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest -j"$jobs" --output-on-failure --timeout 600 -L tsan)
 
 echo "== AddressSanitizer + UBSan build (clang): every test not opted out, then short fuzzing runs"
-CC=clang CXX=clang++ configure "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
-  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
-cmake --build "$out/asan" -j"$jobs" --target all fuzz_all
+built asan
 (cd "$out/asan" && ASAN_OPTIONS="detect_leaks=0" ctest -j"$jobs" --output-on-failure --timeout 600 -L asan)
 "$here/tests/fuzz/run_all.sh" "$out/asan" "${VELUNOR_FUZZ_SECONDS:-20}"
 echo "== all tests passed"

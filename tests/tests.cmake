@@ -37,8 +37,12 @@ function(velunor_add_test_dir dir kind)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     # Line tables only for the test files themselves (the game's libraries keep their full debug
     # information): enough for a failure's or a sanitizer's stack, and it takes a third or more off
-    # compiling them, most of every build.
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+    # compiling them, most of every build. Nor are the test files optimised much (the game's
+    # libraries are, as the game is): most of their compile time went to optimising gtest's
+    # expansions, which then run once. gcc's -Og costs what -O0 does; clang's is -O1, which costs
+    # nearly what -O2 does under the sanitizers, so clang gets -O0.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>
+      $<$<CXX_COMPILER_ID:GNU>:-Og> $<$<CXX_COMPILER_ID:Clang>:-O0>)
     # A test that needs more than the game's libraries (its own reference renderer, say) adds them in
     # tests/<dir>/<name>.cmake, which sees `target`.
     include(${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/${name}.cmake OPTIONAL)
