@@ -178,6 +178,8 @@ class SdlHost final : public Host {
         uiThread_ = std::this_thread::get_id();
         mailbox_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         mailbox_.palette.assign(256 * 3, 0);
+        shown_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        shown_.palette.assign(256 * 3, 0);
         paceOrigin_ = sched::NowMicros();
         // For bench/measure.py: when each of the game thread's flips went out, in microseconds.
         if (const char* path = std::getenv("VELUNOR_PRESENT_TIMES"))
@@ -393,6 +395,20 @@ class SdlHost final : public Host {
     struct Mailbox {
         std::vector<uint8_t> pixels;
         std::vector<uint8_t> palette;
+        uint64_t content = 0;  // the content id of `pixels` (0: none known)
+        int width = 0;
+        int height = 0;
+        int top = 0;  // rows [top, bottom) changed since the UI thread last took them
+        int bottom = 0;
+        void Widen(int from, int to) {
+            if (top == bottom) {
+                top = from;
+                bottom = to;
+            } else {
+                top = std::min(top, from);
+                bottom = std::max(bottom, to);
+            }
+        }
     };
 
     // Flips come at most 60 times a second, each at its own deadline: frame n of the schedule is due
@@ -457,28 +473,40 @@ class SdlHost final : public Host {
             r = sdl::Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         SDL_RendererInfo info;
-        if (r && sdl::Sdl().SDL_GetRendererInfo(r, &info) == 0)
+        if (r && sdl::Sdl().SDL_GetRendererInfo(r, &info) == 0) {
             Log(std::string("window: renderer ") + info.name + " (" + why + ")");
+            clearEachFrame_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        }
         return r;
     }
 
-    // Mailbox lock held: keeps the frame when it differs from the newest one kept. An unchanged frame
-    // is not converted, uploaded or drawn again.
+    // Mailbox lock held: keeps the frame when it differs from the newest one kept, and widens the rows
+    // the UI thread has yet to convert by the ones that changed. An unchanged frame is not converted,
+    // uploaded or drawn again; one whose pixels carry the content id of the frame kept is not even
+    // compared (the flip's page is the same from one idle frame to the next).
     bool TakeIfChanged(const FrameData& f) {
         bool changed = false;
         int w = std::max(std::min(f.width, kWidth), 0);
-        int h = std::min(f.height, kHeight);
-        if (f.pixels)
+        int h = std::max(std::min(f.height, kHeight), 0);
+        const bool same =
+            f.content != 0 && f.content == mailbox_.content && w == mailbox_.width && h == mailbox_.height;
+        if (f.pixels && !same) {
             for (int y = 0; y < h; ++y) {
                 uint8_t* row = &mailbox_.pixels[static_cast<size_t>(y) * kWidth];
                 const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
                 if (std::memcmp(row, src, static_cast<size_t>(w)) != 0) {
                     std::memcpy(row, src, static_cast<size_t>(w));
+                    mailbox_.Widen(y, y + 1);
                     changed = true;
                 }
             }
+            mailbox_.content = f.content;
+            mailbox_.width = w;
+            mailbox_.height = h;
+        }
         if (f.palette && std::memcmp(mailbox_.palette.data(), f.palette, 256 * 3) != 0) {
             std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
+            mailbox_.Widen(0, kHeight);
             changed = true;
         }
         return changed;
@@ -498,29 +526,42 @@ class SdlHost final : public Host {
             wakeQueued_ = false;
     }
 
-    // UI thread. A new frame is converted and uploaded; `redraw` draws the last one again (expose,
-    // resize) without converting it.
+    // UI thread. The rows of a new frame that changed are converted and uploaded; `redraw` draws the
+    // last one again (expose, resize) without converting it.
     void ShowNewestFrame(bool redraw = false) {
         bool fresh;
+        int top = 0, bottom = 0;
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
             fresh = mailboxFresh_;
             mailboxFresh_ = false;
-            // Taken out whole and converted outside the lock, so the game thread's next flip never
-            // waits for the conversion.
+            // The changed rows are taken out and converted outside the lock, so the game thread's next
+            // flip never waits for the conversion.
             if (fresh) {
-                shown_.pixels = mailbox_.pixels;
+                top = mailbox_.top;
+                bottom = mailbox_.bottom;
+                mailbox_.top = mailbox_.bottom = 0;
+                const size_t at = static_cast<size_t>(top) * kWidth;
+                std::memcpy(shown_.pixels.data() + at, mailbox_.pixels.data() + at,
+                            static_cast<size_t>(bottom - top) * kWidth);
                 shown_.palette = mailbox_.palette;
             }
         }
         if (!fresh && !redraw)
             return;
-        if (fresh) {
-            ConvertIndexedToArgb(shown_.pixels.data(), kWidth, kWidth, kHeight, shown_.palette.data(),
-                                 rgb_.data(), kWidth);
-            sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        if (fresh && bottom > top) {
+            const size_t at = static_cast<size_t>(top) * kWidth;
+            ConvertIndexedToArgb(shown_.pixels.data() + at, kWidth, kWidth, bottom - top,
+                                 shown_.palette.data(), rgb_.data() + at, kWidth);
+            SDL_Rect rows{0, top, kWidth, bottom - top};
+            sdl::Sdl().SDL_UpdateTexture(texture_, &rows, rgb_.data() + at, kWidth * 4);
         }
-        sdl::Sdl().SDL_RenderClear(renderer_);
+        // The software renderer draws into pixels that stay: the bars beside the picture need clearing
+        // only once the window's size or contents were lost. Other renderers' buffers do not keep.
+        if (clearEachFrame_ || mustClear_) {
+            sdl::Sdl().SDL_RenderClear(renderer_);
+            mustClear_ = false;
+        }
         sdl::Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         sdl::Sdl().SDL_RenderPresent(renderer_);
     }
@@ -554,6 +595,7 @@ class SdlHost final : public Host {
                         break;
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
+                        mustClear_ = true;
                         if (fullScreenOnShow_) {
                             fullScreenOnShow_ = false;
                             SetFullScreen(fullscreen_);
@@ -562,6 +604,7 @@ class SdlHost final : public Host {
                         ShowNewestFrame(true);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        mustClear_ = true;
                         ShowNewestFrame(true);
                         break;
                     default:
@@ -635,7 +678,9 @@ class SdlHost final : public Host {
     std::vector<uint32_t> rgb_;
     std::mutex mailboxLock_;
     Mailbox mailbox_;
-    Mailbox shown_;  // UI thread only: the frame being converted
+    Mailbox shown_;               // UI thread only: the frame being converted (its pixels and palette)
+    bool clearEachFrame_ = true;  // UI thread: the renderer keeps no pixels from one present to the next
+    bool mustClear_ = true;       // UI thread: the bars beside the picture are to be cleared again
     bool mailboxFresh_ = false;
     std::atomic<bool> presentedThisFrame_{false};
     uint64_t paceOrigin_ = 0;   // game thread only: when frame 0 of the schedule was due
