@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
 """
 
 # SDL loaded as the game loads it (dlopen at run time), one window, one 640 x 480 picture presented
-# through the software renderer, again at 60 Hz until it is ended.
+# through the software renderer into the window's own pixels, as the game draws on a virtual X server,
+# again at 60 Hz until it is ended (SDL turns SIGTERM into a quit event). Left to itself, SDL's software
+# renderer would first make an OpenGL window and context to decide how to reach the window's pixels,
+# which the game tells it not to do: that probe cost the floor more than the game's whole start.
 SDL_FLOOR = r"""
 #include <dlfcn.h>
 #include <stdint.h>
@@ -55,7 +58,9 @@ int main(void) {
     UpdateTexture ut = (UpdateTexture)dlsym(lib, "SDL_UpdateTexture");
     RenderCopy rc = (RenderCopy)dlsym(lib, "SDL_RenderCopy");
     RenderPresent rp = (RenderPresent)dlsym(lib, "SDL_RenderPresent");
-    void (*pump)(void) = (void (*)(void))dlsym(lib, "SDL_PumpEvents");
+    int (*poll)(void*) = (int (*)(void*))dlsym(lib, "SDL_PollEvent");
+    int (*hint)(const char*, const char*) = (int (*)(const char*, const char*))dlsym(lib, "SDL_SetHint");
+    hint("SDL_FRAMEBUFFER_ACCELERATION", "0");
     if (init(0x20u | 0x4000u) != 0) return 2;               /* video, events */
     void* w = cw("floor", 0x2FFF0000, 0x2FFF0000, 640, 480, 0);  /* centred */
     void* r = w ? cr(w, -1, 0x1u) : NULL;                   /* software */
@@ -67,12 +72,13 @@ int main(void) {
     /* The picture presented, then again as the game presents its frames: a present before the
        window is mapped shows nothing. */
     for (;;) {
-        pump();
+        uint32_t event[16];  /* an SDL_Event: its type first */
+        while (poll(event))
+            if (event[0] == 0x100u) return 0;                /* quit */
         rc(r, t, NULL, NULL);
         rp(r);
         usleep(16667);
     }
-    return 0;
 }
 """
 

@@ -10,12 +10,13 @@ run on a build folder. The floor programs are written and built here (bench/floo
                     floor: /bin/true
   window first      start to the first game picture in the window (Xvfb), with SDL's dummy audio
                     device, with none and with the driver SDL picks on this machine; floor: a program
-                    loading SDL the same way, presenting one 640 x 480 picture
+                    loading SDL the same way, presenting one 640 x 480 picture as the game draws it
   window idle       CPU share of one core while the game idles at the title; floor: two threads waking
                     at 60 Hz (idle_floor.cpp)
   pacing            the game thread's flips, off a whole 60 Hz tick, p90 and p99, at the title while the
-                    pointer moves (every frame changes); floor: one thread sleeping to absolute 60 Hz
-                    deadlines
+                    pointer moves (every frame changes; the window host takes no input script, and
+                    clicking through to the field takes about a minute of real time a run); floor: one
+                    thread sleeping to absolute 60 Hz deadlines
 
 Each figure is the median of --runs runs; the game is pinned to --cpus (two cores by default). The
 machine's load average is printed at the start and the end, as wall times on a busy machine are noisy.

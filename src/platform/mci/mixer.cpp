@@ -111,6 +111,7 @@ bool OpenMixer(std::string* why) {
     // play through, so a machine without one hears so at once.
     if (!sdl::LoadMixer(why))
         return false;
+    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
     if (sdl::Mix().Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunk) != 0) {
         *why = sdl::Sdl().SDL_GetError();
@@ -123,8 +124,10 @@ bool OpenMixer(std::string* why) {
 
 void SettleAudio() {
     std::lock_guard<std::mutex> hold(g_quitLock);
-    if (g_quitPending)
+    if (g_quitPending) {
+        std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
         sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     g_quitPending = false;
 }
 
@@ -147,6 +150,7 @@ bool Mixer::Open(bool silent, std::string* why) {
     }
     // What a failed open left up is taken down first, so this open counts SDL's audio afresh.
     SettleAudio();
+    std::unique_lock<std::recursive_mutex> init(sdl::InitLock());
     std::string savedDriver;
     bool hadDriver = false;
     if (silent) {
@@ -186,7 +190,10 @@ bool Mixer::Open(bool silent, std::string* why) {
         } else {
             lateWhy_.clear();
             loader_ = Job::Start([trial](std::string* why) {
-                sdl::Sdl().SDL_CloseAudioDevice(trial);
+                {
+                    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
+                    sdl::Sdl().SDL_CloseAudioDevice(trial);
+                }
                 return OpenMixer(why);
             });
         }
@@ -197,6 +204,7 @@ bool Mixer::Open(bool silent, std::string* why) {
         else
             sdl::Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
+    init.unlock();  // taken after the quit lock where both are held
     if (!ok) {
         if (why)
             *why = loadWhy;
@@ -227,6 +235,7 @@ void Mixer::Close() {
     if (!open_)
         return;
     Halt();
+    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     if (loaded_)
         sdl::Mix().Mix_CloseAudio();
     loaded_ = false;
@@ -240,6 +249,7 @@ double Mixer::ProbeLength(const std::string& path) {
     Settle();
     if (!loaded_)
         return -1.0;
+    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     Mix_Music* m = LoadTrack(path);
     if (!m)
         return -1.0;
@@ -252,6 +262,7 @@ bool Mixer::Play(const std::string& path, double offsetSeconds) {
     Settle();
     if (!loaded_)
         return false;
+    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     Halt();
     Mix_Music* m = LoadTrack(path);
     if (!m)

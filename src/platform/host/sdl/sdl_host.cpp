@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,14 +179,18 @@ class SdlHost final : public Host {
         uiThread_ = std::this_thread::get_id();
         mailbox_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         mailbox_.palette.assign(256 * 3, 0);
+        shown_.pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        shown_.palette.assign(256 * 3, 0);
         paceOrigin_ = sched::NowMicros();
         // For bench/measure.py: when each of the game thread's flips went out, in microseconds.
         if (const char* path = std::getenv("VELUNOR_PRESENT_TIMES"))
             presentTimes_ = std::fopen(path, "w");
+        opener_ = std::thread([this] { Open(); });
     }
 
     ~SdlHost() override {
         win32::SetUiWakeUp(nullptr);
+        Opened();
         if (texture_)
             sdl::Sdl().SDL_DestroyTexture(texture_);
         if (renderer_)
@@ -194,8 +199,10 @@ class SdlHost final : public Host {
             sdl::Sdl().SDL_DestroyWindow(window_);
         // The disc's audio shut-down touches the same counts of SDL's as ours.
         mci::SettleAudio();
-        if (sdlUp_)
+        if (sdlUp_) {
+            std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
             sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
         if (presentTimes_)
             std::fclose(presentTimes_);
     }
@@ -236,10 +243,11 @@ class SdlHost final : public Host {
 
     void PumpEvents(uint32_t waitMs) override {
         const bool forever = waitMs == kWaitForever;
-        if (!sdlUp_) {
+        if (!windowAskedUi_) {
             win32::WaitForPostedMessage(forever ? sched::kForever : sched::NowMicros() + waitMs * 1000ull);
             return;
         }
+        Opened();
         ApplyCursor();
         ShowNewestFrame();
         // Sleeps until an input event or a wake-up (a new frame, a cursor change, a posted message).
@@ -268,26 +276,74 @@ class SdlHost final : public Host {
     void Log(std::string_view line) override { log_.Write(line); }
     void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
+    // The window itself opens on the opener thread; the UI thread goes on with the game's start-up
+    // and waits for the window only where it first needs it.
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
+        {
+            std::lock_guard<std::mutex> lock(openLock_);
+            windowTitle_ = std::string(title);
+            windowWidth_ = w > 0 ? w : kWidth;
+            windowHeight_ = h > 0 ? h : kHeight;
+            windowAsked_ = true;
+        }
+        windowAskedUi_ = true;
+        openAsked_.notify_all();
+        // A stop signal wakes the event wait from the signal watcher's thread.
+        win32::SetUiWakeUp([this] { Wake(); });
+    }
+
+    // The exit operation's steps, in the log as the headless host writes them.
+    void MainWindowDestroyed() override {
+        Log("window: destroyed");
+        if (windowAskedUi_)
+            Opened();
+        if (window_)
+            sdl::Sdl().SDL_HideWindow(window_);
+    }
+
+    void SetSystemCursorVisible(bool visible) override {
+        Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
+        cursorVisible_ = visible;
+        Wake();
+    }
+
+  private:
+    // The opener thread, from the host's start: SDL loaded and its video started while the game's own
+    // start-up runs, then the window, once the game has made its main window, shown black. The UI
+    // thread takes all of it over in Opened().
+    void Open() {
         std::string why;
         if (!sdl::Load(&why)) {
-            std::fprintf(stderr, "velunor: cannot open a display: %s\n", why.c_str());
-            std::exit(1);
+            openFailure_ = "velunor: cannot open a display: " + why;
+            return;
         }
+        // SDL's video calls change its hints as they go, which the disc's audio calls read meanwhile.
+        std::unique_lock<std::recursive_mutex> init(sdl::InitLock());
         if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "velunor: cannot open a display: %s\n", sdl::Sdl().SDL_GetError());
-            std::exit(1);
+            openFailure_ = std::string("velunor: cannot open a display: ") + sdl::Sdl().SDL_GetError();
+            return;
         }
+        sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         sdlUp_ = true;
         WatchDisplayConnection();
-        sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        std::string t(title);
-        window_ = sdl::Sdl().SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              w > 0 ? w : kWidth, h > 0 ? h : kHeight,
-                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        init.unlock();
+        std::string title;
+        int w, h;
+        {
+            std::unique_lock<std::mutex> lock(openLock_);
+            openAsked_.wait(lock, [this] { return windowAsked_ || openCancelled_; });
+            if (!windowAsked_)
+                return;
+            title = windowTitle_;
+            w = windowWidth_;
+            h = windowHeight_;
+        }
+        init.lock();
+        window_ = sdl::Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
-            std::fprintf(stderr, "velunor: cannot open a window: %s\n", sdl::Sdl().SDL_GetError());
-            std::exit(1);
+            openFailure_ = std::string("velunor: cannot open a window: ") + sdl::Sdl().SDL_GetError();
+            return;
         }
         // Full screen is asked for before the window is first shown, and again once it shows: a window
         // manager may read the first request, or take only the second.
@@ -298,8 +354,8 @@ class SdlHost final : public Host {
         SetIcon();
         renderer_ = CreateRenderer();
         if (!renderer_) {
-            std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", sdl::Sdl().SDL_GetError());
-            std::exit(1);
+            openFailure_ = std::string("velunor: cannot draw in the window: ") + sdl::Sdl().SDL_GetError();
+            return;
         }
         // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
         // back in game coordinates.
@@ -313,24 +369,32 @@ class SdlHost final : public Host {
         sdl::Sdl().SDL_RenderClear(renderer_);
         sdl::Sdl().SDL_RenderPresent(renderer_);
         wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
-        // A stop signal wakes the event wait from the signal watcher's thread.
-        win32::SetUiWakeUp([this] { Wake(); });
     }
 
-    // The exit operation's steps, in the log as the headless host writes them.
-    void MainWindowDestroyed() override {
-        Log("window: destroyed");
-        if (window_)
-            sdl::Sdl().SDL_HideWindow(window_);
+    // UI thread, once the window has been asked for (or at the end): waits for the opener the first
+    // time. A window that could not be opened ends the game as a lost display does, at once: its other
+    // threads may be running by now.
+    void Opened() {
+        if (opened_)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(openLock_);
+            openCancelled_ = true;  // at the end, with no window asked for, the opener stops
+        }
+        openAsked_.notify_all();
+        if (opener_.joinable())
+            opener_.join();
+        opened_ = true;
+        // With no window asked for, SDL was never needed.
+        if (!openFailure_.empty() && windowAskedUi_) {
+            const std::string line = openFailure_ + "\n";
+            if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+                // Nobody hears it; the status says it all the same.
+            }
+            _exit(1);
+        }
     }
 
-    void SetSystemCursorVisible(bool visible) override {
-        Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
-        cursorVisible_ = visible;
-        Wake();
-    }
-
-  private:
     struct Box {
         std::string text;
         std::string caption;
@@ -358,8 +422,14 @@ class SdlHost final : public Host {
     }
 
     void ShowNow(const Box& box) {
+        if (windowAskedUi_)
+            Opened();
         if (win32::StopRequested() || !sdl::Load(nullptr))
             return;
+        // Before the window is asked for, the opener may be starting SDL's video meanwhile.
+        std::unique_lock<std::recursive_mutex> init(sdl::InitLock(), std::defer_lock);
+        if (!windowAskedUi_)
+            init.lock();
         Uint32 flags = (box.type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                        : (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                              : SDL_MESSAGEBOX_INFORMATION;
@@ -393,6 +463,20 @@ class SdlHost final : public Host {
     struct Mailbox {
         std::vector<uint8_t> pixels;
         std::vector<uint8_t> palette;
+        uint64_t content = 0;  // the content id of `pixels` (0: none known)
+        int width = 0;
+        int height = 0;
+        int top = 0;  // rows [top, bottom) changed since the UI thread last took them
+        int bottom = 0;
+        void Widen(int from, int to) {
+            if (top == bottom) {
+                top = from;
+                bottom = to;
+            } else {
+                top = std::min(top, from);
+                bottom = std::max(bottom, to);
+            }
+        }
     };
 
     // Flips come at most 60 times a second, each at its own deadline: frame n of the schedule is due
@@ -453,32 +537,47 @@ class SdlHost final : public Host {
         }
         if (!r) {
             // The software renderer draws into the window's own pixels, not through another renderer.
-            sdl::Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            {
+                std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
+                sdl::Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            }
             r = sdl::Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         SDL_RendererInfo info;
-        if (r && sdl::Sdl().SDL_GetRendererInfo(r, &info) == 0)
+        if (r && sdl::Sdl().SDL_GetRendererInfo(r, &info) == 0) {
             Log(std::string("window: renderer ") + info.name + " (" + why + ")");
+            clearEachFrame_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        }
         return r;
     }
 
-    // Mailbox lock held: keeps the frame when it differs from the newest one kept. An unchanged frame
-    // is not converted, uploaded or drawn again.
+    // Mailbox lock held: keeps the frame when it differs from the newest one kept, and widens the rows
+    // the UI thread has yet to convert by the ones that changed. An unchanged frame is not converted,
+    // uploaded or drawn again; one whose pixels carry the content id of the frame kept is not even
+    // compared (the flip's page is the same from one idle frame to the next).
     bool TakeIfChanged(const FrameData& f) {
         bool changed = false;
         int w = std::max(std::min(f.width, kWidth), 0);
-        int h = std::min(f.height, kHeight);
-        if (f.pixels)
+        int h = std::max(std::min(f.height, kHeight), 0);
+        const bool same =
+            f.content != 0 && f.content == mailbox_.content && w == mailbox_.width && h == mailbox_.height;
+        if (f.pixels && !same) {
             for (int y = 0; y < h; ++y) {
                 uint8_t* row = &mailbox_.pixels[static_cast<size_t>(y) * kWidth];
                 const uint8_t* src = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
                 if (std::memcmp(row, src, static_cast<size_t>(w)) != 0) {
                     std::memcpy(row, src, static_cast<size_t>(w));
+                    mailbox_.Widen(y, y + 1);
                     changed = true;
                 }
             }
+            mailbox_.content = f.content;
+            mailbox_.width = w;
+            mailbox_.height = h;
+        }
         if (f.palette && std::memcmp(mailbox_.palette.data(), f.palette, 256 * 3) != 0) {
             std::memcpy(mailbox_.palette.data(), f.palette, 256 * 3);
+            mailbox_.Widen(0, kHeight);
             changed = true;
         }
         return changed;
@@ -498,29 +597,42 @@ class SdlHost final : public Host {
             wakeQueued_ = false;
     }
 
-    // UI thread. A new frame is converted and uploaded; `redraw` draws the last one again (expose,
-    // resize) without converting it.
+    // UI thread. The rows of a new frame that changed are converted and uploaded; `redraw` draws the
+    // last one again (expose, resize) without converting it.
     void ShowNewestFrame(bool redraw = false) {
         bool fresh;
+        int top = 0, bottom = 0;
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
             fresh = mailboxFresh_;
             mailboxFresh_ = false;
-            // Taken out whole and converted outside the lock, so the game thread's next flip never
-            // waits for the conversion.
+            // The changed rows are taken out and converted outside the lock, so the game thread's next
+            // flip never waits for the conversion.
             if (fresh) {
-                shown_.pixels = mailbox_.pixels;
+                top = mailbox_.top;
+                bottom = mailbox_.bottom;
+                mailbox_.top = mailbox_.bottom = 0;
+                const size_t at = static_cast<size_t>(top) * kWidth;
+                std::memcpy(shown_.pixels.data() + at, mailbox_.pixels.data() + at,
+                            static_cast<size_t>(bottom - top) * kWidth);
                 shown_.palette = mailbox_.palette;
             }
         }
         if (!fresh && !redraw)
             return;
-        if (fresh) {
-            ConvertIndexedToArgb(shown_.pixels.data(), kWidth, kWidth, kHeight, shown_.palette.data(),
-                                 rgb_.data(), kWidth);
-            sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        if (fresh && bottom > top) {
+            const size_t at = static_cast<size_t>(top) * kWidth;
+            ConvertIndexedToArgb(shown_.pixels.data() + at, kWidth, kWidth, bottom - top,
+                                 shown_.palette.data(), rgb_.data() + at, kWidth);
+            SDL_Rect rows{0, top, kWidth, bottom - top};
+            sdl::Sdl().SDL_UpdateTexture(texture_, &rows, rgb_.data() + at, kWidth * 4);
         }
-        sdl::Sdl().SDL_RenderClear(renderer_);
+        // The software renderer draws into pixels that stay: the bars beside the picture need clearing
+        // only once the window's size or contents were lost. Other renderers' buffers do not keep.
+        if (clearEachFrame_ || mustClear_) {
+            sdl::Sdl().SDL_RenderClear(renderer_);
+            mustClear_ = false;
+        }
         sdl::Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         sdl::Sdl().SDL_RenderPresent(renderer_);
     }
@@ -554,6 +666,7 @@ class SdlHost final : public Host {
                         break;
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
+                        mustClear_ = true;
                         if (fullScreenOnShow_) {
                             fullScreenOnShow_ = false;
                             SetFullScreen(fullscreen_);
@@ -562,6 +675,7 @@ class SdlHost final : public Host {
                         ShowNewestFrame(true);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        mustClear_ = true;
                         ShowNewestFrame(true);
                         break;
                     default:
@@ -627,7 +741,18 @@ class SdlHost final : public Host {
     bool boxesToLog_ = false;
     bool fullscreen_ = true;
     bool fullScreenOnShow_ = false;  // UI thread
-    bool sdlUp_ = false;
+    bool sdlUp_ = false;  // the opener's until Opened(), then the UI thread's, as are window_ to rgb_
+    std::thread opener_;
+    bool opened_ = false;         // UI thread
+    bool windowAskedUi_ = false;  // UI thread: MainWindowCreated has run
+    std::string openFailure_;
+    std::mutex openLock_;
+    std::condition_variable openAsked_;
+    bool windowAsked_ = false;    // MainWindowCreated has asked for the window: its title and size
+    bool openCancelled_ = false;  // no window will be asked for any more
+    std::string windowTitle_;
+    int windowWidth_ = kWidth;
+    int windowHeight_ = kHeight;
     std::thread::id uiThread_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -635,7 +760,9 @@ class SdlHost final : public Host {
     std::vector<uint32_t> rgb_;
     std::mutex mailboxLock_;
     Mailbox mailbox_;
-    Mailbox shown_;  // UI thread only: the frame being converted
+    Mailbox shown_;               // UI thread only: the frame being converted (its pixels and palette)
+    bool clearEachFrame_ = true;  // UI thread: the renderer keeps no pixels from one present to the next
+    bool mustClear_ = true;       // UI thread: the bars beside the picture are to be cleared again
     bool mailboxFresh_ = false;
     std::atomic<bool> presentedThisFrame_{false};
     uint64_t paceOrigin_ = 0;   // game thread only: when frame 0 of the schedule was due
