@@ -111,8 +111,8 @@ bool OpenMixer(std::string* why) {
     // play through, so a machine without one hears so at once.
     if (!sdl::LoadMixer(why))
         return false;
-    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     if (sdl::Mix().Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunk) != 0) {
         *why = sdl::Sdl().SDL_GetError();
         return false;
@@ -249,7 +249,6 @@ double Mixer::ProbeLength(const std::string& path) {
     Settle();
     if (!loaded_)
         return -1.0;
-    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     Mix_Music* m = LoadTrack(path);
     if (!m)
         return -1.0;
@@ -262,7 +261,6 @@ bool Mixer::Play(const std::string& path, double offsetSeconds) {
     Settle();
     if (!loaded_)
         return false;
-    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     Halt();
     Mix_Music* m = LoadTrack(path);
     if (!m)

@@ -317,16 +317,16 @@ class SdlHost final : public Host {
             openFailure_ = "velunor: cannot open a display: " + why;
             return;
         }
-        // SDL's video calls change its hints as they go, which the disc's audio calls read meanwhile.
-        std::unique_lock<std::recursive_mutex> init(sdl::InitLock());
-        if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            openFailure_ = std::string("velunor: cannot open a display: ") + sdl::Sdl().SDL_GetError();
-            return;
+        {
+            std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
+            if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                openFailure_ = std::string("velunor: cannot open a display: ") + sdl::Sdl().SDL_GetError();
+                return;
+            }
+            sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         }
-        sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         sdlUp_ = true;
         WatchDisplayConnection();
-        init.unlock();
         std::string title;
         int w, h;
         {
@@ -338,7 +338,6 @@ class SdlHost final : public Host {
             w = windowWidth_;
             h = windowHeight_;
         }
-        init.lock();
         window_ = sdl::Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
