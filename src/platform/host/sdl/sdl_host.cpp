@@ -384,8 +384,7 @@ class SdlHost final : public Host {
         if (opener_.joinable())
             opener_.join();
         opened_ = true;
-        // With no window asked for, SDL was never needed.
-        if (!openFailure_.empty() && windowAskedUi_) {
+        if (!openFailure_.empty()) {
             const std::string line = openFailure_ + "\n";
             if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
                 // Nobody hears it; the status says it all the same.
