@@ -112,7 +112,6 @@ bool OpenMixer(std::string* why) {
     if (!sdl::LoadMixer(why))
         return false;
     sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
-    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     if (sdl::Mix().Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunk) != 0) {
         *why = sdl::Sdl().SDL_GetError();
         return false;
@@ -124,10 +123,8 @@ bool OpenMixer(std::string* why) {
 
 void SettleAudio() {
     std::lock_guard<std::mutex> hold(g_quitLock);
-    if (g_quitPending) {
-        std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
+    if (g_quitPending)
         sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
     g_quitPending = false;
 }
 
@@ -150,7 +147,6 @@ bool Mixer::Open(bool silent, std::string* why) {
     }
     // What a failed open left up is taken down first, so this open counts SDL's audio afresh.
     SettleAudio();
-    std::unique_lock<std::recursive_mutex> init(sdl::InitLock());
     std::string savedDriver;
     bool hadDriver = false;
     if (silent) {
@@ -190,10 +186,7 @@ bool Mixer::Open(bool silent, std::string* why) {
         } else {
             lateWhy_.clear();
             loader_ = Job::Start([trial](std::string* why) {
-                {
-                    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
-                    sdl::Sdl().SDL_CloseAudioDevice(trial);
-                }
+                sdl::Sdl().SDL_CloseAudioDevice(trial);
                 return OpenMixer(why);
             });
         }
@@ -204,7 +197,6 @@ bool Mixer::Open(bool silent, std::string* why) {
         else
             sdl::Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    init.unlock();  // taken after the quit lock where both are held
     if (!ok) {
         if (why)
             *why = loadWhy;
@@ -235,7 +227,6 @@ void Mixer::Close() {
     if (!open_)
         return;
     Halt();
-    std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
     if (loaded_)
         sdl::Mix().Mix_CloseAudio();
     loaded_ = false;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,12 +184,10 @@ class SdlHost final : public Host {
         // For bench/measure.py: when each of the game thread's flips went out, in microseconds.
         if (const char* path = std::getenv("VELUNOR_PRESENT_TIMES"))
             presentTimes_ = std::fopen(path, "w");
-        opener_ = std::thread([this] { Open(); });
     }
 
     ~SdlHost() override {
         win32::SetUiWakeUp(nullptr);
-        Opened();
         if (texture_)
             sdl::Sdl().SDL_DestroyTexture(texture_);
         if (renderer_)
@@ -199,10 +196,8 @@ class SdlHost final : public Host {
             sdl::Sdl().SDL_DestroyWindow(window_);
         // The disc's audio shut-down touches the same counts of SDL's as ours.
         mci::SettleAudio();
-        if (sdlUp_) {
-            std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
+        if (sdlUp_)
             sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        }
         if (presentTimes_)
             std::fclose(presentTimes_);
     }
@@ -243,11 +238,10 @@ class SdlHost final : public Host {
 
     void PumpEvents(uint32_t waitMs) override {
         const bool forever = waitMs == kWaitForever;
-        if (!windowAskedUi_) {
+        if (!sdlUp_) {
             win32::WaitForPostedMessage(forever ? sched::kForever : sched::NowMicros() + waitMs * 1000ull);
             return;
         }
-        Opened();
         ApplyCursor();
         ShowNewestFrame();
         // Sleeps until an input event or a wake-up (a new frame, a cursor change, a posted message).
@@ -276,73 +270,26 @@ class SdlHost final : public Host {
     void Log(std::string_view line) override { log_.Write(line); }
     void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
-    // The window itself opens on the opener thread; the UI thread goes on with the game's start-up
-    // and waits for the window only where it first needs it.
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
-        {
-            std::lock_guard<std::mutex> lock(openLock_);
-            windowTitle_ = std::string(title);
-            windowWidth_ = w > 0 ? w : kWidth;
-            windowHeight_ = h > 0 ? h : kHeight;
-            windowAsked_ = true;
-        }
-        windowAskedUi_ = true;
-        openAsked_.notify_all();
-        // A stop signal wakes the event wait from the signal watcher's thread.
-        win32::SetUiWakeUp([this] { Wake(); });
-    }
-
-    // The exit operation's steps, in the log as the headless host writes them.
-    void MainWindowDestroyed() override {
-        Log("window: destroyed");
-        if (windowAskedUi_)
-            Opened();
-        if (window_)
-            sdl::Sdl().SDL_HideWindow(window_);
-    }
-
-    void SetSystemCursorVisible(bool visible) override {
-        Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
-        cursorVisible_ = visible;
-        Wake();
-    }
-
-  private:
-    // The opener thread, from the host's start: SDL loaded and its video started while the game's own
-    // start-up runs, then the window, once the game has made its main window, shown black. The UI
-    // thread takes all of it over in Opened().
-    void Open() {
         std::string why;
         if (!sdl::Load(&why)) {
-            openFailure_ = "velunor: cannot open a display: " + why;
-            return;
+            std::fprintf(stderr, "velunor: cannot open a display: %s\n", why.c_str());
+            std::exit(1);
         }
-        {
-            std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
-            if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-                openFailure_ = std::string("velunor: cannot open a display: ") + sdl::Sdl().SDL_GetError();
-                return;
-            }
-            sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "velunor: cannot open a display: %s\n", sdl::Sdl().SDL_GetError());
+            std::exit(1);
         }
         sdlUp_ = true;
         WatchDisplayConnection();
-        std::string title;
-        int w, h;
-        {
-            std::unique_lock<std::mutex> lock(openLock_);
-            openAsked_.wait(lock, [this] { return windowAsked_ || openCancelled_; });
-            if (!windowAsked_)
-                return;
-            title = windowTitle_;
-            w = windowWidth_;
-            h = windowHeight_;
-        }
-        window_ = sdl::Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        std::string t(title);
+        window_ = sdl::Sdl().SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              w > 0 ? w : kWidth, h > 0 ? h : kHeight,
+                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
-            openFailure_ = std::string("velunor: cannot open a window: ") + sdl::Sdl().SDL_GetError();
-            return;
+            std::fprintf(stderr, "velunor: cannot open a window: %s\n", sdl::Sdl().SDL_GetError());
+            std::exit(1);
         }
         // Full screen is asked for before the window is first shown, and again once it shows: a window
         // manager may read the first request, or take only the second.
@@ -353,8 +300,8 @@ class SdlHost final : public Host {
         SetIcon();
         renderer_ = CreateRenderer();
         if (!renderer_) {
-            openFailure_ = std::string("velunor: cannot draw in the window: ") + sdl::Sdl().SDL_GetError();
-            return;
+            std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", sdl::Sdl().SDL_GetError());
+            std::exit(1);
         }
         // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
         // back in game coordinates.
@@ -368,31 +315,24 @@ class SdlHost final : public Host {
         sdl::Sdl().SDL_RenderClear(renderer_);
         sdl::Sdl().SDL_RenderPresent(renderer_);
         wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
+        // A stop signal wakes the event wait from the signal watcher's thread.
+        win32::SetUiWakeUp([this] { Wake(); });
     }
 
-    // UI thread, once the window has been asked for (or at the end): waits for the opener the first
-    // time. A window that could not be opened ends the game as a lost display does, at once: its other
-    // threads may be running by now.
-    void Opened() {
-        if (opened_)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(openLock_);
-            openCancelled_ = true;  // at the end, with no window asked for, the opener stops
-        }
-        openAsked_.notify_all();
-        if (opener_.joinable())
-            opener_.join();
-        opened_ = true;
-        if (!openFailure_.empty()) {
-            const std::string line = openFailure_ + "\n";
-            if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
-                // Nobody hears it; the status says it all the same.
-            }
-            _exit(1);
-        }
+    // The exit operation's steps, in the log as the headless host writes them.
+    void MainWindowDestroyed() override {
+        Log("window: destroyed");
+        if (window_)
+            sdl::Sdl().SDL_HideWindow(window_);
     }
 
+    void SetSystemCursorVisible(bool visible) override {
+        Log(visible ? "cursor: system cursor shown" : "cursor: system cursor hidden");
+        cursorVisible_ = visible;
+        Wake();
+    }
+
+  private:
     struct Box {
         std::string text;
         std::string caption;
@@ -420,14 +360,8 @@ class SdlHost final : public Host {
     }
 
     void ShowNow(const Box& box) {
-        if (windowAskedUi_)
-            Opened();
         if (win32::StopRequested() || !sdl::Load(nullptr))
             return;
-        // Before the window is asked for, the opener may be starting SDL's video meanwhile.
-        std::unique_lock<std::recursive_mutex> init(sdl::InitLock(), std::defer_lock);
-        if (!windowAskedUi_)
-            init.lock();
         Uint32 flags = (box.type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                        : (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                              : SDL_MESSAGEBOX_INFORMATION;
@@ -535,10 +469,7 @@ class SdlHost final : public Host {
         }
         if (!r) {
             // The software renderer draws into the window's own pixels, not through another renderer.
-            {
-                std::lock_guard<std::recursive_mutex> init(sdl::InitLock());
-                sdl::Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            }
+            sdl::Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             r = sdl::Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         SDL_RendererInfo info;
@@ -739,18 +670,7 @@ class SdlHost final : public Host {
     bool boxesToLog_ = false;
     bool fullscreen_ = true;
     bool fullScreenOnShow_ = false;  // UI thread
-    bool sdlUp_ = false;  // the opener's until Opened(), then the UI thread's, as are window_ to rgb_
-    std::thread opener_;
-    bool opened_ = false;         // UI thread
-    bool windowAskedUi_ = false;  // UI thread: MainWindowCreated has run
-    std::string openFailure_;
-    std::mutex openLock_;
-    std::condition_variable openAsked_;
-    bool windowAsked_ = false;    // MainWindowCreated has asked for the window: its title and size
-    bool openCancelled_ = false;  // no window will be asked for any more
-    std::string windowTitle_;
-    int windowWidth_ = kWidth;
-    int windowHeight_ = kHeight;
+    bool sdlUp_ = false;
     std::thread::id uiThread_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

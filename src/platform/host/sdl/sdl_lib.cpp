@@ -98,11 +98,6 @@ const MixCalls* LoadMixer(std::string* why) {
     return l.ok ? &l.calls : nullptr;
 }
 
-std::recursive_mutex& InitLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 const Calls& Sdl() {
     return SdlOnce().calls;
 }

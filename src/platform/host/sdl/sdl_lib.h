@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <mutex>
 #include <string>
 
 struct SDL_SysWMinfo;
@@ -87,11 +86,6 @@ struct MixCalls {
 const Calls* Load(std::string* why);
 // Loads the mixer (and SDL with it) the first time; nullptr, with the reason, when it cannot.
 const MixCalls* LoadMixer(std::string* why);
-
-// Held around every call that starts or stops one of SDL's subsystems, sets a hint or opens the audio
-// device: SDL keeps their counts and its hints unguarded, and the window opens on a thread of its own
-// while the disc opens its audio device. Recursive, as a mixer opened under it opens the device.
-std::recursive_mutex& InitLock();
 
 // SDL's calls once Load has succeeded.
 const Calls& Sdl();
