@@ -893,12 +893,21 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     }
     // Copies the pixels of src inside `b` that differ from this surface's (both of one shape), row by
     // row from the first differing pixel to the last; answers the smallest box holding them (empty when
-    // none differs).
+    // none differs). A small box (a sprite's) is copied as it is: finding what differs in it would cost
+    // more than the copies it could spare.
     Box CopyDiffering(const Surface* src, const Box& b) {
-        Box copied{};
         if (BoxEmpty(b))
-            return copied;
+            return Box{};
         const size_t w = static_cast<size_t>(b.width());
+        constexpr int64_t kSmall = 64 * 64;
+        if (BoxArea(b) <= kSmall) {
+            for (int64_t r = b.top; r < b.bottom; ++r) {
+                const int64_t at = r * pitch_ + b.left;
+                std::memcpy(pixels_.data() + at, src->pixels_.data() + at, w);
+            }
+            return b;
+        }
+        int64_t left = b.right, top = b.bottom, right = b.left, bottom = b.top;
         for (int64_t r = b.top; r < b.bottom; ++r) {
             const int64_t at = r * pitch_ + b.left;
             uint8_t* d = pixels_.data() + at;
@@ -907,10 +916,12 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
                 continue;
             const size_t first = FirstDifference(d, s, w), end = EndOfDifference(d, s, w);
             std::memcpy(d + first, s + first, end - first);
-            copied = BoxUnion(copied, Box{b.left + static_cast<int64_t>(first), r,
-                                          b.left + static_cast<int64_t>(end), r + 1});
+            left = std::min(left, b.left + static_cast<int64_t>(first));
+            right = std::max(right, b.left + static_cast<int64_t>(end));
+            top = std::min(top, r);
+            bottom = r + 1;
         }
-        return copied;
+        return top < bottom ? Box{left, top, right, bottom} : Box{};
     }
     // A whole copy of a surface of the same size: the same pixels, so the same id.
     bool SameShape(const Surface* src) const {
