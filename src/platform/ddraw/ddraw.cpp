@@ -278,38 +278,45 @@ void CheckRow(const uint8_t* p, int64_t w) {
 inline void CheckRow(const uint8_t*, int64_t) {}
 #endif
 
-// The band's test is written out in the loops, as a mask, not a branch, so they vectorise (an
-// unchecked loop cannot inline a checked helper).
-// Source key: only the source pixels outside the range are copied.
-PIXEL_ROW_LOOP void SourceKeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
-    const uint8_t low = key.low, span = key.span;
-    for (int64_t c = 0; c < w; ++c) {
-        const uint8_t v = s[c], old = d[c];
-        const uint8_t keep = static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(v - low) <= span));
-        d[c] = static_cast<uint8_t>((old & keep) | (v & ~keep));
-    }
-}
+// The band's test is written out in the loop, as a mask, not a branch, sixteen pixels at a time in the
+// compiler's vector type (GCC at -O2 leaves a plain loop of selects scalar rather than check that the
+// rows do not overlap; they never do), then one by one; an unchecked loop cannot inline a checked
+// helper. Where the tested pixel (the source's for a source key, the destination's for a destination
+// key) is in the band, the other one is what the destination gets: the old pixel stays under a source
+// key, the new one replaces it under a destination key.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
 
-// Destination key: only the destination pixels inside the range are replaced.
-PIXEL_ROW_LOOP void DestKeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+template <bool kDestKey>
+PIXEL_ROW_LOOP void KeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     const uint8_t low = key.low, span = key.span;
-    for (int64_t c = 0; c < w; ++c) {
-        const uint8_t v = s[c], old = d[c];
-        const uint8_t take = static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(old - low) <= span));
-        d[c] = static_cast<uint8_t>((v & take) | (old & ~take));
+    int64_t c = 0;
+    for (; c + 16 <= w; c += 16) {
+        Pixels16 v, old;
+        std::memcpy(&v, s + c, sizeof v);
+        std::memcpy(&old, d + c, sizeof old);
+        const Pixels16 tested = kDestKey ? old : v, other = kDestKey ? v : old;
+        const auto in = reinterpret_cast<Pixels16>(static_cast<Pixels16>(tested - low) <= span);
+        const Pixels16 out = (other & in) | (tested & ~in);
+        std::memcpy(d + c, &out, sizeof out);
+    }
+    for (; c < w; ++c) {
+        const uint8_t tested = kDestKey ? d[c] : s[c], other = kDestKey ? s[c] : d[c];
+        const uint8_t in =
+            static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(tested - low) <= span));
+        d[c] = static_cast<uint8_t>((other & in) | (tested & ~in));
     }
 }
 
 void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     CheckRow(s, w);
     CheckRow(d, w);
-    SourceKeyedRow(d, s, w, key);
+    KeyedRow<false>(d, s, w, key);
 }
 
 void CopyRowDestKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     CheckRow(s, w);
     CheckRow(d, w);
-    DestKeyedRow(d, s, w, key);
+    KeyedRow<true>(d, s, w, key);
 }
 
 void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
