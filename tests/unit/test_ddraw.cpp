@@ -725,6 +725,26 @@ TEST_F(Surfaces, AFrameWithOnlyANewPaletteKeepsItsContentAndCarriesThePalette) {
     pal->Release();
 }
 
+// The model tests' random numbers: the same on every run.
+struct Lcg {
+    uint32_t seed;
+    uint32_t operator()(uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    }
+};
+
+// A colour fill, on the surface and on its model (rows `width` bytes long).
+void FillModelled(IDirectDrawSurface3* s, std::vector<uint8_t>& model, int width, const RECT& r, uint8_t v) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = v;
+    RECT at = r;
+    ASSERT_EQ(s->Blt(&at, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) model[y * width + x] = v;
+}
+
 // Drawn the frame loop's ways, a page under a moving sprite, fills and pokes here and there, copies
 // whole in both directions, and every presented frame (and in the end every surface) is what a plain
 // model that copies everything whole holds: the copies of only what changed leave nothing stale.
@@ -740,11 +760,7 @@ TEST_F(Surfaces, FramesDrawnInPiecesShowWhatWholeCopiesWould) {
     using Screen = std::vector<uint8_t>;
     Screen model[4] = {Screen(W * H, 0), Screen(W * H, 0), Screen(W * H, 0), Screen(W * H, 0)};
     IDirectDrawSurface3* surfaces[4] = {pages[0], pages[1], back, front};  // model's order
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
+    Lcg next{12345};
     size_t flips = 0;
     for (int step = 0; step < 600; ++step) {
         const uint32_t op = next(10);
@@ -756,13 +772,7 @@ TEST_F(Surfaces, FramesDrawnInPiecesShowWhatWholeCopiesWould) {
             r.top = LONG(next(H - 1));
             r.right = r.left + 1 + LONG(next(uint32_t(std::min(60, W - int(r.left)))));
             r.bottom = r.top + 1 + LONG(next(uint32_t(std::min(60, H - int(r.top)))));
-            const uint8_t v = uint8_t(next(256));
-            DDBLTFX fx{};
-            fx.dwSize = sizeof fx;
-            fx.dwFillColor = v;
-            ASSERT_EQ(surfaces[target]->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-            for (LONG y = r.top; y < r.bottom; ++y)
-                for (LONG x = r.left; x < r.right; ++x) model[target][y * W + x] = v;
+            FillModelled(surfaces[target], model[target], W, r, uint8_t(next(256)));
         } else if (op == 2) {  // the sprite, keyed, on the back buffer
             const int x = int(next(W - 16)), y = int(next(H - 16));
             ASSERT_EQ(back->BltFast(DWORD(x), DWORD(y), sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
@@ -818,19 +828,8 @@ TEST_F(Surfaces, PagesDrawnApartAndShownInTurnShowWhatWholeCopiesWould) {
     for (int i = 0; i < S * S; ++i) spritePixels[i] = (i % 3 == 0) ? 0 : uint8_t(40 + i % 70);
     for (int i = 0; i < S * S; ++i) Poke(sprite, i % S, i / S, spritePixels[i]);
     Screen model[2] = {Screen(W * H, 0), Screen(W * H, 0)}, underModel[2] = {Screen(S * S), Screen(S * S)};
-    uint32_t seed = 777;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
-    auto fill = [&](int page, RECT r, uint8_t v) {
-        DDBLTFX fx{};
-        fx.dwSize = sizeof fx;
-        fx.dwFillColor = v;
-        ASSERT_EQ(pages[page]->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-        for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x) model[page][y * W + x] = v;
-    };
+    Lcg next{777};
+    auto fill = [&](int page, const RECT& r, uint8_t v) { FillModelled(pages[page], model[page], W, r, v); };
     // Tiles of 32 x 16 in rows [top, bottom), drawn alike on both pages.
     auto drawMap = [&](int top, int bottom, uint32_t tiles) {
         for (int y = top; y < bottom; y += 16)
