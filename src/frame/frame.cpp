@@ -80,18 +80,6 @@ void WaitTicksTyping() {
     }
 }
 
-void PresentFrame() {
-    HostFrameBegin();
-    PollInput();
-    int x, y;
-    ReadPointerPos(&x, &y);
-    g_FrameHooks.PresentShownPage();
-    if (g_CursorVisible.load() == 1)
-        g_FrameHooks.DrawCursorSprite(x, y);
-    FlipIfActive();
-    HostFrameEnd();
-}
-
 namespace {
 
 // What the last poll showed of each, so that only a change the view saw is written: a value stored
@@ -104,17 +92,40 @@ Shown g_ShownLeft;
 Shown g_ShownRight;
 Shown g_ShownKeys[256];
 
-void Show(PressLatch& latch, std::atomic<int32_t>& target, Shown& shown) {
+// The game thread's own: this frame's pointer is where the press that the poll first showed was made,
+// (g_PinnedX, g_PinnedY) as g_PressX and g_PressY held at that poll.
+bool g_PressPinned = false;
+int32_t g_PinnedX = 0;
+int32_t g_PinnedY = 0;
+
+// Returns whether the press is one whose down the view saw since the last poll and that is shown now
+// (or held back through a pause, as it was shown).
+bool Show(PressLatch& latch, std::atomic<int32_t>& target, Shown& shown) {
     // Nothing has read a fresh press yet when a pause inside the frame presents; its poll would take
     // a tap back unread. The latch keeps whatever comes meanwhile for the poll after the pause.
     if (g_HoldingPresses > 0 && shown.fresh)
-        return;
-    int32_t v = latch.Poll();
+        return g_PressPinned;
+    bool downSince = false;
+    int32_t v = latch.Poll(&downSince);
     shown.fresh = v != 0 && shown.value == 0;
     if (v != shown.value) {
         target = v;
         shown.value = v;
     }
+    return downSince && v != 0;
+}
+
+void ReadPressPos(int* outX, int* outY) {
+    // As ReadPointerPos, but the view's newest position is left in g_MouseX and g_MouseY for the next
+    // frame.
+    const int x = g_PinnedX < 0 ? 0 : g_PinnedX > 620 ? 620 : g_PinnedX;
+    const int y = g_PinnedY < 0 ? 0 : g_PinnedY > 460 ? 460 : g_PinnedY;
+    g_PointerX = x;
+    g_IconPointerX = x;
+    g_PointerY = y;
+    g_IconPointerY = y;
+    *outX = x;
+    *outY = y;
 }
 
 }  // namespace
@@ -124,11 +135,19 @@ void ResetPolledInput() {
     g_ShownRight = {};
     for (Shown& k : g_ShownKeys) k = {};
     g_HoldingPresses = 0;
+    g_PressPinned = false;
 }
 
 void PollInput() {
-    Show(g_LeftLatch, g_LeftButton, g_ShownLeft);
-    Show(g_RightLatch, g_RightButton, g_ShownRight);
+    // The press positions are read after the latches: a down the poll saw stored its position first.
+    const bool left = Show(g_LeftLatch, g_LeftButton, g_ShownLeft);
+    const bool right = Show(g_RightLatch, g_RightButton, g_ShownRight);
+    const bool pinned = left || right;
+    if (pinned && !(g_HoldingPresses > 0 && g_PressPinned)) {
+        g_PinnedX = g_PressX.load();
+        g_PinnedY = g_PressY.load();
+    }
+    g_PressPinned = pinned;
     // The keys' one reader is the frame loop's Esc test at the start of a pass. A pause inside the pass
     // leaves them to the frame's own poll: a tap it showed would be taken back there before the test.
     if (g_HoldingPresses > 0)
@@ -138,6 +157,21 @@ void PollInput() {
 
 void RunMessageTick() {
     g_FrameHooks.MessageTick();
+}
+
+void PresentFrame() {
+    HostFrameBegin();
+    PollInput();
+    int x, y;
+    if (g_PressPinned)
+        ReadPressPos(&x, &y);
+    else
+        ReadPointerPos(&x, &y);
+    g_FrameHooks.PresentShownPage();
+    if (g_CursorVisible.load() == 1)
+        g_FrameHooks.DrawCursorSprite(x, y);
+    FlipIfActive();
+    HostFrameEnd();
 }
 
 void ReadPointerPos(int* outX, int* outY) {

@@ -46,6 +46,11 @@ extern std::atomic<int32_t> g_CursorVisible;
 extern PressLatch g_LeftLatch;
 extern PressLatch g_RightLatch;
 extern PressLatch g_KeyLatches[256];
+// Where the view saw a mouse button last go down (stored before the latch's down). The frame whose poll
+// first shows a press reads the pointer there: a click is where it was made, even when the pointer has
+// moved on before the game looked (a tap and a quick move away, an input tool).
+extern std::atomic<int32_t> g_PressX;
+extern std::atomic<int32_t> g_PressY;
 extern unsigned g_TimerId;
 
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.

@@ -18,6 +18,8 @@
     X(std::atomic<int32_t>, g_IconPointerY, , 0)        \
     X(std::atomic<int32_t>, g_PrevPointerX, , 0)        \
     X(std::atomic<int32_t>, g_PrevPointerY, , 0)        \
+    X(std::atomic<int32_t>, g_PressX, , 0)              \
+    X(std::atomic<int32_t>, g_PressY, , 0)              \
     X(std::atomic<int32_t>, g_CursorVisible, , 1)       \
     X(unsigned, g_TimerId, , 0)
 

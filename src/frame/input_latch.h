@@ -12,13 +12,16 @@ class PressLatch {
     // UI thread: a down with its value (1 for a button, the repeat count for a key), and an up.
     void Down(int32_t value);
     void Up();
-    // Game thread, once a frame: the value the game reads until the next poll; 0 when up.
-    int32_t Poll() {
+    // Game thread, once a frame: the value the game reads until the next poll; 0 when up. `downSince`,
+    // when given, tells whether a down came since the last poll.
+    int32_t Poll(bool* downSince = nullptr) {
         // Most latches have seen nothing since the last poll: a plain load shows them as the clearing
         // step would, without its locked write (256 keys are polled every frame).
         uint32_t w = word_.load();
         if (w & kUnpolled)
             w = word_.fetch_and(~kUnpolled);
+        if (downSince)
+            *downSince = (w & kUnpolled) != 0;
         return (w & (kHeld | kUnpolled)) ? static_cast<int32_t>(w & kValue) : 0;
     }
     void Reset() { word_ = 0; }

@@ -70,6 +70,8 @@ CTesvaneDoc* CTesvaneView::GetDocument() const {
 void CTesvaneView::OnLButtonDown(UINT, CPoint point) {
     g_MouseX = point.x;
     g_MouseY = point.y;
+    g_PressX = point.x;
+    g_PressY = point.y;
     g_LeftLatch.Down(1);
 }
 
@@ -93,6 +95,8 @@ void CTesvaneView::OnNcMouseMove(UINT, CPoint point) {
 void CTesvaneView::OnRButtonDown(UINT, CPoint point) {
     g_MouseX = point.x;
     g_MouseY = point.y;
+    g_PressX = point.x;
+    g_PressY = point.y;
     g_RightLatch.Down(1);
 }
 

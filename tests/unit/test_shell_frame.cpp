@@ -269,3 +269,123 @@ TEST_F(ShellFrame, APauseInsideAFrameKeepsAPressTheLastPollShowedFirst) {
     PollInput();
     PollInput();
 }
+
+namespace {
+
+// What the view does with a button's down at (x, y): the pointer and the press position, then the latch.
+void ViewDown(PressLatch& latch, int x, int y) {
+    g_MouseX = x;
+    g_MouseY = y;
+    g_PressX = x;
+    g_PressY = y;
+    latch.Down(1);
+}
+
+void ViewMove(int x, int y) {
+    g_MouseX = x;
+    g_MouseY = y;
+}
+
+struct Seen {
+    int32_t x, y, button;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "(" << s.x << ", " << s.y << ") button " << s.button;
+}
+
+}  // namespace
+
+// The frame whose poll first shows a press reads the pointer where the press was made, though the
+// pointer moved on before the poll; the next frame reads it where it went. The cursor is drawn where
+// the game reads it, and the newest position is not lost.
+TEST_F(ShellFrame, TheFrameThatFirstShowsAPressReadsThePointerWhereItWasMade) {
+    struct Case {
+        const char* name;
+        void (*view)();  // what the view sees before the first poll
+        bool right;      // the button read is the right one
+        Seen first, second;
+    };
+    const Case cases[] = {
+        {"a tap, then a move away",
+         [] {
+             ViewDown(g_LeftLatch, 430, 178), g_LeftLatch.Up();
+             ViewMove(300, 200);
+         },
+         false,
+         {430, 178, 1},
+         {300, 200, 0}},
+        {"a press held while the pointer moves on",
+         [] { ViewDown(g_LeftLatch, 100, 50), ViewMove(140, 60); },
+         false,
+         {100, 50, 1},
+         {140, 60, 1}},
+        {"a right tap, then a move away",
+         [] {
+             ViewDown(g_RightLatch, 550, 258), g_RightLatch.Up();
+             ViewMove(10, 10);
+         },
+         true,
+         {550, 258, 1},
+         {10, 10, 0}},
+        {"a press outside the picture is clamped as the pointer is",
+         [] {
+             ViewDown(g_LeftLatch, 700, -5), g_LeftLatch.Up();
+             ViewMove(20, 30);
+         },
+         false,
+         {620, 0, 1},
+         {20, 30, 0}},
+        {"a move with no press is read at once",
+         [] { ViewMove(200, 100); },
+         false,
+         {200, 100, 0},
+         {200, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_LeftLatch.Reset();
+        g_RightLatch.Reset();
+        ViewMove(0, 0);
+        PresentFrame();
+        c.view();
+        auto seen = [&] {
+            return Seen{g_PointerX.load(), g_PointerY.load(),
+                        (c.right ? g_RightButton : g_LeftButton).load()};
+        };
+        PresentFrame();
+        EXPECT_EQ(seen(), c.first);
+        EXPECT_EQ(g_IconPointerX.load(), c.first.x);
+        EXPECT_EQ(g_IconPointerY.load(), c.first.y);
+        EXPECT_EQ(g_counts.cursorX, c.first.x);
+        EXPECT_EQ(g_counts.cursorY, c.first.y);
+        PresentFrame();
+        EXPECT_EQ(seen(), c.second);
+        EXPECT_EQ(g_counts.cursorX, c.second.x);
+    }
+    g_LeftLatch.Reset();
+    g_RightLatch.Reset();
+    PollInput();
+    PollInput();
+}
+
+// A pause inside the frame that holds a fresh press keeps the pointer where the press was made, as it
+// keeps the press; the frame's own poll after it reads the pointer where it went.
+TEST_F(ShellFrame, APauseHoldingAPressKeepsItsPointerToo) {
+    g_LeftLatch.Reset();
+    ViewMove(0, 0);
+    PresentFrame();
+    ViewDown(g_LeftLatch, 430, 178);
+    g_LeftLatch.Up();
+    ViewMove(300, 200);
+    PresentFrame();
+    ASSERT_EQ(g_PointerX.load(), 430);
+    Pause(WaitTicksHoldingPresses, 2, [] { ViewMove(310, 210); });
+    EXPECT_EQ((Seen{g_PointerX.load(), g_PointerY.load(), g_LeftButton.load()}), (Seen{430, 178, 1}));
+    PresentFrame();
+    EXPECT_EQ((Seen{g_PointerX.load(), g_PointerY.load(), g_LeftButton.load()}), (Seen{310, 210, 0}));
+    g_LeftLatch.Reset();
+    PollInput();
+    PollInput();
+}
