@@ -725,6 +725,26 @@ TEST_F(Surfaces, AFrameWithOnlyANewPaletteKeepsItsContentAndCarriesThePalette) {
     pal->Release();
 }
 
+// The model tests' random numbers: the same on every run.
+struct Lcg {
+    uint32_t seed;
+    uint32_t operator()(uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    }
+};
+
+// A colour fill, on the surface and on its model (rows `width` bytes long).
+void FillModelled(IDirectDrawSurface3* s, std::vector<uint8_t>& model, int width, const RECT& r, uint8_t v) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = v;
+    RECT at = r;
+    ASSERT_EQ(s->Blt(&at, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) model[y * width + x] = v;
+}
+
 // Drawn the frame loop's ways, a page under a moving sprite, fills and pokes here and there, copies
 // whole in both directions, and every presented frame (and in the end every surface) is what a plain
 // model that copies everything whole holds: the copies of only what changed leave nothing stale.
@@ -740,11 +760,7 @@ TEST_F(Surfaces, FramesDrawnInPiecesShowWhatWholeCopiesWould) {
     using Screen = std::vector<uint8_t>;
     Screen model[4] = {Screen(W * H, 0), Screen(W * H, 0), Screen(W * H, 0), Screen(W * H, 0)};
     IDirectDrawSurface3* surfaces[4] = {pages[0], pages[1], back, front};  // model's order
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
+    Lcg next{12345};
     size_t flips = 0;
     for (int step = 0; step < 600; ++step) {
         const uint32_t op = next(10);
@@ -756,13 +772,7 @@ TEST_F(Surfaces, FramesDrawnInPiecesShowWhatWholeCopiesWould) {
             r.top = LONG(next(H - 1));
             r.right = r.left + 1 + LONG(next(uint32_t(std::min(60, W - int(r.left)))));
             r.bottom = r.top + 1 + LONG(next(uint32_t(std::min(60, H - int(r.top)))));
-            const uint8_t v = uint8_t(next(256));
-            DDBLTFX fx{};
-            fx.dwSize = sizeof fx;
-            fx.dwFillColor = v;
-            ASSERT_EQ(surfaces[target]->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-            for (LONG y = r.top; y < r.bottom; ++y)
-                for (LONG x = r.left; x < r.right; ++x) model[target][y * W + x] = v;
+            FillModelled(surfaces[target], model[target], W, r, uint8_t(next(256)));
         } else if (op == 2) {  // the sprite, keyed, on the back buffer
             const int x = int(next(W - 16)), y = int(next(H - 16));
             ASSERT_EQ(back->BltFast(DWORD(x), DWORD(y), sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
@@ -797,6 +807,114 @@ TEST_F(Surfaces, FramesDrawnInPiecesShowWhatWholeCopiesWould) {
     sprite->Release();
     pages[0]->Release();
     pages[1]->Release();
+}
+
+// The field's way of drawing: two pages that hold the same map, each drawn on its own (so nothing names
+// them as equal), shown in turn; a walker saved under, drawn and erased on the hidden page on its way to
+// where the pointer clicked, the map redrawn in bands as it scrolls, the panel below it changed on both,
+// marks drawn on the shown page alone, the pointer drawn on the back buffer over the page copied whole
+// every frame. Every
+// presented frame is what whole copies would show, and once the pages are found alike, the whole
+// copies look at what the last frames drew, not at screens.
+TEST_F(Surfaces, PagesDrawnApartAndShownInTurnShowWhatWholeCopiesWould) {
+    constexpr int W = 640, H = 480, S = 16;
+    using Screen = std::vector<uint8_t>;
+    IDirectDrawSurface3* pages[2] = {Offscreen(W, H), Offscreen(W, H)};
+    IDirectDrawSurface3* under[2] = {Offscreen(S, S), Offscreen(S, S)};
+    IDirectDrawSurface3* sprite = Offscreen(S, S);
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    Screen spritePixels(S * S);
+    for (int i = 0; i < S * S; ++i) spritePixels[i] = (i % 3 == 0) ? 0 : uint8_t(40 + i % 70);
+    for (int i = 0; i < S * S; ++i) Poke(sprite, i % S, i / S, spritePixels[i]);
+    Screen model[2] = {Screen(W * H, 0), Screen(W * H, 0)}, underModel[2] = {Screen(S * S), Screen(S * S)};
+    Lcg next{777};
+    auto fill = [&](int page, const RECT& r, uint8_t v) { FillModelled(pages[page], model[page], W, r, v); };
+    // Tiles of 32 x 16 in rows [top, bottom), drawn alike on both pages.
+    auto drawMap = [&](int top, int bottom, uint32_t tiles) {
+        for (int y = top; y < bottom; y += 16)
+            for (int x = 0; x < W; x += 32) {
+                const uint8_t v = uint8_t(tiles + x / 32 * 7 + y / 16 * 13);
+                for (int p = 0; p < 2; ++p) fill(p, RECT{x, y, x + 32, y + 16}, v);
+            }
+    };
+    auto sprites = [&](IDirectDrawSurface3* to, Screen& m, int x, int y) {
+        ASSERT_EQ(to->BltFast(DWORD(x), DWORD(y), sprite, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+                  DD_OK);
+        for (int i = 0; i < S * S; ++i)
+            if (spritePixels[i] != 0)
+                m[(y + i / S) * W + x + i % S] = spritePixels[i];
+    };
+    auto save = [&](int p, int x, int y) {
+        RECT r{x, y, x + S, y + S};
+        ASSERT_EQ(under[p]->BltFast(0, 0, pages[p], &r, DDBLTFAST_WAIT), DD_OK);
+        for (int i = 0; i < S * S; ++i) underModel[p][i] = model[p][(y + i / S) * W + x + i % S];
+    };
+    auto restore = [&](int p, int x, int y) {
+        ASSERT_EQ(pages[p]->BltFast(DWORD(x), DWORD(y), under[p], nullptr, DDBLTFAST_WAIT), DD_OK);
+        for (int i = 0; i < S * S; ++i) model[p][(y + i / S) * W + x + i % S] = underModel[p][i];
+    };
+    drawMap(0, 400, 1);
+    int shown = 0, walkerX = 300, walkerY = 200, cursorX = 100, cursorY = 100;
+    int drawnAt[2][2] = {{-1, -1}, {-1, -1}};  // where each page has the walker, or -1
+    const uint64_t lookedBefore = ddraw::test::PixelsLookedAtByWholeCopies();
+    uint64_t lookedAfterFirst = 0;
+    constexpr int kFrames = 400;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const uint32_t op = next(24);
+        if (op < 12) {  // a step: the walker on the hidden page, the pages turned, the old one erased
+            const int hidden = shown ^ 1;
+            walkerX += std::clamp(cursorX - walkerX, -int(next(9)), int(next(9)));
+            walkerY += std::clamp(std::min(cursorY, 400 - S) - walkerY, -int(next(5)), int(next(5)));
+            if (drawnAt[hidden][0] >= 0)
+                restore(hidden, drawnAt[hidden][0], drawnAt[hidden][1]);
+            save(hidden, walkerX, walkerY);
+            sprites(pages[hidden], model[hidden], walkerX, walkerY);
+            drawnAt[hidden][0] = walkerX;
+            drawnAt[hidden][1] = walkerY;
+            shown = hidden;
+        } else if (op == 12 && next(3) == 0) {  // a scroll: a band of the map drawn anew on both pages
+            for (int p = 0; p < 2; ++p)
+                if (drawnAt[p][0] >= 0)
+                    restore(p, drawnAt[p][0], drawnAt[p][1]);
+            drawnAt[0][0] = drawnAt[1][0] = -1;
+            const int top = int(next(20)) * 16;
+            drawMap(top, std::min(400, top + 16 * (1 + int(next(8)))), next(200));
+        } else if (op == 13 && next(3) == 0) {  // the panel below the map changes on both pages
+            RECT r{LONG(next(500)), LONG(400 + next(40)), 0, 0};
+            r.right = r.left + 1 + LONG(next(140));
+            r.bottom = r.top + 1 + LONG(next(40));
+            const uint8_t v = uint8_t(next(256));
+            fill(0, r, v);
+            fill(1, r, v);
+        } else if (op == 15) {  // a mark beside the walker on the shown page only
+            RECT r{LONG(std::clamp(walkerX + int(next(41)) - 20, 0, W - 8)),
+                   LONG(std::clamp(walkerY + int(next(41)) - 20, 0, 400 - 8)), 0, 0};
+            r.right = r.left + 1 + LONG(next(8));
+            r.bottom = r.top + 1 + LONG(next(8));
+            fill(shown, r, uint8_t(next(256)));
+        } else if (op == 14) {  // a click somewhere near
+            cursorX = std::clamp(walkerX + int(next(241)) - 120, 0, W - S);
+            cursorY = std::clamp(walkerY + int(next(121)) - 60, 0, H - S);
+        }
+        ASSERT_EQ(back->BltFast(0, 0, pages[shown], nullptr, DDBLTFAST_WAIT), DD_OK);
+        Screen expected = model[shown];
+        sprites(back, expected, cursorX, cursorY);
+        ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        ASSERT_EQ(capture->frames.size(), 1u);
+        ASSERT_EQ(capture->frames.back().pixels, expected) << "frame " << frame;
+        capture->frames.clear();
+        if (frame == 0)
+            lookedAfterFirst = ddraw::test::PixelsLookedAtByWholeCopies();
+    }
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(Pixels(pages[p]), model[p]) << "page " << p;
+    // The first frame finds the back buffer and the page alike by looking at them whole; after it, the
+    // two whole copies of a frame look at the boxes the last frames drew in, not at screens (which
+    // every turn of the pages would cost if the pages were not found alike).
+    EXPECT_GT(lookedAfterFirst - lookedBefore, uint64_t{W * H / 2});
+    const uint64_t perFrame = (ddraw::test::PixelsLookedAtByWholeCopies() - lookedAfterFirst) / (kFrames - 1);
+    EXPECT_LT(perFrame, uint64_t{W * H / 10});
+    for (IDirectDrawSurface3* s : {sprite, under[0], under[1], pages[0], pages[1]}) s->Release();
 }
 
 // ---- lost surfaces, injected failures, released objects ---------------------------------------------------

@@ -131,6 +131,7 @@ bool Injected(const char* method, HRESULT* result) {
     } while (0)
 
 std::atomic<uint64_t> g_flipCount{0};
+uint64_t g_pixelsLookedAt = 0;  // display lock held
 
 // ---- content ids ----------------------------------------------------------------------------------------
 
@@ -203,6 +204,32 @@ bool BoxFits(const Box& b, int w, int h) {
     return b.left < b.right && b.top < b.bottom && b.left >= 0 && b.top >= 0 && b.right <= w && b.bottom <= h;
 }
 
+// Where two rows of n bytes that differ somewhere first differ, and one past where they last do; a word
+// at a time, then byte by byte inside the word that differs.
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (uint64_t x, y; i + 8 <= n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+size_t EndOfDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = n;
+    for (uint64_t x, y; i >= 8; i -= 8) {
+        std::memcpy(&x, a + i - 8, 8);
+        std::memcpy(&y, b + i - 8, 8);
+        if (x != y)
+            break;
+    }
+    while (i > 0 && a[i - 1] == b[i - 1]) --i;
+    return i;
+}
+
 bool InKeyRange(uint8_t v, const DDCOLORKEY& key) {
     const DWORD high = std::max(key.dwColorSpaceHighValue, key.dwColorSpaceLowValue);
     return v >= key.dwColorSpaceLowValue && v <= high;
@@ -251,38 +278,45 @@ void CheckRow(const uint8_t* p, int64_t w) {
 inline void CheckRow(const uint8_t*, int64_t) {}
 #endif
 
-// The band's test is written out in the loops, as a mask, not a branch, so they vectorise (an
-// unchecked loop cannot inline a checked helper).
-// Source key: only the source pixels outside the range are copied.
-PIXEL_ROW_LOOP void SourceKeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
-    const uint8_t low = key.low, span = key.span;
-    for (int64_t c = 0; c < w; ++c) {
-        const uint8_t v = s[c], old = d[c];
-        const uint8_t keep = static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(v - low) <= span));
-        d[c] = static_cast<uint8_t>((old & keep) | (v & ~keep));
-    }
-}
+// The band's test is written out in the loop, as a mask, not a branch, sixteen pixels at a time in the
+// compiler's vector type (GCC at -O2 leaves a plain loop of selects scalar rather than check that the
+// rows do not overlap; they never do), then one by one; an unchecked loop cannot inline a checked
+// helper. Where the tested pixel (the source's for a source key, the destination's for a destination
+// key) is in the band, the other one is what the destination gets: the old pixel stays under a source
+// key, the new one replaces it under a destination key.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
 
-// Destination key: only the destination pixels inside the range are replaced.
-PIXEL_ROW_LOOP void DestKeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
+template <bool kDestKey>
+PIXEL_ROW_LOOP void KeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     const uint8_t low = key.low, span = key.span;
-    for (int64_t c = 0; c < w; ++c) {
-        const uint8_t v = s[c], old = d[c];
-        const uint8_t take = static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(old - low) <= span));
-        d[c] = static_cast<uint8_t>((v & take) | (old & ~take));
+    int64_t c = 0;
+    for (; c + 16 <= w; c += 16) {
+        Pixels16 v, old;
+        std::memcpy(&v, s + c, sizeof v);
+        std::memcpy(&old, d + c, sizeof old);
+        const Pixels16 tested = kDestKey ? old : v, other = kDestKey ? v : old;
+        const auto in = reinterpret_cast<Pixels16>(static_cast<Pixels16>(tested - low) <= span);
+        const Pixels16 out = (other & in) | (tested & ~in);
+        std::memcpy(d + c, &out, sizeof out);
+    }
+    for (; c < w; ++c) {
+        const uint8_t tested = kDestKey ? d[c] : s[c], other = kDestKey ? s[c] : d[c];
+        const uint8_t in =
+            static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(tested - low) <= span));
+        d[c] = static_cast<uint8_t>((other & in) | (tested & ~in));
     }
 }
 
 void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     CheckRow(s, w);
     CheckRow(d, w);
-    SourceKeyedRow(d, s, w, key);
+    KeyedRow<false>(d, s, w, key);
 }
 
 void CopyRowDestKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     CheckRow(s, w);
     CheckRow(d, w);
-    DestKeyedRow(d, s, w, key);
+    KeyedRow<true>(d, s, w, key);
 }
 
 void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
@@ -766,14 +800,18 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         if (primary() && !hasChain())
             Queue();
     }
+    // The presented frame goes with the newest deltas: the queue and the host hold the last frames.
     void Queue() {
-        host::FrameDelta deltas[kMaxDeltas];
-        for (int i = 0; i < deltaCount_; ++i) {
+        host::FrameDelta deltas[host::kMaxFrameDeltas];
+        const int first = std::max(0, deltaCount_ - host::kMaxFrameDeltas);
+        for (int i = first; i < deltaCount_; ++i) {
             const Box& b = deltas_[i].changed;
-            deltas[i] = {deltas_[i].base, RECT{static_cast<LONG>(b.left), static_cast<LONG>(b.top),
-                                               static_cast<LONG>(b.right), static_cast<LONG>(b.bottom)}};
+            deltas[i - first] = {deltas_[i].base,
+                                 RECT{static_cast<LONG>(b.left), static_cast<LONG>(b.top),
+                                      static_cast<LONG>(b.right), static_cast<LONG>(b.bottom)}};
         }
-        QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_, deltas, deltaCount_);
+        QueueFrame(pixels_.data(), pitch_, width_, height_, DcPalette(), content_, deltas,
+                   deltaCount_ - first);
     }
     // Written in a way whose result nothing else tells: new pixels, known only as themselves.
     void Renew() {
@@ -781,21 +819,26 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         deltaCount_ = 0;
         shared_ = false;
     }
-    // Remembers that outside `changed` the pixels are those named `base`. A box covering the whole
-    // surface tells nothing; past the limit the delta of the largest box goes.
-    void AddDelta(uint64_t base, const Box& changed) {
-        if (BoxArea(changed) >= int64_t{width_} * height_)
+    // Remembers, as the newest, that outside `changed` the pixels are those named `base`; one over the
+    // same base goes, keeping the smaller box. A box covering the whole surface tells nothing. Past the
+    // limit the oldest goes: a surface is taken whole by those who took it lately (the front buffer
+    // takes the back buffer, the presented frames the front buffer), and it takes again what it took
+    // lately (the page the back buffer was made of), so the newest deltas are the ones that match.
+    void AddDelta(uint64_t base, Box changed) {
+        if (base == 0 || base == content_ || BoxArea(changed) >= int64_t{width_} * height_)
             return;
-        if (deltaCount_ == kMaxDeltas) {
-            int largest = 0;
-            for (int i = 1; i < deltaCount_; ++i)
-                if (BoxArea(deltas_[i].changed) > BoxArea(deltas_[largest].changed))
-                    largest = i;
-            if (BoxArea(deltas_[largest].changed) <= BoxArea(changed))
-                return;
-            deltas_[largest] = deltas_[--deltaCount_];
+        int at = 0;
+        while (at < deltaCount_ && deltas_[at].base != base) ++at;
+        if (at < deltaCount_) {
+            if (BoxArea(deltas_[at].changed) < BoxArea(changed))
+                changed = deltas_[at].changed;
+        } else if (deltaCount_ == kMaxDeltas) {
+            at = 0;
+        } else {
+            at = deltaCount_++;
         }
-        deltas_[deltaCount_++] = {base, changed};
+        std::copy(deltas_ + at + 1, deltas_ + deltaCount_, deltas_ + at);
+        deltas_[deltaCount_ - 1] = {base, changed};
     }
     // After a blit or fill inside `box`: the pixels are what `op` made of the old ones (and of `src`'s,
     // if any); outside the box they are what they were.
@@ -808,7 +851,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         int kept = 0;
         for (int i = 0; i < deltaCount_; ++i) {
             deltas_[i].changed = BoxUnion(deltas_[i].changed, box);
-            if (BoxArea(deltas_[i].changed) < int64_t{width_} * height_)
+            if (BoxArea(deltas_[i].changed) < int64_t{width_} * height_ && deltas_[i].base != content_)
                 deltas_[kept++] = deltas_[i];
         }
         deltaCount_ = kept;
@@ -820,15 +863,18 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     }
     // This surface becomes a copy of the whole of `src`, of the same shape. Each is known as its
     // content and through its deltas; where the two name the same pixels somewhere, only the boxes they
-    // differ in need copying (a page under a small sprite, redrawn each frame).
+    // differ in need looking at (a page under a small sprite, redrawn each frame), and inside those
+    // only the pixels that really differ are copied. What was copied is then known exactly, so this
+    // surface's old deltas still hold around it: the game's two pages, drawn apart and shown in turn,
+    // are each found to differ from the other only where the last frames drew, not everywhere.
     void TakeWhole(Surface* src) {
         shared_ = src->shared_ = true;
         if (content_ == src->content_)
             return;
-        Box copy = WholeBox(width_, height_);
-        auto consider = [&copy](uint64_t mine, const Box& myBox, uint64_t theirs, const Box& theirBox) {
-            if (mine == theirs && BoxArea(BoxUnion(myBox, theirBox)) < BoxArea(copy))
-                copy = BoxUnion(myBox, theirBox);
+        Box look = WholeBox(width_, height_);
+        auto consider = [&look](uint64_t mine, const Box& myBox, uint64_t theirs, const Box& theirBox) {
+            if (mine == theirs && BoxArea(BoxUnion(myBox, theirBox)) < BoxArea(look))
+                look = BoxUnion(myBox, theirBox);
         };
         for (int j = 0; j < src->deltaCount_; ++j)
             consider(content_, Box{}, src->deltas_[j].base, src->deltas_[j].changed);
@@ -837,19 +883,52 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
             for (int j = 0; j < src->deltaCount_; ++j)
                 consider(deltas_[i].base, deltas_[i].changed, src->deltas_[j].base, src->deltas_[j].changed);
         }
-        if (!BoxEmpty(copy)) {
-            const size_t w = static_cast<size_t>(copy.width());
-            for (int64_t r = copy.top; r < copy.bottom; ++r) {
-                const int64_t at = r * pitch_ + copy.left;
+        g_pixelsLookedAt += static_cast<uint64_t>(BoxArea(look));
+        const Box copied = CopyDiffering(src, look);
+        // Now the same pixels as src (so src's deltas hold here too, and are kept if nothing newer
+        // fills their places), and outside the copied box those this surface had: its own deltas
+        // still hold around the box, and the newest tells what it was.
+        const uint64_t was = content_;
+        Delta mine[kMaxDeltas];
+        const int mineCount = deltaCount_;
+        std::copy(deltas_, deltas_ + mineCount, mine);
+        content_ = src->content_;
+        deltaCount_ = 0;
+        for (int j = 0; j < src->deltaCount_; ++j) AddDelta(src->deltas_[j].base, src->deltas_[j].changed);
+        for (int i = 0; i < mineCount; ++i) AddDelta(mine[i].base, BoxUnion(mine[i].changed, copied));
+        AddDelta(was, copied);
+    }
+    // Copies the pixels of src inside `b` that differ from this surface's (both of one shape), row by
+    // row from the first differing pixel to the last; answers the smallest box holding them (empty when
+    // none differs). A small box (a sprite's) is copied as it is: finding what differs in it would cost
+    // more than the copies it could spare.
+    Box CopyDiffering(const Surface* src, const Box& b) {
+        if (BoxEmpty(b))
+            return Box{};
+        const size_t w = static_cast<size_t>(b.width());
+        constexpr int64_t kSmall = 64 * 64;
+        if (BoxArea(b) <= kSmall) {
+            for (int64_t r = b.top; r < b.bottom; ++r) {
+                const int64_t at = r * pitch_ + b.left;
                 std::memcpy(pixels_.data() + at, src->pixels_.data() + at, w);
             }
+            return b;
         }
-        // Now the same pixels as src, and outside the copied box those this surface had.
-        const uint64_t was = content_;
-        content_ = src->content_;
-        deltaCount_ = src->deltaCount_;
-        std::copy(src->deltas_, src->deltas_ + deltaCount_, deltas_);
-        AddDelta(was, copy);
+        int64_t left = b.right, top = b.bottom, right = b.left, bottom = b.top;
+        for (int64_t r = b.top; r < b.bottom; ++r) {
+            const int64_t at = r * pitch_ + b.left;
+            uint8_t* d = pixels_.data() + at;
+            const uint8_t* s = src->pixels_.data() + at;
+            if (std::memcmp(d, s, w) == 0)
+                continue;
+            const size_t first = FirstDifference(d, s, w), end = EndOfDifference(d, s, w);
+            std::memcpy(d + first, s + first, end - first);
+            left = std::min(left, b.left + static_cast<int64_t>(first));
+            right = std::max(right, b.left + static_cast<int64_t>(end));
+            top = std::min(top, r);
+            bottom = r + 1;
+        }
+        return top < bottom ? Box{left, top, right, bottom} : Box{};
     }
     // A whole copy of a surface of the same size: the same pixels, so the same id.
     bool SameShape(const Surface* src) const {
@@ -874,7 +953,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         uint64_t base;
         Box changed;
     };
-    static constexpr int kMaxDeltas = host::kMaxFrameDeltas;
+    static constexpr int kMaxDeltas = 2 * host::kMaxFrameDeltas;
     Delta deltas_[kMaxDeltas];
     int deltaCount_ = 0;
     bool shared_ = false;  // content_ is held elsewhere too: a whole copy made it or took it
@@ -1487,6 +1566,11 @@ void ClearFailures() {
 
 uint64_t FlipCount() {
     return g_flipCount.load(std::memory_order_relaxed);
+}
+
+uint64_t PixelsLookedAtByWholeCopies() {
+    DisplayLock lock;
+    return g_pixelsLookedAt;
 }
 
 size_t LiveSurfaceCount() {

@@ -17,6 +17,9 @@ void FailNextCall(const char* method, HRESULT result, int afterCalls = 0);
 void ClearFailures();
 // Flips done since the start of the process (every successful Flip, whoever asked).
 uint64_t FlipCount();
+// Pixels that whole copies of a surface (a flip, a page copied onto the back buffer) have compared or
+// copied since the start of the process: what they could not skip as known to be the same.
+uint64_t PixelsLookedAtByWholeCopies();
 // Surfaces made and not yet released.
 size_t LiveSurfaceCount();
 
