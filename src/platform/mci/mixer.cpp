@@ -105,7 +105,7 @@ namespace {
 std::mutex g_quitLock;
 bool g_quitPending = false;
 
-// Loads the mixer library and opens its device.
+// Loads the mixer library and opens its device; SDL's state lock held.
 bool OpenMixer(std::string* why) {
     // The mixer library (and every decoder it brings) is loaded only once there is an audio device to
     // play through, so a machine without one hears so at once.
@@ -123,8 +123,10 @@ bool OpenMixer(std::string* why) {
 
 void SettleAudio() {
     std::lock_guard<std::mutex> hold(g_quitLock);
-    if (g_quitPending)
+    if (g_quitPending) {
+        std::lock_guard<std::mutex> state(sdl::StateLock());
         sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     g_quitPending = false;
 }
 
@@ -147,6 +149,8 @@ bool Mixer::Open(bool silent, std::string* why) {
     }
     // What a failed open left up is taken down first, so this open counts SDL's audio afresh.
     SettleAudio();
+    // Released before the quit lock is taken below, which is taken before it where both are held.
+    std::unique_lock<std::mutex> state(sdl::StateLock());
     std::string savedDriver;
     bool hadDriver = false;
     if (silent) {
@@ -187,6 +191,7 @@ bool Mixer::Open(bool silent, std::string* why) {
             lateWhy_.clear();
             loader_ = Job::Start([trial](std::string* why) {
                 sdl::Sdl().SDL_CloseAudioDevice(trial);
+                std::lock_guard<std::mutex> state(sdl::StateLock());
                 return OpenMixer(why);
             });
         }
@@ -197,6 +202,7 @@ bool Mixer::Open(bool silent, std::string* why) {
         else
             sdl::Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
+    state.unlock();
     if (!ok) {
         if (why)
             *why = loadWhy;
@@ -227,11 +233,14 @@ void Mixer::Close() {
     if (!open_)
         return;
     Halt();
-    if (loaded_)
-        sdl::Mix().Mix_CloseAudio();
+    {
+        std::lock_guard<std::mutex> state(sdl::StateLock());
+        if (loaded_)
+            sdl::Mix().Mix_CloseAudio();
+        if (quitAudio_)
+            sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     loaded_ = false;
-    if (quitAudio_)
-        sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     quitAudio_ = false;
     open_ = false;
 }
