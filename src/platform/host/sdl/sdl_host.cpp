@@ -323,8 +323,9 @@ class SdlHost final : public Host {
             Fail(std::string("cannot open a display: ") + sdl::Sdl().SDL_GetError());
         sdlUp_ = true;
         WatchDisplayConnection();
-        window_ = sdl::Sdl().SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              windowWidth_, windowHeight_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        window_ = sdl::Sdl().SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, windowWidth_, windowHeight_,
+                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_)
             Fail(std::string("cannot open a window: ") + sdl::Sdl().SDL_GetError());
 
@@ -634,7 +635,13 @@ class SdlHost final : public Host {
                             fullScreenOnShow_ = false;
                             SetFullScreen(fullscreen_);
                         }
-                        SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
+                        // The window's first exposure is its showing, whose background the game erased
+                        // as it showed its main window; only a window uncovered again is erased again.
+                        // The game thread may be drawing by the time the window has opened, and an erase
+                        // now would wipe out its first picture.
+                        if (exposedBefore_)
+                            SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
+                        exposedBefore_ = true;
                         ShowNewestFrame(true);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -704,6 +711,7 @@ class SdlHost final : public Host {
     bool boxesToLog_ = false;
     bool fullscreen_ = true;
     bool fullScreenOnShow_ = false;  // UI thread
+    bool exposedBefore_ = false;     // UI thread: the window has been exposed once
     bool sdlUp_ = false;
     bool windowAsked_ = false;  // UI thread: the game has made its main window, ours is to open
     std::string windowTitle_;
