@@ -151,9 +151,17 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
     for (int i = 0; i < 200; ++i) {
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
             return pid;
+        // A game that ended before its window appeared (a sanitizer's report ends it at once) says why.
+        int rc = proc::WaitFor(pid, 0, false);
+        if (rc != -2) {
+            ADD_FAILURE() << "the game ended (status " << rc
+                          << ") before its window appeared: " << proc::ReadFile(dir + "/err.txt");
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     proc::WaitFor(pid, 0);
+    ADD_FAILURE() << "no window after 20 s of looking: " << proc::ReadFile(dir + "/err.txt");
     return -1;
 }
 

@@ -147,16 +147,22 @@ int Set1FromSdl(SDL_Scancode sc) {
     }
 }
 
-// The X server went away (killed, or our connection cut from outside, as a window-kill does). The X
-// library would end the process from inside whatever call noticed, with static destructors running
-// while the game thread still draws; we end it here instead, with a line that says why. Saves are
-// written whole or not at all, so nothing is lost.
-int DisplayLost(void*) {
-    static const char kLine[] = "velunor: the display went away (the X connection closed); ending\n";
-    if (write(STDERR_FILENO, kLine, sizeof kLine - 1) < 0) {
+// Ends the game at once with a line on standard error and status 1, without the static destructors
+// that would run while the game thread still draws. Saves are written whole or not at all, so nothing
+// is lost.
+[[noreturn]] void EndWithLine(const std::string& why) {
+    const std::string line = "velunor: " + why + "\n";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
         // Nobody hears it; the status says it all the same.
     }
     _exit(1);
+}
+
+// The X server went away (killed, or our connection cut from outside, as a window-kill does). The X
+// library would end the process from inside whatever call noticed; we end it here instead, with a line
+// that says why.
+int DisplayLost(void*) {
+    EndWithLine("the display went away (the X connection closed); ending");
 }
 
 // Only when SDL shows the game through X: the library is then loaded already.
@@ -310,25 +316,25 @@ class SdlHost final : public Host {
 
   private:
     // UI thread, once, with the window asked for: SDL's video started and the window opened, shown black.
-    // SDL's video start and the window's opening read and change SDL's state (subsystem counts, hints
-    // added as they go) that the disc's mixer reads as it starts on its own thread meanwhile. Failing,
-    // it ends the game as a lost display does, at once: the game thread may be drawing by now.
+    // Under SDL's state lock: the disc's mixer may be starting its device on a thread of its own
+    // meanwhile, and SDL orders neither its subsystem counts nor the rest of its start-up between
+    // threads. Failing, it ends the game as a lost display does, at once: the game thread may be
+    // drawing by now.
     void OpenWindow() {
         std::unique_lock<std::mutex> state(sdl::StateLock(), std::defer_lock);
         std::string why;
         if (!sdl::Load(&why))
-            Fail("cannot open a display: " + why);
+            EndWithLine("cannot open a display: " + why);
         state.lock();
         if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            Fail(std::string("cannot open a display: ") + sdl::Sdl().SDL_GetError());
+            EndWithLine(std::string("cannot open a display: ") + sdl::Sdl().SDL_GetError());
         sdlUp_ = true;
         WatchDisplayConnection();
         window_ = sdl::Sdl().SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED,
                                               SDL_WINDOWPOS_CENTERED, windowWidth_, windowHeight_,
                                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_)
-            Fail(std::string("cannot open a window: ") + sdl::Sdl().SDL_GetError());
-
+            EndWithLine(std::string("cannot open a window: ") + sdl::Sdl().SDL_GetError());
         // Full screen is asked for before the window is first shown, and again once it shows: a window
         // manager may read the first request, or take only the second.
         if (fullscreen_)
@@ -338,7 +344,7 @@ class SdlHost final : public Host {
         SetIcon();
         renderer_ = CreateRenderer();
         if (!renderer_)
-            Fail(std::string("cannot draw in the window: ") + sdl::Sdl().SDL_GetError());
+            EndWithLine(std::string("cannot draw in the window: ") + sdl::Sdl().SDL_GetError());
         // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
         // back in game coordinates.
         sdl::Sdl().SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
@@ -354,14 +360,6 @@ class SdlHost final : public Host {
         state.unlock();
         // A stop signal wakes the event wait from the signal watcher's thread.
         win32::SetUiWakeUp([this] { Wake(); });
-    }
-
-    [[noreturn]] static void Fail(const std::string& why) {
-        const std::string line = "velunor: " + why + "\n";
-        if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
-            // Nobody hears it; the status says it all the same.
-        }
-        _exit(1);
     }
 
     struct Box {

@@ -90,10 +90,10 @@ const Calls* Load(std::string* why);
 // Loads the mixer (and SDL with it) the first time; nullptr, with the reason, when it cannot.
 const MixCalls* LoadMixer(std::string* why);
 
-// Held around each call that starts or stops one of SDL's subsystems (its counts are not guarded), and
-// around the window's opening and the mixer's start, which SDL runs on two threads at once: the window
-// opens on the UI thread while the disc's mixer starts on a thread of its own. Never held while
-// waiting for another thread.
+// Held around each call that starts or stops one of SDL's subsystems (SDL does not guard their counts),
+// and around the window's opening and the mixer's start, which would otherwise run at once: the window
+// opens on the UI thread while the disc's mixer starts its device on a thread of its own. Never held
+// while waiting for another thread.
 std::mutex& StateLock();
 
 // SDL's calls once Load has succeeded.
