@@ -536,6 +536,42 @@ TEST(SdlWindow, LosingTheDisplayEndsTheGameWithALineAndAFailure) {
     }
 }
 
+// No X server answers at the display: the window, which opens only once the game's start-up has
+// started the game thread (or sooner, in front of the disc's error box), cannot open. The game ends at
+// once, says why, and fails, whichever thread is drawing by then.
+TEST(SdlWindow, ADisplayThatCannotBeReachedEndsTheGameWithALineAndAFailure) {
+    struct Case {
+        const char* how;
+        bool realBoxes;
+        const char* audioDriver;
+    };
+    const Case cases[] = {
+        {"after the game's start-up", false, "dummy"},
+        {"for the disc's error box", true, "none-velunor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        XServer x;
+        ASSERT_FALSE(x.Display().empty()) << x.Failure();
+        x.Kill();  // its display number is now free: nothing answers there
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        std::map<std::string, std::string> env = {
+            {"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
+            {"VELUNOR_WINDOW", "1"},  {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", c.audioDriver}};
+        if (!c.realBoxes)
+            env["VELUNOR_BOXES"] = "log";
+        pid_t pid = proc::Start(kBin + "/velunor", kBin + "/demo", env, dir + "/err.txt");
+        int rc = proc::WaitFor(pid, 60);
+        std::string err = proc::ReadFile(dir + "/err.txt");
+        EXPECT_EQ(rc, 1) << err;
+        EXPECT_NE(err.find("velunor: cannot open a display"), std::string::npos) << err;
+        if (c.realBoxes) {
+            EXPECT_NE(proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR"), std::string::npos);
+        }
+    }
+}
+
 // The orderly close held up: the log is a FIFO whose reader has stopped reading, so the game's next
 // line (the stop signal's own) waits for ever. One signal: the game ends a few seconds later; a second
 // signal ends it at once. Either way with 128 + the signal and a line on standard error.
