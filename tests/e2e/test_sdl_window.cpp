@@ -121,6 +121,15 @@ class XServer {
     std::string failure_;
 };
 
+// The game's status once it has ended (-1: a crash), or -2 while it still runs; it is reaped if ended.
+int EndedWith(pid_t pid) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0)
+        return -2;
+    return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Starts the game in a window; returns its pid once the window exists, else ends it and answers -1. Boxes go
 // to the log unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device;
 // `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
@@ -152,7 +161,7 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
             return pid;
         // A game that ended before its window appeared (a sanitizer's report ends it at once) says why.
-        int rc = proc::WaitFor(pid, 0, false);
+        int rc = EndedWith(pid);
         if (rc != -2) {
             ADD_FAILURE() << "the game ended (status " << rc
                           << ") before its window appeared: " << proc::ReadFile(dir + "/err.txt");
@@ -443,8 +452,14 @@ pid_t StartAtTheIdleTitle(const XServer& x, const std::string& dir,
         return -1;
     }
     if (!WaitForTheIdleTitle(x, dir)) {
-        ADD_FAILURE() << "the window never settled\n" << proc::ReadFile(dir + "/log.txt");
-        proc::WaitFor(pid, 0);
+        const int rc = EndedWith(pid);
+        if (rc == -2)
+            proc::WaitFor(pid, 0);
+        ADD_FAILURE() << "the window never settled ("
+                      << (rc == -2 ? std::string("the game still ran")
+                                   : "the game had ended, status " + std::to_string(rc))
+                      << ")\n"
+                      << proc::ReadFile(dir + "/log.txt") << proc::ReadFile(dir + "/err.txt");
         return -1;
     }
     return pid;

@@ -32,6 +32,7 @@ namespace sdl {
     X(SDL_LoadFunction)                   \
     X(SDL_LoadObject)                     \
     X(SDL_OpenAudioDevice)                \
+    X(SDL_PauseAudioDevice)               \
     X(SDL_PollEvent)                      \
     X(SDL_PushEvent)                      \
     X(SDL_QuitSubSystem)                  \
@@ -68,7 +69,8 @@ namespace sdl {
     X(Mix_PauseMusic)        \
     X(Mix_PlayMusic)         \
     X(Mix_ResumeMusic)       \
-    X(Mix_SetMusicPosition)
+    X(Mix_SetMusicPosition)  \
+    X(Mix_SetPostMix)
 
 // clang-format on
 
