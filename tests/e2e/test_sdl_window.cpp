@@ -564,16 +564,20 @@ TEST(SdlWindow, ADisplayThatCannotBeReachedEndsTheGameWithALineAndAFailure) {
         {"after the game's start-up", false, "dummy"},
         {"for the disc's error box", true, "none-velunor"},
     };
+    // Far above the numbers the tests' servers take (each the lowest one free), with no server's socket
+    // or lock file: nothing answers there.
+    int number = 40000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        XServer x;
-        ASSERT_FALSE(x.Display().empty()) << x.Failure();
-        x.Kill();  // its display number is now free: nothing answers there
         proc::TempFolder tmp;
         const std::string& dir = tmp.path();
         std::map<std::string, std::string> env = {
-            {"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
-            {"VELUNOR_WINDOW", "1"},  {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", c.audioDriver}};
+            {"DISPLAY", display},    {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
+            {"VELUNOR_WINDOW", "1"}, {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", c.audioDriver}};
         if (!c.realBoxes)
             env["VELUNOR_BOXES"] = "log";
         pid_t pid = proc::Start(kBin + "/velunor", kBin + "/demo", env, dir + "/err.txt");
