@@ -121,6 +121,15 @@ class XServer {
     std::string failure_;
 };
 
+// The game's status once it has ended (-1: a crash), or -2 while it still runs; it is reaped if ended.
+int EndedWith(pid_t pid) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0)
+        return -2;
+    return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Starts the game in a window; returns its pid once the window exists, else ends it and answers -1. Boxes go
 // to the log unless `realBoxes`; `audioDriver` "none-velunor" leaves the game without an audio device;
 // `ownRenderer`: the game picks its renderer itself instead of being told SDL's software one.
@@ -151,9 +160,17 @@ pid_t StartGame(const XServer& x, const std::string& dir, const std::string& gam
     for (int i = 0; i < 200; ++i) {
         if (x.Sh("xdotool search --name '^Velunor$' >/dev/null 2>&1") == 0)
             return pid;
+        // A game that ended before its window appeared (a sanitizer's report ends it at once) says why.
+        int rc = EndedWith(pid);
+        if (rc != -2) {
+            ADD_FAILURE() << "the game ended (status " << rc
+                          << ") before its window appeared: " << proc::ReadFile(dir + "/err.txt");
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     proc::WaitFor(pid, 0);
+    ADD_FAILURE() << "no window after 20 s of looking: " << proc::ReadFile(dir + "/err.txt");
     return -1;
 }
 
@@ -435,8 +452,14 @@ pid_t StartAtTheIdleTitle(const XServer& x, const std::string& dir,
         return -1;
     }
     if (!WaitForTheIdleTitle(x, dir)) {
-        ADD_FAILURE() << "the window never settled\n" << proc::ReadFile(dir + "/log.txt");
-        proc::WaitFor(pid, 0);
+        const int rc = EndedWith(pid);
+        if (rc == -2)
+            proc::WaitFor(pid, 0);
+        ADD_FAILURE() << "the window never settled ("
+                      << (rc == -2 ? std::string("the game still ran")
+                                   : "the game had ended, status " + std::to_string(rc))
+                      << ")\n"
+                      << proc::ReadFile(dir + "/log.txt") << proc::ReadFile(dir + "/err.txt");
         return -1;
     }
     return pid;
@@ -525,6 +548,46 @@ TEST(SdlWindow, LosingTheDisplayEndsTheGameWithALineAndAFailure) {
         EXPECT_NE(err.find("velunor: the display went away (the X connection closed); ending"),
                   std::string::npos)
             << err;
+    }
+}
+
+// No X server answers at the display: the window, which opens only once the game's start-up has
+// started the game thread (or sooner, in front of the disc's error box), cannot open. The game ends at
+// once, says why, and fails, whichever thread is drawing by then.
+TEST(SdlWindow, ADisplayThatCannotBeReachedEndsTheGameWithALineAndAFailure) {
+    struct Case {
+        const char* how;
+        bool realBoxes;
+        const char* audioDriver;
+    };
+    const Case cases[] = {
+        {"after the game's start-up", false, "dummy"},
+        {"for the disc's error box", true, "none-velunor"},
+    };
+    // Far above the numbers the tests' servers take (each the lowest one free), with no server's socket
+    // or lock file: nothing answers there.
+    int number = 40000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        proc::TempFolder tmp;
+        const std::string& dir = tmp.path();
+        std::map<std::string, std::string> env = {
+            {"DISPLAY", display},    {"SDL_VIDEODRIVER", "x11"},        {"VELUNOR_HOST", "sdl"},
+            {"VELUNOR_WINDOW", "1"}, {"VELUNOR_LOG", dir + "/log.txt"}, {"SDL_AUDIODRIVER", c.audioDriver}};
+        if (!c.realBoxes)
+            env["VELUNOR_BOXES"] = "log";
+        pid_t pid = proc::Start(kBin + "/velunor", kBin + "/demo", env, dir + "/err.txt");
+        int rc = proc::WaitFor(pid, 60);
+        std::string err = proc::ReadFile(dir + "/err.txt");
+        EXPECT_EQ(rc, 1) << err;
+        EXPECT_NE(err.find("velunor: cannot open a display"), std::string::npos) << err;
+        if (c.realBoxes) {
+            EXPECT_NE(proc::ReadFile(dir + "/log.txt").find("box: CD-ROM ERROR"), std::string::npos);
+        }
     }
 }
 

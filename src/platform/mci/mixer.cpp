@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <condition_variable>
 #include <memory>
@@ -105,17 +107,57 @@ namespace {
 std::mutex g_quitLock;
 bool g_quitPending = false;
 
-// Loads the mixer library and opens its device.
+// An audio device's thread reads SDL's hints as it starts, and the window's opening on the UI thread
+// adds hints as it goes (SDL lists a hint as it first watches it). So a device is opened with SDL's
+// state lock held, and the lock kept until the device's thread has called back once: it is past its
+// start by then.
+class FirstCallback {
+  public:
+    static void SDLCALL Note(void* self, Uint8*, int) {
+        auto* f = static_cast<FirstCallback*>(self);
+        std::lock_guard<std::mutex> hold(f->lock_);
+        f->seen_ = true;
+        f->called_.notify_all();
+    }
+    // A device that never calls back (its thread stuck in the sound system) does not hold start-up.
+    void Wait() {
+        std::unique_lock<std::mutex> hold(lock_);
+        called_.wait_for(hold, std::chrono::seconds(2), [this] { return seen_; });
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable called_;
+    bool seen_ = false;
+};
+
+// The trial device's own callback: silence, as SDL plays for a paused device.
+struct Trial {
+    FirstCallback first;
+    Uint8 silence = 0;
+    static void SDLCALL Fill(void* self, Uint8* stream, int len) {
+        auto* t = static_cast<Trial*>(self);
+        std::memset(stream, t->silence, static_cast<size_t>(len));
+        FirstCallback::Note(&t->first, stream, len);
+    }
+};
+
+// Loads the mixer library and opens its device; SDL's state lock held.
 bool OpenMixer(std::string* why) {
     // The mixer library (and every decoder it brings) is loaded only once there is an audio device to
     // play through, so a machine without one hears so at once.
     if (!sdl::LoadMixer(why))
         return false;
     sdl::Mix().Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+    FirstCallback first;
+    sdl::Mix().Mix_SetPostMix(&FirstCallback::Note, &first);
     if (sdl::Mix().Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunk) != 0) {
+        sdl::Mix().Mix_SetPostMix(nullptr, nullptr);
         *why = sdl::Sdl().SDL_GetError();
         return false;
     }
+    first.Wait();
+    sdl::Mix().Mix_SetPostMix(nullptr, nullptr);
     return true;
 }
 
@@ -123,8 +165,10 @@ bool OpenMixer(std::string* why) {
 
 void SettleAudio() {
     std::lock_guard<std::mutex> hold(g_quitLock);
-    if (g_quitPending)
+    if (g_quitPending) {
+        std::lock_guard<std::mutex> state(sdl::StateLock());
         sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     g_quitPending = false;
 }
 
@@ -147,6 +191,8 @@ bool Mixer::Open(bool silent, std::string* why) {
     }
     // What a failed open left up is taken down first, so this open counts SDL's audio afresh.
     SettleAudio();
+    // Released before the quit lock is taken below, which is taken before it where both are held.
+    std::unique_lock<std::mutex> state(sdl::StateLock());
     std::string savedDriver;
     bool hadDriver = false;
     if (silent) {
@@ -173,20 +219,29 @@ bool Mixer::Open(bool silent, std::string* why) {
         // The device the mixer will ask for, tried by SDL alone: it answers at once, where loading the
         // mixer's decoders takes a while that start-up need not wait for. A short buffer, as closing a
         // device waits for two of them to drain; closed by the loader, off the caller's way too.
+        Trial t;
         SDL_AudioSpec want{}, have{};
         want.freq = kRate;
         want.format = AUDIO_S16SYS;
         want.channels = kChannels;
         want.samples = kTrialSamples;
+        want.callback = &Trial::Fill;
+        want.userdata = &t;
         SDL_AudioDeviceID trial =
             sdl::Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
         if (trial == 0) {
             loadWhy = sdl::Sdl().SDL_GetError();
             ok = false;
         } else {
+            t.silence = have.silence;
+            sdl::Sdl().SDL_PauseAudioDevice(trial, 0);
+            t.first.Wait();
+            // Paused again before `t` goes: the loader closes the device later.
+            sdl::Sdl().SDL_PauseAudioDevice(trial, 1);
             lateWhy_.clear();
             loader_ = Job::Start([trial](std::string* why) {
                 sdl::Sdl().SDL_CloseAudioDevice(trial);
+                std::lock_guard<std::mutex> state(sdl::StateLock());
                 return OpenMixer(why);
             });
         }
@@ -197,6 +252,7 @@ bool Mixer::Open(bool silent, std::string* why) {
         else
             sdl::Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
+    state.unlock();
     if (!ok) {
         if (why)
             *why = loadWhy;
@@ -227,11 +283,14 @@ void Mixer::Close() {
     if (!open_)
         return;
     Halt();
-    if (loaded_)
-        sdl::Mix().Mix_CloseAudio();
+    {
+        std::lock_guard<std::mutex> state(sdl::StateLock());
+        if (loaded_)
+            sdl::Mix().Mix_CloseAudio();
+        if (quitAudio_)
+            sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     loaded_ = false;
-    if (quitAudio_)
-        sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     quitAudio_ = false;
     open_ = false;
 }

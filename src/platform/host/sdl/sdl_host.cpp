@@ -147,16 +147,22 @@ int Set1FromSdl(SDL_Scancode sc) {
     }
 }
 
-// The X server went away (killed, or our connection cut from outside, as a window-kill does). The X
-// library would end the process from inside whatever call noticed, with static destructors running
-// while the game thread still draws; we end it here instead, with a line that says why. Saves are
-// written whole or not at all, so nothing is lost.
-int DisplayLost(void*) {
-    static const char kLine[] = "velunor: the display went away (the X connection closed); ending\n";
-    if (write(STDERR_FILENO, kLine, sizeof kLine - 1) < 0) {
+// Ends the game at once with a line on standard error and status 1, without the static destructors
+// that would run while the game thread still draws. Saves are written whole or not at all, so nothing
+// is lost.
+[[noreturn]] void EndWithLine(const std::string& why) {
+    const std::string line = "velunor: " + why + "\n";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
         // Nobody hears it; the status says it all the same.
     }
     _exit(1);
+}
+
+// The X server went away (killed, or our connection cut from outside, as a window-kill does). The X
+// library would end the process from inside whatever call noticed; we end it here instead, with a line
+// that says why.
+int DisplayLost(void*) {
+    EndWithLine("the display went away (the X connection closed); ending");
 }
 
 // Only when SDL shows the game through X: the library is then loaded already.
@@ -196,8 +202,10 @@ class SdlHost final : public Host {
             sdl::Sdl().SDL_DestroyWindow(window_);
         // The disc's audio shut-down touches the same counts of SDL's as ours.
         mci::SettleAudio();
-        if (sdlUp_)
+        if (sdlUp_) {
+            std::lock_guard<std::mutex> state(sdl::StateLock());
             sdl::Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
         if (presentTimes_)
             std::fclose(presentTimes_);
     }
@@ -238,8 +246,21 @@ class SdlHost final : public Host {
 
     void PumpEvents(uint32_t waitMs) override {
         const bool forever = waitMs == kWaitForever;
-        if (!sdlUp_) {
+        if (!windowAsked_) {
             win32::WaitForPostedMessage(forever ? sched::kForever : sched::NowMicros() + waitMs * 1000ull);
+            return;
+        }
+        if (!window_) {
+            // The window opens here, the first time the UI thread waits, after the game's own start-up
+            // on this thread. Nothing woke anyone while it opened, so what came meanwhile (its first
+            // exposure, messages posted, boxes raised, frames flipped) is taken in without a wait and
+            // the caller looks at its queue again.
+            OpenWindow();
+            SDL_Event e;
+            while (sdl::Sdl().SDL_PollEvent(&e)) Translate(e);
+            ApplyCursor();
+            ShowNewestFrame();
+            ShowPendingBoxes();
             return;
         }
         ApplyCursor();
@@ -270,53 +291,14 @@ class SdlHost final : public Host {
     void Log(std::string_view line) override { log_.Write(line); }
     void Debug(std::string_view line) override { log_.WriteDebug(line); }
 
+    // The window is only asked for here: it opens when the UI thread first waits for events (or shows a
+    // box), so that SDL's start and the window's (tens of milliseconds of round trips to the display)
+    // go on beside the game thread's start-up instead of before it.
     void MainWindowCreated(HWND, std::string_view title, int w, int h) override {
-        std::string why;
-        if (!sdl::Load(&why)) {
-            std::fprintf(stderr, "velunor: cannot open a display: %s\n", why.c_str());
-            std::exit(1);
-        }
-        if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "velunor: cannot open a display: %s\n", sdl::Sdl().SDL_GetError());
-            std::exit(1);
-        }
-        sdlUp_ = true;
-        WatchDisplayConnection();
-        sdl::Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        std::string t(title);
-        window_ = sdl::Sdl().SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              w > 0 ? w : kWidth, h > 0 ? h : kHeight,
-                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-        if (!window_) {
-            std::fprintf(stderr, "velunor: cannot open a window: %s\n", sdl::Sdl().SDL_GetError());
-            std::exit(1);
-        }
-        // Full screen is asked for before the window is first shown, and again once it shows: a window
-        // manager may read the first request, or take only the second.
-        if (fullscreen_)
-            SetFullScreen(true);
-        fullScreenOnShow_ = fullscreen_;
-        sdl::Sdl().SDL_ShowWindow(window_);
-        SetIcon();
-        renderer_ = CreateRenderer();
-        if (!renderer_) {
-            std::fprintf(stderr, "velunor: cannot draw in the window: %s\n", sdl::Sdl().SDL_GetError());
-            std::exit(1);
-        }
-        // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
-        // back in game coordinates.
-        sdl::Sdl().SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
-        texture_ = sdl::Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-        rgb_.assign(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
-        // Redraws before the first frame show black, not whatever the texture held.
-        sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
-        sdl::Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        sdl::Sdl().SDL_RenderClear(renderer_);
-        sdl::Sdl().SDL_RenderPresent(renderer_);
-        wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
-        // A stop signal wakes the event wait from the signal watcher's thread.
-        win32::SetUiWakeUp([this] { Wake(); });
+        windowTitle_ = std::string(title);
+        windowWidth_ = w > 0 ? w : kWidth;
+        windowHeight_ = h > 0 ? h : kHeight;
+        windowAsked_ = true;
     }
 
     // The exit operation's steps, in the log as the headless host writes them.
@@ -333,6 +315,53 @@ class SdlHost final : public Host {
     }
 
   private:
+    // UI thread, once, with the window asked for: SDL's video started and the window opened, shown black.
+    // Under SDL's state lock: the disc's mixer may be starting its device on a thread of its own
+    // meanwhile, and SDL orders neither its subsystem counts nor the rest of its start-up between
+    // threads. Failing, it ends the game as a lost display does, at once: the game thread may be
+    // drawing by now.
+    void OpenWindow() {
+        std::unique_lock<std::mutex> state(sdl::StateLock(), std::defer_lock);
+        std::string why;
+        if (!sdl::Load(&why))
+            EndWithLine("cannot open a display: " + why);
+        state.lock();
+        if (sdl::Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            EndWithLine(std::string("cannot open a display: ") + sdl::Sdl().SDL_GetError());
+        sdlUp_ = true;
+        WatchDisplayConnection();
+        window_ = sdl::Sdl().SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, windowWidth_, windowHeight_,
+                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (!window_)
+            EndWithLine(std::string("cannot open a window: ") + sdl::Sdl().SDL_GetError());
+        // Full screen is asked for before the window is first shown, and again once it shows: a window
+        // manager may read the first request, or take only the second.
+        if (fullscreen_)
+            SetFullScreen(true);
+        fullScreenOnShow_ = fullscreen_;
+        sdl::Sdl().SDL_ShowWindow(window_);
+        SetIcon();
+        renderer_ = CreateRenderer();
+        if (!renderer_)
+            EndWithLine(std::string("cannot draw in the window: ") + sdl::Sdl().SDL_GetError());
+        // The game's 640 x 480 keeps its aspect inside whatever the window is; mouse positions come
+        // back in game coordinates.
+        sdl::Sdl().SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+        texture_ = sdl::Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        rgb_.assign(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
+        // Redraws before the first frame show black, not whatever the texture held.
+        sdl::Sdl().SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kWidth * 4);
+        sdl::Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl::Sdl().SDL_RenderClear(renderer_);
+        sdl::Sdl().SDL_RenderPresent(renderer_);
+        wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
+        state.unlock();
+        // A stop signal wakes the event wait from the signal watcher's thread.
+        win32::SetUiWakeUp([this] { Wake(); });
+    }
+
     struct Box {
         std::string text;
         std::string caption;
@@ -360,7 +389,12 @@ class SdlHost final : public Host {
     }
 
     void ShowNow(const Box& box) {
-        if (win32::StopRequested() || !sdl::Load(nullptr))
+        if (win32::StopRequested())
+            return;
+        // A box stands in front of the game's window, as it did before the window opened lazily.
+        if (windowAsked_ && !window_)
+            OpenWindow();
+        if (!sdl::Load(nullptr))
             return;
         Uint32 flags = (box.type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                        : (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
@@ -468,8 +502,7 @@ class SdlHost final : public Host {
                 why += ", but no accelerated renderer could be made";
         }
         if (!r) {
-            // The software renderer draws into the window's own pixels, not through another renderer.
-            sdl::Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            // It draws into the window's own pixels (a hint set as SDL loaded).
             r = sdl::Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         SDL_RendererInfo info;
@@ -600,7 +633,13 @@ class SdlHost final : public Host {
                             fullScreenOnShow_ = false;
                             SetFullScreen(fullscreen_);
                         }
-                        SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
+                        // The window's first exposure is its showing, whose background the game erased
+                        // as it showed its main window; only a window uncovered again is erased again.
+                        // The game thread may be drawing by the time the window has opened, and an erase
+                        // now would wipe out its first picture.
+                        if (exposedBefore_)
+                            SendMessage(win32::InputWindow(), WM_ERASEBKGND, 0, 0);
+                        exposedBefore_ = true;
                         ShowNewestFrame(true);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -670,7 +709,12 @@ class SdlHost final : public Host {
     bool boxesToLog_ = false;
     bool fullscreen_ = true;
     bool fullScreenOnShow_ = false;  // UI thread
+    bool exposedBefore_ = false;     // UI thread: the window has been exposed once
     bool sdlUp_ = false;
+    bool windowAsked_ = false;  // UI thread: the game has made its main window, ours is to open
+    std::string windowTitle_;
+    int windowWidth_ = kWidth;
+    int windowHeight_ = kHeight;
     std::thread::id uiThread_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -57,12 +57,23 @@ struct LoadedMixer {
     std::string why;
 };
 
+// The window's: its picture is scaled by whole pixels, and SDL's software renderer draws into the
+// window's own pixels rather than through another renderer (which it would first probe OpenGL for).
+// Neither touches what the disc's mixer does. At the normal priority, so the player's environment
+// variable of the same name still wins.
+void SetHints(const Calls& c) {
+    c.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    c.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 const Loaded& SdlOnce() {
     // A function static: its first caller loads, the others wait for it.
     static const Loaded loaded = [] {
         Loaded l;
         if (void* lib = Open(kSdlNames, &l.why))
             l.ok = Bind(lib, &l.calls, &l.why);
+        if (l.ok)
+            SetHints(l.calls);
         return l;
     }();
     return loaded;
@@ -96,6 +107,11 @@ const MixCalls* LoadMixer(std::string* why) {
     if (!l.ok && why)
         *why = l.why;
     return l.ok ? &l.calls : nullptr;
+}
+
+std::mutex& StateLock() {
+    static std::mutex* lock = new std::mutex();  // never destroyed: SDL's exit handlers may still run
+    return *lock;
 }
 
 const Calls& Sdl() {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <mutex>
 #include <string>
 
 struct SDL_SysWMinfo;
@@ -31,6 +32,7 @@ namespace sdl {
     X(SDL_LoadFunction)                   \
     X(SDL_LoadObject)                     \
     X(SDL_OpenAudioDevice)                \
+    X(SDL_PauseAudioDevice)               \
     X(SDL_PollEvent)                      \
     X(SDL_PushEvent)                      \
     X(SDL_QuitSubSystem)                  \
@@ -67,7 +69,8 @@ namespace sdl {
     X(Mix_PauseMusic)        \
     X(Mix_PlayMusic)         \
     X(Mix_ResumeMusic)       \
-    X(Mix_SetMusicPosition)
+    X(Mix_SetMusicPosition)  \
+    X(Mix_SetPostMix)
 
 // clang-format on
 
@@ -82,10 +85,18 @@ struct MixCalls {
 };
 #undef VELUNOR_SDL_MEMBER
 
-// Loads SDL the first time (any thread); nullptr, with the reason, when it cannot be loaded.
+// Loads SDL the first time (any thread); nullptr, with the reason, when it cannot be loaded. The
+// hints this program gives SDL are set as it loads, before any thread can call into it: SDL keeps them
+// in a list it does not guard, which its calls read on every thread.
 const Calls* Load(std::string* why);
 // Loads the mixer (and SDL with it) the first time; nullptr, with the reason, when it cannot.
 const MixCalls* LoadMixer(std::string* why);
+
+// Held around each call that starts or stops one of SDL's subsystems (SDL does not guard their counts),
+// and around the window's opening and the mixer's start, which would otherwise run at once: the window
+// opens on the UI thread while the disc's mixer starts its device on a thread of its own. Never held
+// while waiting for another thread.
+std::mutex& StateLock();
 
 // SDL's calls once Load has succeeded.
 const Calls& Sdl();
