@@ -63,13 +63,6 @@ def median(xs):
     return statistics.median(xs)
 
 
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        stat = f.read()
-    fields = stat[stat.rindex(")") + 2 :].split()
-    return int(fields[11]) + int(fields[12])
-
-
 class Table:
     def __init__(self):
         self.rows = []
@@ -285,8 +278,24 @@ def floor_beside(cpus, argv):
                             start_new_session=True)
 
 
+def threads_ns(pid, only=""):
+    """CPU nanoseconds so far of the process's threads (those whose name starts with `only`), from the
+    scheduler's own count: the process's tick counts go in 10 ms steps, a sixth of an idle run's."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                if not f.read().startswith(only):
+                    continue
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass  # a thread that has just ended
+    return total
+
+
 def measure_idle(table, exe, demo, cpus, runs, seconds, fl, x):
-    shares, floors_ = [], []
+    shares, floors_, audio = [], [], []
     with tempfile.TemporaryDirectory() as tmp:
         folder = game_folder(demo, tmp)
         for _ in range(runs):
@@ -294,15 +303,19 @@ def measure_idle(table, exe, demo, cpus, runs, seconds, fl, x):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 time.sleep(3)  # start-up, the logo, then the title
-                hz = os.sysconf("SC_CLK_TCK")
                 floor = floor_beside(cpus, [fl["idle"], str(seconds)])
-                t0, c0 = time.monotonic(), cpu_ticks(game.pid)
+                t0, c0, a0 = time.monotonic(), threads_ns(game.pid), threads_ns(game.pid, "SDLAudio")
                 time.sleep(seconds)
-                shares.append(100.0 * (cpu_ticks(game.pid) - c0) / hz / (time.monotonic() - t0))
+                wall = time.monotonic() - t0
+                shares.append(100.0 * (threads_ns(game.pid) - c0) / 1e9 / wall)
+                audio.append(100.0 * (threads_ns(game.pid, "SDLAudio") - a0) / 1e9 / wall)
                 floors_.append(float(floor.communicate()[0].strip()))
             finally:
                 stop(game)
-    table.add("window CPU idle at the title (% of a core)", median(shares), median(floors_), "%")
+    # The title plays its track (a silent one): SDL's audio thread wakes for every buffer the mixer
+    # fills, which the floor's two threads do not stand for.
+    table.add("window CPU idle at the title (% of a core)", median(shares), median(floors_), "%",
+              "(SDL's audio thread %.3f %%)" % median(audio))
 
 
 def off_tick(times_us):
