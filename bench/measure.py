@@ -344,19 +344,23 @@ class Pacing:
     def __init__(self):
         self.game90, self.game99, self.floor90, self.floor99 = [], [], [], []
 
-    def measure(self, times, seconds, cpus, fl, during):
-        """The game's flips (from its times file) and the floor's wake-ups over the same `seconds`, while
-        `during(seconds)` drives the game."""
-        skip = len(read_times(times))
+    def measure(self, seconds, cpus, fl, during):
+        """The floor's wake-ups over `seconds`, while `during(seconds)` drives the game; answers those
+        seconds on the monotonic clock, in microseconds, for `flips` to take the game's in, once the
+        game has ended and its times file is complete."""
         floor = floor_beside(cpus, [fl["pacing"], str(seconds)])
+        start = time.monotonic()
         during(seconds)
-        out = floor.communicate()[0]
-        d = off_tick(read_times(times)[skip:])
-        self.game90.append(pct(d, 90))
-        self.game99.append(pct(d, 99))
-        d = off_tick([int(v) for v in out.split()])
+        end = time.monotonic()
+        d = off_tick([int(v) for v in floor.communicate()[0].split()])
         self.floor90.append(pct(d, 90))
         self.floor99.append(pct(d, 99))
+        return start * 1e6, end * 1e6
+
+    def flips(self, times, window):
+        d = off_tick([t for t in read_times(times) if window[0] <= t <= window[1]])
+        self.game90.append(pct(d, 90))
+        self.game99.append(pct(d, 99))
 
     def add(self, table, what):
         table.add(f"frame pacing off a whole tick, {what}, p90 (ms)", median(self.game90), median(self.floor90),
@@ -399,9 +403,10 @@ def measure_pacing(table, exe, demo, cpus, runs, seconds, fl, x):
                                     stderr=subprocess.DEVNULL)
             try:
                 time.sleep(3)
-                pacing.measure(times, seconds, cpus, fl, circle)
+                window = pacing.measure(seconds, cpus, fl, circle)
             finally:
                 stop(game)
+            pacing.flips(times, window)
     pacing.add(table, "the title, the pointer moving")
 
 
@@ -448,10 +453,15 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
             env = window_env(x, tmp, "dummy")
             log = env["VELUNOR_LOG"] = os.path.join(tmp, f"log{run}.txt")
             times = env["VELUNOR_PRESENT_TIMES"] = os.path.join(tmp, f"times{run}.txt")
+            while x.window_drawn():
+                time.sleep(0.05)  # the last run's window still going away
             game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
             try:
-                time.sleep(3.5)
+                t0 = time.monotonic()
+                while not x.window_drawn() and time.monotonic() - t0 < 20:
+                    time.sleep(0.05)
+                time.sleep(3)  # the logo, then the title taking clicks
                 click_window(x, 430, 178)
                 t0 = time.monotonic()
                 while True:
@@ -472,9 +482,10 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
                         left = not left
                         time.sleep(min(4, max(0, end - time.monotonic())))
 
-                pacing.measure(times, seconds, cpus, fl, walk)
+                window = pacing.measure(seconds, cpus, fl, walk)
             finally:
                 stop(game)
+            pacing.flips(times, window)
     pacing.add(table, "walking in the field")
 
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,7 +222,11 @@ class SdlHost final : public Host {
         presentedThisFrame_ = true;
         Pace();
         if (presentTimes_) {
-            std::fprintf(presentTimes_, "%llu\n", static_cast<unsigned long long>(sched::NowMicros()));
+            // On the monotonic clock itself (steady_clock here), so the reader can tell which flips fall
+            // in the seconds it measured.
+            const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            std::fprintf(presentTimes_, "%llu\n", static_cast<unsigned long long>(now.count()));
             if (++presentTimesLines_ % 30 == 0)
                 std::fflush(presentTimes_);
         }
