@@ -344,21 +344,22 @@ class Pacing:
     def __init__(self):
         self.game90, self.game99, self.floor90, self.floor99 = [], [], [], []
 
-    def measure(self, seconds, cpus, fl, during):
-        """The floor's wake-ups over `seconds`, while `during(seconds)` drives the game; answers those
-        seconds on the monotonic clock, in microseconds, for `flips` to take the game's in, once the
-        game has ended and its times file is complete."""
-        floor = floor_beside(cpus, [fl["pacing"], str(seconds)])
-        start = time.monotonic()
-        during(seconds)
-        end = time.monotonic()
-        d = off_tick([int(v) for v in floor.communicate()[0].split()])
+    def run(self, game, times, seconds, cpus, fl, prepare, during):
+        """One run of the game just started: `prepare()` brings it where it is measured, `during(seconds)`
+        drives it while the floor runs beside it; then the game is stopped (its times file is complete
+        only then) and its flips within those seconds, on the monotonic clock as the file's, are taken."""
+        try:
+            prepare()
+            floor = floor_beside(cpus, [fl["pacing"], str(seconds)])
+            start = time.monotonic() * 1e6
+            during(seconds)
+            end = time.monotonic() * 1e6
+            d = off_tick([int(v) for v in floor.communicate()[0].split()])
+        finally:
+            stop(game)
         self.floor90.append(pct(d, 90))
         self.floor99.append(pct(d, 99))
-        return start * 1e6, end * 1e6
-
-    def flips(self, times, window):
-        d = off_tick([t for t in read_times(times) if window[0] <= t <= window[1]])
+        d = off_tick([t for t in read_times(times) if start <= t <= end])
         self.game90.append(pct(d, 90))
         self.game99.append(pct(d, 99))
 
@@ -401,12 +402,7 @@ def measure_pacing(table, exe, demo, cpus, runs, seconds, fl, x):
         for _ in range(runs):
             game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-            try:
-                time.sleep(3)
-                window = pacing.measure(seconds, cpus, fl, circle)
-            finally:
-                stop(game)
-            pacing.flips(times, window)
+            pacing.run(game, times, seconds, cpus, fl, lambda: time.sleep(3), circle)
     pacing.add(table, "the title, the pointer moving")
 
 
@@ -445,6 +441,15 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
     screen takes clicks only once it is drawn), then right clicks to one side of the town and the other,
     four seconds apart, as the headless field row walks."""
     pacing = Pacing()
+
+    def walk(seconds):
+        end = time.monotonic() + seconds
+        left = True
+        while time.monotonic() < end:
+            click_window(x, 72 if left else 560, 188, 3)
+            left = not left
+            time.sleep(min(4, max(0, end - time.monotonic())))
+
     with tempfile.TemporaryDirectory() as tmp:
         saved = saved_game(exe, demo, tmp)
         for run in range(runs):
@@ -453,11 +458,16 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
             env = window_env(x, tmp, "dummy")
             log = env["VELUNOR_LOG"] = os.path.join(tmp, f"log{run}.txt")
             times = env["VELUNOR_PRESENT_TIMES"] = os.path.join(tmp, f"times{run}.txt")
-            while x.window_drawn():
-                time.sleep(0.05)  # the last run's window still going away
+            # The pointer out of the window's way (the screen's pixels hold it), then the last run's
+            # window gone.
+            xdotool(x, "mousemove", 0, 0)
+            t0 = time.monotonic()
+            while x.window_drawn() and time.monotonic() - t0 < 10:
+                time.sleep(0.05)
             game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-            try:
+
+            def load(game=game, log=log):
                 t0 = time.monotonic()
                 while not x.window_drawn() and time.monotonic() - t0 < 20:
                     time.sleep(0.05)
@@ -474,18 +484,7 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
                             break
                 time.sleep(7.5)  # the resumed day's text and the field drawn
 
-                def walk(seconds):
-                    end = time.monotonic() + seconds
-                    left = True
-                    while time.monotonic() < end:
-                        click_window(x, 72 if left else 560, 188, 3)
-                        left = not left
-                        time.sleep(min(4, max(0, end - time.monotonic())))
-
-                window = pacing.measure(seconds, cpus, fl, walk)
-            finally:
-                stop(game)
-            pacing.flips(times, window)
+            pacing.run(game, times, seconds, cpus, fl, load, walk)
     pacing.add(table, "walking in the field")
 
 
