@@ -82,25 +82,34 @@ int main(void) {
 }
 """
 
-# One thread sleeping to absolute 60 Hz deadlines: prints each wake-up's time in microseconds.
+# One thread sleeping to absolute 60 Hz deadlines: prints each wake-up's time in microseconds. A
+# wake-up later than the next deadline moves on to the next one still ahead, as the game's flips do,
+# rather than waking at once for each one missed.
 PACING_FLOOR = r"""
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+static long long micros(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? atof(argv[1]) : 10.0;
-    long wakes = (long)(seconds * 60);
-    struct timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    for (long i = 0; i < wakes; ++i) {
-        next.tv_nsec += 16667000;
-        if (next.tv_nsec >= 1000000000) { next.tv_nsec -= 1000000000; ++next.tv_sec; }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        printf("%lld\n", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+    long long origin = micros(), end = origin + (long long)(seconds * 1e6);
+    for (long long n = 1;; ++n) {
+        long long due = origin + n * 1000000 / 60, now = micros();
+        if (due <= now) {
+            n = (now - origin) * 60 / 1000000 + 1;
+            due = origin + n * 1000000 / 60;
+        }
+        if (due > end)
+            return 0;
+        struct timespec at = {(time_t)(due / 1000000), (long)(due % 1000000) * 1000};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, NULL) != 0) {
+        }
+        printf("%lld\n", micros());
     }
-    return 0;
 }
 """
 

@@ -14,15 +14,23 @@ run on a build folder. The floor programs are written and built here (bench/floo
   window idle       CPU share of one core while the game idles at the title; floor: two threads waking
                     at 60 Hz (idle_floor.cpp)
   pacing            the game thread's flips, off a whole 60 Hz tick, p90 and p99, at the title while the
-                    pointer moves (every frame changes; the window host takes no input script, and
-                    clicking through to the field takes about a minute of real time a run); floor: one
-                    thread sleeping to absolute 60 Hz deadlines
+                    pointer moves (every frame changes); floor: one thread sleeping to absolute 60 Hz
+                    deadlines, moving on to the next deadline ahead when it wakes past one, as the flips do
+  walking           the same while the walker walks to and fro in the field: a headless run makes a save
+                    on the demo (a new game, the day's text, a place, slot 2), and each window run loads
+                    it from the title's load screen by clicks through xdotool, then walks by right
+                    clicks; same floor
+
+The floors of the window rows run beside the game over the same seconds, on the same cores, each in a
+session (and so a scheduling group) of its own: other programs on a shared machine load the cores
+unevenly from one second to the next, and a floor measured before or after the game would meet other
+conditions than the game did.
 
 Each figure is the median of --runs runs; the game is pinned to --cpus (two cores by default). The
 machine's load average is printed at the start and the end, as wall times on a busy machine are noisy.
 
   bench/measure.py [--build BUILD] [--exe EXE] [--runs 5] [--cpus 0,1] [--seconds 10]
-                   [--only frame,start,first,idle,pacing]
+                   [--only frame,start,first,idle,pacing,walking]
 """
 
 import argparse
@@ -53,13 +61,6 @@ def load():
 
 def median(xs):
     return statistics.median(xs)
-
-
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        stat = f.read()
-    fields = stat[stat.rindex(")") + 2 :].split()
-    return int(fields[11]) + int(fields[12])
 
 
 class Table:
@@ -271,8 +272,30 @@ def measure_first(table, exe, demo, cpus, runs, fl, x):
             table.add(f"window start to first frame, {name} (ms)", ms, floor, "ms")
 
 
+def floor_beside(cpus, argv):
+    """A floor program started now, beside the game, in a session of its own; communicate() for its output."""
+    return subprocess.Popen(pinned(cpus, argv), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            start_new_session=True)
+
+
+def threads_ns(pid, only=""):
+    """CPU nanoseconds so far of the process's threads (those whose name starts with `only`), from the
+    scheduler's own count: the process's tick counts go in 10 ms steps, a sixth of an idle run's."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                if not f.read().startswith(only):
+                    continue
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass  # a thread that has just ended
+    return total
+
+
 def measure_idle(table, exe, demo, cpus, runs, seconds, fl, x):
-    shares, floors_ = [], []
+    shares, floors_, audio = [], [], []
     with tempfile.TemporaryDirectory() as tmp:
         folder = game_folder(demo, tmp)
         for _ in range(runs):
@@ -280,16 +303,19 @@ def measure_idle(table, exe, demo, cpus, runs, seconds, fl, x):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 time.sleep(3)  # start-up, the logo, then the title
-                hz = os.sysconf("SC_CLK_TCK")
-                t0, c0 = time.monotonic(), cpu_ticks(game.pid)
+                floor = floor_beside(cpus, [fl["idle"], str(seconds)])
+                t0, c0, a0 = time.monotonic(), threads_ns(game.pid), threads_ns(game.pid, "SDLAudio")
                 time.sleep(seconds)
-                shares.append(100.0 * (cpu_ticks(game.pid) - c0) / hz / (time.monotonic() - t0))
+                wall = time.monotonic() - t0
+                shares.append(100.0 * (threads_ns(game.pid) - c0) / 1e9 / wall)
+                audio.append(100.0 * (threads_ns(game.pid, "SDLAudio") - a0) / 1e9 / wall)
+                floors_.append(float(floor.communicate()[0].strip()))
             finally:
                 stop(game)
-            out = subprocess.run(pinned(cpus, [fl["idle"], str(seconds)]), capture_output=True, text=True,
-                                 check=True)
-            floors_.append(float(out.stdout.strip()))
-    table.add("window CPU idle at the title (% of a core)", median(shares), median(floors_), "%")
+    # The title plays its track (a silent one): SDL's audio thread wakes for every buffer the mixer
+    # fills, which the floor's two threads do not stand for.
+    table.add("window CPU idle at the title (% of a core)", median(shares), median(floors_), "%",
+              "(SDL's audio thread %.3f %%)" % median(audio))
 
 
 def off_tick(times_us):
@@ -307,43 +333,159 @@ def pct(xs, p):
     return xs[min(len(xs) - 1, int(p / 100 * len(xs)))]
 
 
+def read_times(path):
+    with open(path) as f:
+        return [int(v) for v in f.read().split()]
+
+
+class Pacing:
+    """Per-run p90 and p99 of the game's flips and of the floor's wake-ups, off a whole tick."""
+
+    def __init__(self):
+        self.game90, self.game99, self.floor90, self.floor99 = [], [], [], []
+
+    def run(self, game, times, seconds, cpus, fl, prepare, during):
+        """One run of the game just started: `prepare()` brings it where it is measured, `during(seconds)`
+        drives it while the floor runs beside it; then the game is stopped (its times file is complete
+        only then) and its flips within those seconds, on the monotonic clock as the file's, are taken."""
+        try:
+            prepare()
+            floor = floor_beside(cpus, [fl["pacing"], str(seconds)])
+            start = time.monotonic() * 1e6
+            during(seconds)
+            end = time.monotonic() * 1e6
+            d = off_tick([int(v) for v in floor.communicate()[0].split()])
+        finally:
+            stop(game)
+        self.floor90.append(pct(d, 90))
+        self.floor99.append(pct(d, 99))
+        d = off_tick([t for t in read_times(times) if start <= t <= end])
+        self.game90.append(pct(d, 90))
+        self.game99.append(pct(d, 99))
+
+    def add(self, table, what):
+        table.add(f"frame pacing off a whole tick, {what}, p90 (ms)", median(self.game90), median(self.floor90),
+                  "ms")
+        table.add(f"frame pacing off a whole tick, {what}, p99 (ms)", median(self.game99), median(self.floor99),
+                  "ms")
+
+
+def xdotool(x, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=x.display), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def click_window(x, gx, gy, button=1):
+    """A click at (gx, gy) of the game's picture: the window is centred on the screen, unscaled."""
+    xdotool(x, "mousemove", (x.W - 640) // 2 + gx, (x.H - 480) // 2 + gy, "click", button)
+
+
 def measure_pacing(table, exe, demo, cpus, runs, seconds, fl, x):
-    game90, game99, floor90, floor99 = [], [], [], []
+    pacing = Pacing()
     with tempfile.TemporaryDirectory() as tmp:
         folder = game_folder(demo, tmp)
         env = window_env(x, tmp, "dummy")
         times = os.path.join(tmp, "times.txt")
         env["VELUNOR_PRESENT_TIMES"] = times
+
+        def circle(seconds):
+            # The pointer circles over the title, so every frame draws its sprite elsewhere.
+            mover = subprocess.Popen(
+                ["sh", "-c", "while :; do for p in '300 200' '340 220' '380 260' '340 300' '300 260'; do "
+                             "xdotool mousemove $p; sleep 0.02; done; done"],
+                env=dict(os.environ, DISPLAY=x.display), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            time.sleep(seconds)
+            os.killpg(mover.pid, signal.SIGTERM)
+            mover.wait()
+
         for _ in range(runs):
             game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-            try:
-                time.sleep(3)
-                with open(times) as f:
-                    skip = len(f.read().split())
-                # The pointer circles over the title, so every frame draws its sprite elsewhere.
-                mover = subprocess.Popen(
-                    ["sh", "-c", "while :; do for p in '300 200' '340 220' '380 260' '340 300' '300 260'; do "
-                                 "xdotool mousemove $p; sleep 0.02; done; done"],
-                    env=dict(os.environ, DISPLAY=x.display), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    start_new_session=True)
-                time.sleep(seconds)
-                os.killpg(mover.pid, signal.SIGTERM)
-                mover.wait()
-            finally:
-                stop(game)
-            with open(times) as f:
-                t = [int(v) for v in f.read().split()][skip:]
-            d = off_tick(t)
-            game90.append(pct(d, 90))
-            game99.append(pct(d, 99))
-            out = subprocess.run(pinned(cpus, [fl["pacing"], str(seconds)]), capture_output=True, text=True,
-                                 check=True)
-            d = off_tick([int(v) for v in out.stdout.split()])
-            floor90.append(pct(d, 90))
-            floor99.append(pct(d, 99))
-    table.add("frame pacing off a whole tick, p90 (ms)", median(game90), median(floor90), "ms")
-    table.add("frame pacing off a whole tick, p99 (ms)", median(game99), median(floor99), "ms")
+            pacing.run(game, times, seconds, cpus, fl, lambda: time.sleep(3), circle)
+    pacing.add(table, "the title, the pointer moving")
+
+
+def save_script():
+    """A headless run that saves into slot 2, as a player would: the title's load item, the load screen
+    cancelled (a new game), the day's text and "go out", the town map and a place, the Load/Save icon
+    while the place's text waits, "save", slot 2; then Esc."""
+    s = title_item(1, 80) + click(500, 300, 200, "right") + 'when log "P_MAIN.MSG"\n'
+    for f, (px, py) in ((177, (300, 345)), (277, (300, 345)), (377, (80, 362)), (477, (620, 340)),
+                        (537, (295, 110)), (877, (16, 342)), (927, (80, 337)), (997, (272, 335))):
+        s += click_after(f, px, py)
+    return s + "after 1127 key 1\n"
+
+
+def saved_game(exe, demo, tmp):
+    """A game folder holding the unlock file (so the title offers the load item) and a save in slot 2."""
+    folder = game_folder(demo, tmp)
+    with open(os.path.join(folder, "FLAG0"), "wb") as f:
+        f.write(b"\0")
+    script = os.path.join(tmp, "save.txt")
+    with open(script, "w") as f:
+        f.write(save_script())
+    env = dict(os.environ, VELUNOR_HOST="headless", VELUNOR_INPUT=script, VELUNOR_MAX_FRAMES="6000",
+               VELUNOR_LOG=os.path.join(tmp, "save-log.txt"))
+    for k in ("VELUNOR_FRAMES", "VELUNOR_PNG"):
+        env.pop(k, None)
+    subprocess.run([exe], cwd=folder, env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    if not os.path.exists(os.path.join(folder, "FLAG2")):
+        sys.exit("measure: the headless run made no save in slot 2")
+    return folder
+
+
+def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
+    """From the title, the load item and slot 2 (clicked again until the day's text is loaded, as the load
+    screen takes clicks only once it is drawn), then right clicks to one side of the town and the other,
+    four seconds apart, as the headless field row walks."""
+    pacing = Pacing()
+
+    def walk(seconds):
+        end = time.monotonic() + seconds
+        left = True
+        while time.monotonic() < end:
+            click_window(x, 72 if left else 560, 188, 3)
+            left = not left
+            time.sleep(min(4, max(0, end - time.monotonic())))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        saved = saved_game(exe, demo, tmp)
+        for run in range(runs):
+            folder = os.path.join(tmp, f"run{run}")
+            shutil.copytree(saved, folder, symlinks=True)
+            env = window_env(x, tmp, "dummy")
+            log = env["VELUNOR_LOG"] = os.path.join(tmp, f"log{run}.txt")
+            times = env["VELUNOR_PRESENT_TIMES"] = os.path.join(tmp, f"times{run}.txt")
+            # The pointer out of the window's way (the screen's pixels hold it), then the last run's
+            # window gone.
+            xdotool(x, "mousemove", 0, 0)
+            t0 = time.monotonic()
+            while x.window_drawn() and time.monotonic() - t0 < 10:
+                time.sleep(0.05)
+            game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+
+            def load(game=game, log=log):
+                t0 = time.monotonic()
+                while not x.window_drawn() and time.monotonic() - t0 < 20:
+                    time.sleep(0.05)
+                time.sleep(3)  # the logo, then the title taking clicks
+                click_window(x, 430, 178)
+                t0 = time.monotonic()
+                while True:
+                    if game.poll() is not None or time.monotonic() - t0 > 40:
+                        sys.exit("measure: the window did not load the save")
+                    click_window(x, 272, 335)
+                    time.sleep(1.5)
+                    with open(log, "rb") as f:
+                        if b"P_MAIN.MSG" in f.read():
+                            break
+                time.sleep(7.5)  # the resumed day's text and the field drawn
+
+            pacing.run(game, times, seconds, cpus, fl, load, walk)
+    pacing.add(table, "walking in the field")
 
 
 def main():
@@ -354,7 +496,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--cpus", default="0,1", help="cores to pin the game to ('' for none)")
     ap.add_argument("--seconds", type=float, default=10, help="length of the idle and pacing measures")
-    ap.add_argument("--only", default="frame,start,first,idle,pacing")
+    ap.add_argument("--only", default="frame,start,first,idle,pacing,walking")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     exe = os.path.abspath(args.exe) if args.exe else os.path.join(build, "velunor")
@@ -370,7 +512,7 @@ def main():
             measure_frames(table, exe, demo, args.cpus, args.runs, fl)
         if "start" in only:
             measure_start(table, exe, demo, args.cpus, args.runs)
-        if only & {"first", "idle", "pacing"}:
+        if only & {"first", "idle", "pacing", "walking"}:
             x = Xvfb()
             try:
                 if "first" in only:
@@ -379,6 +521,8 @@ def main():
                     measure_idle(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
                 if "pacing" in only:
                     measure_pacing(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
+                if "walking" in only:
+                    measure_walking(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
             finally:
                 x.close()
     print(f"done; {load()}")

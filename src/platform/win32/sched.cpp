@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <semaphore.h>
 #include <time.h>
 
 namespace sched {
@@ -156,12 +157,26 @@ Clock::time_point RealPoint(uint64_t micros) {
     return g_epoch + std::chrono::microseconds(micros);
 }
 
+// The tick thread's one wait a period is a semaphore's, with the next deadline: it costs the thread a
+// single system call, where a condition's wait also takes its mutex back (and marks it contended, so
+// that its release is a second call). RemoveTimer posts the semaphore to end the wait at once.
 struct RealTimer {
-    std::mutex m;
-    std::condition_variable cv;
-    bool stop = false;
+    RealTimer() { sem_init(&wake, 0, 0); }
+    ~RealTimer() { sem_destroy(&wake); }
+    RealTimer(const RealTimer&) = delete;
+    RealTimer& operator=(const RealTimer&) = delete;
+    sem_t wake;
+    std::atomic<bool> stop{false};
     std::thread thread;
 };
+
+timespec MonotonicPoint(Clock::time_point at) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    return ts;
+}
 std::mutex g_realTimersLock;
 // Never destroyed, like the thread table: a timer still running at exit() is left alone.
 auto& g_realTimers = *new std::map<unsigned, std::shared_ptr<RealTimer>>();
@@ -448,14 +463,15 @@ unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
     timer->thread = std::thread([timer, periodMicros, cb = std::move(callback)] {
         auto period = std::chrono::microseconds(periodMicros);
         auto next = Clock::now() + period;
-        std::unique_lock<std::mutex> lock(timer->m);
         for (;;) {
-            if (timer->cv.wait_until(lock, next, [&] { return timer->stop; }))
+            // steady_clock is CLOCK_MONOTONIC here, so the deadline is the same moment for the wait.
+            const timespec at = MonotonicPoint(next);
+            if (sem_clockwait(&timer->wake, CLOCK_MONOTONIC, &at) != 0 && errno == EINTR)
+                continue;
+            if (timer->stop.load(std::memory_order_acquire))
                 return;
-            lock.unlock();
             cb();
-            lock.lock();
-            if (timer->stop)
+            if (timer->stop.load(std::memory_order_acquire))
                 return;
             next += period;
             // No catch-up bursts: a late tick moves the schedule on instead of firing twice.
@@ -482,11 +498,8 @@ void RemoveTimer(unsigned id) {
         timer = it->second;
         g_realTimers.erase(it);
     }
-    {
-        std::lock_guard<std::mutex> lock(timer->m);
-        timer->stop = true;
-    }
-    timer->cv.notify_all();
+    timer->stop.store(true, std::memory_order_release);
+    sem_post(&timer->wake);
     if (timer->thread.get_id() == std::this_thread::get_id())
         timer->thread.detach();
     else
