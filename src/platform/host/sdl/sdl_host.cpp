@@ -214,18 +214,18 @@ class SdlHost final : public Host {
     bool AudioHeard() const override { return true; }
 
     void Present(const FrameData& f) override {
-        // The UI thread flips too (its background clears); only the game thread's flips are paced, so the
-        // UI thread never sleeps here and the pacing clock has one owner. Its own frames show in the pass
-        // it is in.
-        const bool ui = std::this_thread::get_id() == uiThread_;
         bool changed;
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
             changed = TakeIfChanged(f);
-            if (changed && ui)
+            if (changed)
                 mailboxFresh_ = true;
         }
-        if (ui)
+        if (changed)
+            Wake();
+        // The UI thread flips too (its background clears); only the game thread's flips are paced, so the
+        // UI thread never sleeps here and the pacing clock has one owner.
+        if (std::this_thread::get_id() == uiThread_)
             return;
         presentedThisFrame_ = true;
         Pace();
@@ -237,17 +237,6 @@ class SdlHost final : public Host {
             std::fprintf(presentTimes_, "%llu\n", static_cast<unsigned long long>(now.count()));
             if (++presentTimesLines_ % 30 == 0)
                 std::fflush(presentTimes_);
-        }
-        // The frame is taken in before its deadline and shown from it on, as a flip shows at the next
-        // vertical blank: every frame reaches the window at its own 60 Hz deadline, however early in
-        // the frame the game flipped it (a wait's flip comes late in its frame, the loop's early), and
-        // the UI thread's conversion never runs across the game thread's next wake-up.
-        if (changed) {
-            {
-                std::lock_guard<std::mutex> lock(mailboxLock_);
-                mailboxFresh_ = true;
-            }
-            Wake();
         }
     }
 
