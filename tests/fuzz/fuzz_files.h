@@ -6,12 +6,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filemgr/filemgr.h"
@@ -76,6 +80,7 @@ inline Where WhereFrom(uint8_t bits) {
 struct File {
     std::string name;  // as the game asks for it
     Bytes bytes;
+    bool pack = true;  // in an archive of packed members, whether this one is packed
 };
 
 inline void WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
@@ -91,37 +96,52 @@ inline void WriteWhole(const std::string& path, const uint8_t* data, size_t size
     ::close(fd);
 }
 
-// The packed form of a file's bytes, or nothing when packing does not make them shorter (the member is
-// then stored). The last few results are kept: most pieces of an input are those of the input it was
-// mutated from, and packing them again under the sanitizers was a sixth of the map target's time. The
-// slots keep their blocks from one input to the next, so a hit or a miss allocates nothing that outlives
-// the input (the leak check re-runs an input that ends with more blocks than it began).
+// The packed forms of the pieces inputs had, by their bytes: most pieces of an input are those of
+// the corpus entry it was mutated from, any of hundreds, and packing them again under the sanitizers
+// was a quarter of the map target's time. The packed bytes lie in one ring, allocated at the first
+// use, and the index in a fixed table, so neither a hit nor a miss allocates a block that outlives the
+// input (the leak check re-runs an input that ends with more blocks than it began). Pieces are known
+// by their size and a 64-bit hash of their bytes.
 class PackedCache {
   public:
-    const Bytes* Find(const Bytes& plain) {
-        for (Slot& s : slots_)
-            if (s.used && s.plain.size() == plain.size() &&
-                std::memcmp(s.plain.data(), plain.data(), plain.size()) == 0)
-                return &s.packed;
-        Slot& s = slots_[next_];
-        next_ = (next_ + 1) % kSlots;
-        s.used = true;
-        s.plain.assign(plain.begin(), plain.end());
-        Bytes out(plain.size());
-        const size_t n = LzssEncode(plain.data(), out.data(), plain.size());
-        s.packed.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n < plain.size() ? n : 0));
-        return &s.packed;
+    // The packed form of `plain`: empty when packing does not make it shorter (the member is then
+    // stored). Valid until the next call.
+    std::string_view Find(const Bytes& plain) {
+        if (!ring_)
+            ring_.reset(new uint8_t[kRing]);
+        const std::string_view bytes(reinterpret_cast<const char*>(plain.data()), plain.size());
+        const uint64_t hash = std::hash<std::string_view>{}(bytes);
+        Entry& e = table_[hash % kEntries];
+        if (e.used && e.hash == hash && e.size == plain.size() && clobbered_ <= e.at + kRing)
+            return Packed(e);
+        // Packed in place at the ring's head: LzssEncode may write up to the piece's size there.
+        if (pos_ % kRing + plain.size() > kRing)
+            pos_ += kRing - pos_ % kRing;
+        uint8_t* out = ring_.get() + pos_ % kRing;
+        const size_t n = LzssEncode(plain.data(), out, plain.size());
+        clobbered_ = std::max(clobbered_, pos_ + plain.size());
+        e = {true, hash, plain.size(), pos_, n < plain.size() ? n : 0};
+        pos_ += e.packed;
+        return Packed(e);
     }
 
   private:
-    static constexpr size_t kSlots = 8;
-    struct Slot {
+    static constexpr size_t kRing = size_t{16} << 20;  // a few times a map corpus's bytes
+    static constexpr size_t kEntries = 16384;
+    struct Entry {
         bool used = false;
-        Bytes plain;
-        Bytes packed;  // empty: stored as it is
+        uint64_t hash = 0;
+        size_t size = 0;
+        uint64_t at = 0;    // where its packed bytes begin, counted from the ring's first byte ever
+        size_t packed = 0;  // 0: stored as it is
     };
-    Slot slots_[kSlots];
-    size_t next_ = 0;
+    std::string_view Packed(const Entry& e) const {
+        return {reinterpret_cast<const char*>(ring_.get() + e.at % kRing), e.packed};
+    }
+    std::unique_ptr<uint8_t[]> ring_;
+    uint64_t pos_ = 0;        // the next piece's place, counted as Entry::at
+    uint64_t clobbered_ = 0;  // the end of the bytes written so far: older bytes a lap behind are gone
+    Entry table_[kEntries];
 };
 
 // The files of one input, in place while it lives. Only one stage is open at a time, and it is the only
@@ -142,11 +162,11 @@ class Stage {
         PutLe32At(a, kArchiveHeaderBytes, static_cast<uint32_t>(files.size()));
         Bytes dir;
         for (const File& f : files) {
-            const Bytes* stored = &f.bytes;
+            std::string_view stored(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
             uint32_t method = kMethodStored;
-            if (where == Where::kPacked && !f.bytes.empty()) {
+            if (where == Where::kPacked && f.pack && !f.bytes.empty()) {
                 static PackedCache cache;
-                if (const Bytes* packed = cache.Find(f.bytes); !packed->empty()) {
+                if (const std::string_view packed = cache.Find(f.bytes); !packed.empty()) {
                     stored = packed;
                     method = kMethodPacked;
                 }
@@ -156,9 +176,9 @@ class Stage {
             std::memcpy(e.data(), upper.c_str(), upper.size() + 1);
             PutLe32At(e, kArchiveNameBytes, method);
             PutLe32At(e, kArchiveNameBytes + 4, static_cast<uint32_t>(f.bytes.size()));
-            PutLe32At(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored->size()));
+            PutLe32At(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored.size()));
             PutLe32At(e, kArchiveNameBytes + 12, static_cast<uint32_t>(a.size()));
-            a.insert(a.end(), stored->begin(), stored->end());
+            a.insert(a.end(), stored.begin(), stored.end());
             dir.insert(dir.end(), e.begin(), e.end());
         }
         a.insert(a.end(), dir.begin(), dir.end());

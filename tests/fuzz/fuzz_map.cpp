@@ -32,10 +32,60 @@ void CheckRest(size_t from, const char* what) {
         fuzz::Fail(kTarget, what);
 }
 
+// The demo's tile sheets hold 160 tiles, while a cell names any of 1,024: most cells of an input's map
+// fell outside them, and each such blit's error line (formatted, converted, dropped by the quiet host)
+// was a third of an input's time. The sheets the inputs draw with when they bring none are the demo's
+// repeated down to every tile number; an input's own sheet, of any size, still takes the refused
+// blits' path.
+fuzz::Bytes EveryTileSheet(const char* name) {
+    fuzz::Bytes bmp;
+    FilexHandle h;
+    if (FilexOpen(name, &h, kOpenReadOnly) == kFileOk) {
+        bmp.resize(static_cast<size_t>(h.size));
+        if (FilexRead(&h, bmp.data(), static_cast<int>(bmp.size())) != static_cast<int>(bmp.size()))
+            bmp.clear();
+        FilexClose(&h);
+    }
+    auto le32 = [&bmp](size_t at) {
+        return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | static_cast<uint32_t>(bmp[at + 3]) << 24;
+    };
+    if (bmp.size() < 54 || (bmp[28] | bmp[29] << 8) != 8)
+        fuzz::Fail(kTarget, "a demo tile sheet is not an 8-bit picture");
+    const uint32_t w = le32(18), h0 = le32(22), bits = le32(10);
+    const uint32_t pitch = (w + 3) & ~3u;
+    const uint32_t tiles = kMapTileMask + 1u, perRow = w / 16;
+    const uint32_t rows = (tiles + perRow - 1) / perRow * 16;
+    if (perRow == 0 || h0 % 16 != 0 || h0 == 0 || rows <= h0 || bits + size_t{pitch} * h0 > bmp.size())
+        fuzz::Fail(kTarget, "a demo tile sheet is not whole rows of 16 x 16 tiles");
+    // Bottom-up rows: the new sheet's row y (from the top) is the old sheet's row y % h0.
+    fuzz::Bytes out(bmp.begin(), bmp.begin() + bits);
+    for (uint32_t i = 0; i < rows; ++i) {
+        const uint32_t y = (rows - 1 - i) % h0;
+        const auto* row = bmp.data() + bits + size_t{pitch} * (h0 - 1 - y);
+        out.insert(out.end(), row, row + pitch);
+    }
+    fuzz::PutLe32At(out, 2, static_cast<uint32_t>(out.size()));
+    fuzz::PutLe32At(out, 22, rows);
+    fuzz::PutLe32At(out, 34, pitch * rows);
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SetUpScreen(kTarget, false);
+    fuzz::SetUpScreen(kTarget, true);
+    std::vector<fuzz::File> sheets;
+    for (const char* name : TileSheetFiles) sheets.push_back({name, EveryTileSheet(name)});
+    if (CloseArchive(fuzz::g_GameArchive.c_str()) != kFileOk)
+        fuzz::Fail(kTarget, "the demo archive does not close");
+    {
+        fuzz::Stage stage(sheets, fuzz::Where::kPlain);
+        for (int i = 0; i < 2; ++i) {
+            delete g_TileSheets[i];
+            g_TileSheets[i] = new CPicture(TileSheetFiles[i]);
+            g_TileSheets[i]->SetTileSize(16, 16);
+        }
+    }
     for (int i = 0; i < 2; ++i) {
         g_DemoSheets[i] = g_TileSheets[i];
         g_DemoOverviews[i] = g_MapOverviews[i];
@@ -43,14 +93,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-// Input: where the files lie, which pictures come from the input (bit 0 the sheet, bit 1 the
+// Input: where the files lie (and, in an archive of packed members, which map file is packed), which
+// pictures come from the input (bit 0 the sheet, bit 1 the
 // overview, bit 2 the second town), the walker's start and its next place, the joined map's view
 // origin, then the pieces behind 16-bit lengths: the three map files, the sheet, the overview.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7)
         return 0;
     fuzz::Pieces in(data, size);
-    const fuzz::Where where = fuzz::WhereFrom(in.Byte());
+    const uint8_t whereBits = in.Byte();
+    const fuzz::Where where = fuzz::WhereFrom(whereBits);
     const uint8_t use = in.Byte();
     const WalkerPos start = {static_cast<uint8_t>(in.Byte() % (kWalkerMaxX + 1)),
                              static_cast<uint8_t>(in.Byte() % (kWalkerMaxY + 1))};
@@ -65,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         files.push_back({TileSheetFiles[town], sheet});
     if (use & 2)
         files.push_back({MapOverviewFiles[town], overview});
+    // In an archive of packed members the pictures and one of the map files are packed: the map
+    // files are read alike, and packing the three maps of every input (mostly their changed pieces,
+    // new to the packer's cache) was half of an input's time.
+    for (int m = 0; m < kMapFileCount; ++m) files[m].pack = m == whereBits / 3 % kMapFileCount;
 
     const size_t blocks = QuvLiveBlocks();
     {
@@ -87,6 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(g_MapCells == g_MapBuffer, kTarget, "the view does not read the map buffer");
         CheckRest(std::min<size_t>(files[town].bytes.size(), kMapReadLimit),
                   "a map load wrote past what its file holds");
+        // The draws after the field's own walk the cells and their changes with no sheet to blit
+        // from: every draw blits through the one PageBltTile, which the set-up's two whole views have
+        // just run 1,216 times, and the blits of the four draws after them were a quarter of an
+        // input's time.
+        g_TileSheet = nullptr;
         g_WalkerPos = next;
         ComputeScroll();
         DrawMapView(kMapPitch);

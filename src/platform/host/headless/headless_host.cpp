@@ -42,7 +42,6 @@ class HeadlessHost final : public Host {
         sched::UseVirtualClock();
         // A run that stops presenting while only timers and timeouts fire would never end.
         sched::SetVirtualStallLimit(300ull * 1000000);
-        front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
         palette_.assign(256 * 3, 0);
         std::string framesPath = Env("VELUNOR_FRAMES");
         if (!framesPath.empty()) {
@@ -74,6 +73,9 @@ class HeadlessHost final : public Host {
             for (const auto& [after, e] : w.events)
                 if (e.kind == InputEvent::Png)
                     keepFrames_ = true;
+        // A run that keeps no frame never reads the front buffer: it is not even cleared.
+        if (keepFrames_)
+            front_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
     }
 
     ~HeadlessHost() override {
