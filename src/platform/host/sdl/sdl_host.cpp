@@ -214,19 +214,24 @@ class SdlHost final : public Host {
     bool AudioHeard() const override { return true; }
 
     void Present(const FrameData& f) override {
+        // The UI thread flips too (its background clears); only the game thread's flips are paced, so the
+        // UI thread never sleeps here and the pacing clock has one owner. Its own frames show in the pass
+        // it is in.
+        const bool ui = std::this_thread::get_id() == uiThread_;
+        // The game thread's first picture has no rhythm to keep yet: it shows at once, as the UI
+        // thread's do.
+        const bool atOnce = ui || !pictureBefore_;
         bool changed;
         {
             std::lock_guard<std::mutex> lock(mailboxLock_);
             changed = TakeIfChanged(f);
-            if (changed)
+            if (changed && atOnce)
                 mailboxFresh_ = true;
         }
-        if (changed)
-            Wake();
-        // The UI thread flips too (its background clears); only the game thread's flips are paced, so the
-        // UI thread never sleeps here and the pacing clock has one owner.
-        if (std::this_thread::get_id() == uiThread_)
+        if (ui)
             return;
+        if (changed && atOnce)
+            Wake();
         presentedThisFrame_ = true;
         Pace();
         if (presentTimes_) {
@@ -238,6 +243,18 @@ class SdlHost final : public Host {
             if (++presentTimesLines_ % 30 == 0)
                 std::fflush(presentTimes_);
         }
+        // The frame is taken in before its deadline and shown from it on, as a flip shows at the next
+        // vertical blank: every frame reaches the window at its own 60 Hz deadline, however early in
+        // the frame the game flipped it (a wait's flip comes late in its frame, the loop's early), and
+        // the UI thread's conversion never runs across the game thread's next wake-up.
+        if (changed && !atOnce) {
+            {
+                std::lock_guard<std::mutex> lock(mailboxLock_);
+                mailboxFresh_ = true;
+            }
+            Wake();
+        }
+        pictureBefore_ = pictureBefore_ || changed;
     }
 
     void FrameBegin() override { presentedThisFrame_ = false; }
@@ -732,8 +749,9 @@ class SdlHost final : public Host {
     bool mustClear_ = true;       // UI thread: the bars beside the picture are to be cleared again
     bool mailboxFresh_ = false;
     std::atomic<bool> presentedThisFrame_{false};
-    uint64_t paceOrigin_ = 0;   // game thread only: when frame 0 of the schedule was due
-    uint64_t frameNumber_ = 0;  // game thread only: the frame last due
+    uint64_t paceOrigin_ = 0;     // game thread only: when frame 0 of the schedule was due
+    uint64_t frameNumber_ = 0;    // game thread only: the frame last due
+    bool pictureBefore_ = false;  // game thread only: a frame it flipped has changed the window
     FILE* presentTimes_ = nullptr;
     uint64_t presentTimesLines_ = 0;  // game thread only
     std::atomic<bool> cursorVisible_{true};
