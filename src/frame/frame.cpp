@@ -115,17 +115,18 @@ bool Show(PressLatch& latch, std::atomic<int32_t>& target, Shown& shown) {
     return downSince && v != 0;
 }
 
-void ReadPressPos(int* outX, int* outY) {
-    // As ReadPointerPos, but the view's newest position is left in g_MouseX and g_MouseY for the next
-    // frame.
-    const int x = g_PinnedX < 0 ? 0 : g_PinnedX > 620 ? 620 : g_PinnedX;
-    const int y = g_PinnedY < 0 ? 0 : g_PinnedY > 460 ? 460 : g_PinnedY;
+// The clamped pointer into both copies the hit tests read.
+void PublishPointer(int x, int y, int* outX, int* outY) {
+    x = x < 0 ? 0 : x > 620 ? 620 : x;
+    y = y < 0 ? 0 : y > 460 ? 460 : y;
     g_PointerX = x;
     g_IconPointerX = x;
     g_PointerY = y;
     g_IconPointerY = y;
-    *outX = x;
-    *outY = y;
+    if (outX)
+        *outX = x;
+    if (outY)
+        *outY = y;
 }
 
 }  // namespace
@@ -163,8 +164,10 @@ void PresentFrame() {
     HostFrameBegin();
     PollInput();
     int x, y;
+    // A press shown first this frame pins the pointer where it was made; the view's newest position is
+    // left in g_MouseX and g_MouseY for the next frame.
     if (g_PressPinned)
-        ReadPressPos(&x, &y);
+        PublishPointer(g_PinnedX, g_PinnedY, &x, &y);
     else
         ReadPointerPos(&x, &y);
     g_FrameHooks.PresentShownPage();
@@ -175,16 +178,10 @@ void PresentFrame() {
 }
 
 void ReadPointerPos(int* outX, int* outY) {
-    int x = g_MouseX.load();
-    int y = g_MouseY.load();
-    x = x < 0 ? 0 : x > 620 ? 620 : x;
-    y = y < 0 ? 0 : y > 460 ? 460 : y;
+    int x, y;
+    PublishPointer(g_MouseX.load(), g_MouseY.load(), &x, &y);
     g_MouseX = x;
     g_MouseY = y;
-    g_PointerX = x;
-    g_IconPointerX = x;
-    g_PointerY = y;
-    g_IconPointerY = y;
     if (outX)
         *outX = x;
     if (outY)
