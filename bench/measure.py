@@ -8,9 +8,12 @@ run on a build folder. The floor programs are written and built here (bench/floo
                     copy
   headless start    start to exit with VELUNOR_MAX_FRAMES=1, with no input script and with an empty one;
                     floor: /bin/true
-  window first      start to the first game picture in the window (Xvfb), with SDL's dummy audio
+  window first      start to the first frame shown in the window (Xvfb), with SDL's dummy audio
                     device, with none and with the driver SDL picks on this machine; floor: a program
-                    loading SDL the same way, presenting one 640 x 480 picture as the game draws it
+                    loading SDL the same way, presenting one 640 x 480 picture as the game draws it.
+                    The game's first frame is its display's clear, black: the screen's background is
+                    white, so a black frame shows. The first frame that is not black (the logo, after
+                    the clear's flips, each at its own 60 Hz deadline) is given beside it
   window idle       CPU share of one core while the game idles at the title; floor: two threads waking
                     at 60 Hz (idle_floor.cpp)
   pacing            the game thread's flips, off a whole 60 Hz tick, p90 and p99, at the title while the
@@ -187,7 +190,7 @@ class Xvfb:
         self.dir = tempfile.mkdtemp()
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-noreset", "-br", "-fbdir", self.dir, "-screen", "0",
+            ["Xvfb", "-displayfd", str(w), "-noreset", "-wr", "-fbdir", self.dir, "-screen", "0",
              f"{self.W}x{self.H}x24", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
@@ -206,15 +209,21 @@ class Xvfb:
         ncolors, = struct.unpack(">I", self.fb[76:80])
         self.pixels = header + 12 * ncolors
 
-    def window_drawn(self):
-        """True once the centred 640 x 480 window shows anything but black."""
+        # The window's place as the bare (white) screen shows it: what differs is a frame shown.
+        self.bare = self.rows()
+
+    def rows(self):
         x0, y0 = (self.W - 640) // 2, (self.H - 480) // 2
-        zeros = bytes(640 * 4)
-        for y in range(y0, y0 + 480, 3):
-            at = self.pixels + y * self.stride + x0 * 4
-            if self.fb[at : at + 640 * 4] != zeros:
-                return True
-        return False
+        return [self.fb[self.pixels + y * self.stride + x0 * 4 : self.pixels + y * self.stride + (x0 + 640) * 4]
+                for y in range(y0, y0 + 480, 3)]
+
+    def window_shown(self):
+        """True once the centred 640 x 480 window shows a frame, a black one too."""
+        return self.rows() != self.bare
+
+    def window_drawn(self):
+        """True once the window shows a picture: a pixel neither black nor white."""
+        return any(row.translate(None, b"\x00\xff") for row in self.rows())
 
     def close(self):
         self.fb.close()
@@ -243,17 +252,23 @@ def stop(proc):
         proc.wait()
 
 
-def first_picture_ms(x, argv, cwd, env):
-    while x.window_drawn():
+def first_frame_ms(x, argv, cwd, env):
+    """Milliseconds from the start to the first frame shown and to the first picture not black."""
+    while x.window_shown():
         time.sleep(0.05)  # the last run's window still going away
     t0 = time.monotonic()
+    shown = None
     proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        while not x.window_drawn():
-            if proc.poll() is not None or time.monotonic() - t0 > 20:
+        while True:
+            now = time.monotonic()
+            if shown is None and x.window_shown():
+                shown = now
+            if shown is not None and x.window_drawn():
+                return (shown - t0) * 1000, (now - t0) * 1000
+            if proc.poll() is not None or now - t0 > 20:
                 sys.exit("measure: no picture in the window: " + " ".join(argv))
             time.sleep(0.0005)
-        return (time.monotonic() - t0) * 1000
     finally:
         stop(proc)
 
@@ -261,15 +276,15 @@ def first_picture_ms(x, argv, cwd, env):
 def measure_first(table, exe, demo, cpus, runs, fl, x):
     with tempfile.TemporaryDirectory() as tmp:
         folder = game_folder(demo, tmp)
-        floor = median(first_picture_ms(x, pinned(cpus, [fl["sdl"]]), tmp, window_env(x, tmp, "dummy"))
+        floor = median(first_frame_ms(x, pinned(cpus, [fl["sdl"]]), tmp, window_env(x, tmp, "dummy"))[0]
                        for _ in range(runs))
         # The machine's own driver: where it comes up but finds no sound card (ALSA without one), SDL's
         # failed open is slower than a driver that does not exist.
         for audio, name in (("dummy", "with an audio device"), ("none-velunor", "without an audio device"),
                             (None, "the machine's own audio driver")):
-            ms = median(first_picture_ms(x, pinned(cpus, [exe]), folder, window_env(x, tmp, audio))
-                        for _ in range(runs))
-            table.add(f"window start to first frame, {name} (ms)", ms, floor, "ms")
+            runs_ = [first_frame_ms(x, pinned(cpus, [exe]), folder, window_env(x, tmp, audio)) for _ in range(runs)]
+            table.add(f"window start to first frame, {name} (ms)", median(r[0] for r in runs_), floor, "ms",
+                      "(first picture not black: %.1f ms)" % median(r[1] for r in runs_))
 
 
 def floor_beside(cpus, argv):
@@ -462,7 +477,7 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
             # window gone.
             xdotool(x, "mousemove", 0, 0)
             t0 = time.monotonic()
-            while x.window_drawn() and time.monotonic() - t0 < 10:
+            while x.window_shown() and time.monotonic() - t0 < 10:
                 time.sleep(0.05)
             game = subprocess.Popen(pinned(cpus, [exe]), cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
