@@ -91,6 +91,10 @@ struct Shown {
 Shown g_ShownLeft;
 Shown g_ShownRight;
 Shown g_ShownKeys[256];
+// The keys the last poll showed down, a bit a key: polled again until they show up. A key neither
+// marked by the view nor shown down would read as it did, so the poll passes it by.
+uint64_t g_KeysShownDown[4] = {};
+bool g_PollEveryKey = true;  // the shown values were reset: the next poll looks at each key
 
 // The game thread's own: this frame's pointer is where the press that the poll first showed was made,
 // (g_PinnedX, g_PinnedY) as g_PressX and g_PressY held at that poll.
@@ -135,6 +139,8 @@ void ResetPolledInput() {
     g_ShownLeft = {};
     g_ShownRight = {};
     for (Shown& k : g_ShownKeys) k = {};
+    for (uint64_t& w : g_KeysShownDown) w = 0;
+    g_PollEveryKey = true;
     g_HoldingPresses = 0;
     g_PressPinned = false;
 }
@@ -153,7 +159,22 @@ void PollInput() {
     // leaves them to the frame's own poll: a tap it showed would be taken back there before the test.
     if (g_HoldingPresses > 0)
         return;
-    for (int i = 0; i < 256; ++i) Show(g_KeyLatches[i], g_KeyTable[i], g_ShownKeys[i]);
+    uint64_t look[4];
+    g_KeyLatches.TakeMarks(look);
+    for (int w = 0; w < 4; ++w) {
+        uint64_t bits = g_PollEveryKey ? ~uint64_t{0} : look[w] | g_KeysShownDown[w];
+        while (bits != 0) {
+            const int bit = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            const int i = w * 64 + bit;
+            Show(g_KeyLatches.Latch(i), g_KeyTable[i], g_ShownKeys[i]);
+            if (g_ShownKeys[i].value != 0)
+                g_KeysShownDown[w] |= uint64_t{1} << bit;
+            else
+                g_KeysShownDown[w] &= ~(uint64_t{1} << bit);
+        }
+    }
+    g_PollEveryKey = false;
 }
 
 void RunMessageTick() {

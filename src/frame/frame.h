@@ -45,7 +45,7 @@ extern std::atomic<int32_t> g_CursorVisible;
 // in g_LeftButton, g_RightButton and g_KeyTable.
 extern PressLatch g_LeftLatch;
 extern PressLatch g_RightLatch;
-extern PressLatch g_KeyLatches[256];
+extern KeyLatches g_KeyLatches;
 // Where the view saw a mouse button last go down (stored before the latch's down). The frame whose poll
 // first shows a press reads the pointer there: a click is where it was made, even when the pointer has
 // moved on before the game looked (a tap and a quick move away, an input tool).

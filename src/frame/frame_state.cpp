@@ -28,13 +28,13 @@ VELUNOR_FRAME_GLOBALS(VELUNOR_STATE_DEFINE)
 // The latches are made up, as a Reset leaves them.
 PressLatch g_LeftLatch;
 PressLatch g_RightLatch;
-PressLatch g_KeyLatches[256];
+KeyLatches g_KeyLatches;
 
 void ResetFrameState() {
     StopTickTimer();
     VELUNOR_FRAME_GLOBALS(VELUNOR_STATE_RESET)
     g_LeftLatch.Reset();
     g_RightLatch.Reset();
-    for (PressLatch& l : g_KeyLatches) l.Reset();
+    g_KeyLatches.Reset();
     ResetPolledInput();
 }

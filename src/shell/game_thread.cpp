@@ -45,7 +45,7 @@ int StartGameThread(HWND mainWnd) {
     g_MouseX = 0;
     g_MouseY = 0;
     for (auto& key : g_KeyTable) key = 0;
-    for (auto& key : g_KeyLatches) key.Reset();
+    g_KeyLatches.Reset();
     ShowCursor(FALSE);
     return 1;
 }

@@ -70,7 +70,7 @@ class InputPoll : public ::testing::Test {
     static void Clear() {
         g_LeftLatch.Reset();
         g_RightLatch.Reset();
-        for (auto& k : g_KeyLatches) k.Reset();
+        g_KeyLatches.Reset();
         PollInput();
         g_LeftButton = 0;
         g_RightButton = 0;
@@ -104,6 +104,45 @@ TEST_F(InputPoll, AValueStoredOtherwiseStandsUntilTheViewChangesIt) {
     g_RightLatch.Up();
     PollInput();
     EXPECT_EQ(g_RightButton.load(), 0);
+}
+
+// Every latch case again through the keyboard, on keys at each end of the poll's 64-key words, while a
+// value stored into another key stands: a poll that passes keys the view left alone by reads each key as
+// its latch does.
+TEST_F(InputPoll, EachCaseReadsTheSameThroughTheKeyTable) {
+    for (const Case& c : kCases) {
+        for (int key : {0, 63, 64, 127, 200, 255}) {
+            SCOPED_TRACE(std::string(c.name) + ", key " + std::to_string(key));
+            Clear();
+            g_KeyTable[100] = 7;
+            std::vector<int32_t> reads;
+            for (const char* s = c.steps; *s; ++s) {
+                if (*s == 'd')
+                    g_KeyLatches[key].Down(1);
+                else if (*s == 'u')
+                    g_KeyLatches[key].Up();
+                else {
+                    PollInput();
+                    reads.push_back(g_KeyTable[key].load());
+                }
+            }
+            EXPECT_EQ(reads, c.reads);
+            EXPECT_EQ(g_KeyTable[100].load(), 7);
+        }
+    }
+}
+
+TEST_F(InputPoll, AKeyHeldWhenTheShownValuesAreResetShowsAgainAtTheNextPoll) {
+    g_KeyLatches[30].Down(2);
+    PollInput();
+    ASSERT_EQ(g_KeyTable[30].load(), 2);
+    ResetPolledInput();
+    g_KeyTable[30] = 0;
+    PollInput();
+    EXPECT_EQ(g_KeyTable[30].load(), 2);
+    g_KeyLatches[30].Up();
+    PollInput();
+    EXPECT_EQ(g_KeyTable[30].load(), 0);
 }
 
 // The view on one thread tapping as fast as it can, the game thread polling: every poll reads a whole
