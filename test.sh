@@ -17,6 +17,8 @@ build_opts=()
 if command -v ninja > /dev/null; then build_opts+=(-G Ninja); fi
 if command -v ccache > /dev/null; then
   build_opts+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # The test files use a precompiled header; without these ccache would compile each of them uncached.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
 if command -v ld.lld > /dev/null; then
   build_opts+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)

@@ -7,6 +7,31 @@ include(GoogleTest)
 #   // labels: tsan            (also built by the ThreadSanitizer build)
 #   // labels: no-asan         (not built by the AddressSanitizer build; say why on the next line)
 # The plain build builds every file.
+# The test files' compile options, for them and for their shared header.
+function(velunor_test_compile_options target)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # Line tables only for the test files themselves (the game's libraries keep their full debug
+  # information): enough for a failure's or a sanitizer's stack, and it takes a third or more off
+  # compiling them, most of every build. Nor are the test files optimised much (the game's
+  # libraries are, as the game is): most of their compile time went to optimising gtest's
+  # expansions, which then run once. gcc's -Og costs what -O0 does; clang's is -O1, which costs
+  # nearly what -O2 does under the sanitizers, so clang gets -O0.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>
+    $<$<CXX_COMPILER_ID:GNU>:-Og> $<$<CXX_COMPILER_ID:Clang>:-O0>)
+  target_compile_definitions(${target} PRIVATE
+    VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}"
+    VELUNOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# Parsing gtest's header and the standard ones every test file uses was most of each test file's
+# compile (gtest's alone about 1.5 s of 2.5): they are parsed once per build, into a precompiled
+# header that every test target reuses.
+add_library(velunor_test_pch STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/test_pch.cpp)
+target_link_libraries(velunor_test_pch PRIVATE velunor_game GTest::gtest)
+velunor_test_compile_options(velunor_test_pch)
+target_precompile_headers(velunor_test_pch PRIVATE
+  <gtest/gtest.h> <algorithm> <filesystem> <fstream> <set> <string> <thread> <vector>)
+
 function(velunor_add_test_dir dir kind)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/*.cpp)
   foreach(src ${test_sources})
@@ -34,21 +59,11 @@ function(velunor_add_test_dir dir kind)
     set(target ${kind}_${name})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE velunor_game GTest::gtest GTest::gtest_main)
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    # Line tables only for the test files themselves (the game's libraries keep their full debug
-    # information): enough for a failure's or a sanitizer's stack, and it takes a third or more off
-    # compiling them, most of every build. Nor are the test files optimised much (the game's
-    # libraries are, as the game is): most of their compile time went to optimising gtest's
-    # expansions, which then run once. gcc's -Og costs what -O0 does; clang's is -O1, which costs
-    # nearly what -O2 does under the sanitizers, so clang gets -O0.
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>
-      $<$<CXX_COMPILER_ID:GNU>:-Og> $<$<CXX_COMPILER_ID:Clang>:-O0>)
+    velunor_test_compile_options(${target})
+    target_precompile_headers(${target} REUSE_FROM velunor_test_pch)
     # A test that needs more than the game's libraries (its own reference renderer, say) adds them in
     # tests/<dir>/<name>.cmake, which sees `target`.
     include(${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/${name}.cmake OPTIONAL)
-    target_compile_definitions(${target} PRIVATE
-      VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}"
-      VELUNOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     # Discovered tests take one label value only, so the labels are joined ("unit-tsan"); ctest -L
     # matches by regular expression, so -L tsan and -L unit both find it.
     string(REPLACE ";" "-" label_joined "${labels}")
