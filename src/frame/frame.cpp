@@ -9,9 +9,14 @@
 
 FrameHooks g_FrameHooks = {};
 
-void (*g_DecrementTestHook)(std::atomic<int32_t>& counter) = nullptr;
+void (*g_DecrementTestHook)(TickCountdown& counter) = nullptr;
 
-void DecrementIfNonzero(std::atomic<int32_t>& counter) {
+void TickCountdown::WakeTick() {
+    if (g_TimerId != 0)
+        timeWakeEvent(g_TimerId);
+}
+
+void DecrementIfNonzero(TickCountdown& counter) {
     int32_t v = counter.load();
     while (v != 0) {
         if (g_DecrementTestHook)
@@ -27,9 +32,18 @@ namespace {
 UINT g_TimerPeriod = 0;
 int g_HoldingPresses = 0;  // the game thread's own: nonzero inside WaitTicksHoldingPresses
 
-void TickTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    for (auto& counter : g_CountdownTimers) DecrementIfNonzero(counter);
-    g_FrameHooks.TickChannels();
+void TickTimerProc(UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    bool counting = false;
+    for (auto& counter : g_CountdownTimers) {
+        DecrementIfNonzero(counter);
+        counting = counting || counter.load() != 0;
+    }
+    if (g_FrameHooks.TickChannels())
+        counting = true;
+    // Until a countdown is started again every tick would find nothing to do (an idle title, a menu
+    // that waits for a click): the timer rests, and the countdown's store wakes it.
+    if (!counting)
+        timeRestEvent(id);
 }
 
 }  // namespace

@@ -11,6 +11,38 @@
 #include "platform/win32/win32.h"
 
 // ---- shared state -----------------------------------------------------------------------------------
+// A countdown of the 16 ms tick: a 32-bit value stored and loaded whole, which the tick decrements.
+// The tick rests while every countdown is at 0, so a store that starts one (any value but 0) wakes it;
+// its next decrement then comes at the tick it would have come at had the tick never rested.
+class TickCountdown {
+  public:
+    constexpr TickCountdown(int32_t v = 0) noexcept : value_(v) {}
+    TickCountdown(const TickCountdown&) = delete;
+    TickCountdown& operator=(const TickCountdown& other) noexcept {
+        store(other.load());
+        return *this;
+    }
+    TickCountdown& operator=(int32_t v) noexcept {
+        store(v);
+        return *this;
+    }
+    int32_t load() const noexcept { return value_.load(); }
+    operator int32_t() const noexcept { return load(); }
+    void store(int32_t v) noexcept {
+        value_.store(v);
+        if (v != 0)
+            WakeTick();
+    }
+    // The tick's own step, which never wakes it: v - 1 in place of v, unless a store came between.
+    bool compare_exchange_weak(int32_t& expected, int32_t desired) noexcept {
+        return value_.compare_exchange_weak(expected, desired);
+    }
+
+  private:
+    static void WakeTick();
+    std::atomic<int32_t> value_;
+};
+
 // Each is a 32-bit value stored and loaded whole: the UI thread writes input, the game thread reads it.
 extern std::atomic<int32_t> g_GameRunning;
 extern std::atomic<int32_t> g_WindowActive;
@@ -28,7 +60,7 @@ enum GameMode : int32_t {
         kGameModeCount
 };
 extern std::atomic<GameMode> g_GameMode;
-extern std::atomic<int32_t> g_CountdownTimers[8];
+extern TickCountdown g_CountdownTimers[8];
 extern std::atomic<int32_t> g_KeyTable[256];
 extern std::atomic<int32_t> g_MouseX;
 extern std::atomic<int32_t> g_MouseY;
@@ -54,7 +86,7 @@ extern std::atomic<int32_t> g_PressY;
 extern unsigned g_TimerId;
 
 // The tick's decrement: one atomic step, so a value stored between its test and its write survives.
-void DecrementIfNonzero(std::atomic<int32_t>& counter);
+void DecrementIfNonzero(TickCountdown& counter);
 
 // ---- what the frame services call above them ----------------------------------------------------------
 // Filled in by the shell at start-up: presenting a frame draws the shown page and the cursor picture
@@ -66,8 +98,9 @@ struct FrameHooks {
     HRESULT (*Clear)(COLORREF colour);
     // One step of the message typewriter, for the waits that keep it running while they present.
     void (*MessageTick)();
-    // Each tick, after the eight countdowns: the sprite channels' own.
-    void (*TickChannels)();
+    // Each tick, after the eight countdowns: the sprite channels' own. Returns whether any is still
+    // counting (not 0), which keeps the tick from resting.
+    bool (*TickChannels)();
 };
 extern FrameHooks g_FrameHooks;
 

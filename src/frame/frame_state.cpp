@@ -6,7 +6,7 @@
     X(std::atomic<int32_t>, g_GameRunning, , 0)         \
     X(std::atomic<int32_t>, g_WindowActive, , 1)        \
     X(std::atomic<GameMode>, g_GameMode, , kModeScenes) \
-    X(std::atomic<int32_t>, g_CountdownTimers, [8], {}) \
+    X(TickCountdown, g_CountdownTimers, [8], {})        \
     X(std::atomic<int32_t>, g_KeyTable, [256], {})      \
     X(std::atomic<int32_t>, g_MouseX, , 0)              \
     X(std::atomic<int32_t>, g_MouseY, , 0)              \

@@ -2,8 +2,7 @@
 // defines them.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "frame/frame.h"
 
 // Runs between the tick decrement's load and its exchange, so a test can store a value just there.
-extern void (*g_DecrementTestHook)(std::atomic<int32_t>& counter);
+extern void (*g_DecrementTestHook)(TickCountdown& counter);

@@ -339,7 +339,9 @@ const AnimScriptEntry* AnimGetScriptPos(int ch) {
     return Valid(ch) ? g_AnimScriptPos[ch] : nullptr;
 }
 
-void AnimTickCountdown(int ch) {
-    if (Valid(ch))
-        DecrementIfNonzero(g_AnimCountdown[ch]);
+bool AnimTickCountdown(int ch) {
+    if (!Valid(ch))
+        return false;
+    DecrementIfNonzero(g_AnimCountdown[ch]);
+    return g_AnimCountdown[ch].load() != 0;
 }

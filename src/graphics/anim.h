@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "frame/frame.h"
+
 class CCelPicture;
 class CWorkSurface;
 
@@ -75,7 +77,7 @@ struct AnimPoint {
 extern CCelPicture* g_AnimPicture[kAnimChannelCount];
 extern int32_t g_AnimFlags[kAnimChannelCount];
 // Each channel's countdown in 16 ms ticks; the game thread stores, the tick decrements if nonzero.
-extern std::atomic<int32_t> g_AnimCountdown[kAnimChannelCount];
+extern TickCountdown g_AnimCountdown[kAnimChannelCount];
 extern const AnimScriptEntry* g_AnimLoopStart[kAnimChannelCount];
 extern const AnimScriptEntry* g_AnimScriptPos[kAnimChannelCount];
 extern uint32_t g_AnimCel[kAnimChannelCount];
@@ -153,5 +155,5 @@ uint32_t AnimGetCelCount(int ch);
 const AnimScriptEntry* AnimGetScript(int ch);
 const AnimScriptEntry* AnimGetScriptStart(int ch);
 const AnimScriptEntry* AnimGetScriptPos(int ch);
-// The tick's one atomic step on a channel's countdown.
-void AnimTickCountdown(int ch);
+// The tick's one atomic step on a channel's countdown; returns whether it is still counting (not 0).
+bool AnimTickCountdown(int ch);

@@ -46,7 +46,7 @@
     /* the sprite channels */                                           \
     X(CCelPicture*, g_AnimPicture, [kAnimChannelCount], {})             \
     X(int32_t, g_AnimFlags, [kAnimChannelCount], {})                    \
-    X(std::atomic<int32_t>, g_AnimCountdown, [kAnimChannelCount], {})   \
+    X(TickCountdown, g_AnimCountdown, [kAnimChannelCount], {})          \
     X(const AnimScriptEntry*, g_AnimLoopStart, [kAnimChannelCount], {}) \
     X(const AnimScriptEntry*, g_AnimScriptPos, [kAnimChannelCount], {}) \
     X(uint32_t, g_AnimCel, [kAnimChannelCount], {})                     \

@@ -26,7 +26,7 @@ namespace {
 CCelPicture* g_Op05Cels = nullptr;
 CPicture* g_Op05Last = nullptr;
 
-std::atomic<int32_t>& Countdown() {
+TickCountdown& Countdown() {
     return g_CountdownTimers[2];
 }
 

@@ -15,7 +15,9 @@ void InstallLayerLinks() {
     g_FrameHooks.Clear = [](COLORREF colour) { return g_ShellCalls.DDClear(colour); };
     g_FrameHooks.MessageTick = [] { g_ShellCalls.MessageTick(); };
     g_FrameHooks.TickChannels = [] {
-        for (int ch = 0; ch < kAnimChannelCount; ++ch) AnimTickCountdown(ch);
+        bool counting = false;
+        for (int ch = 0; ch < kAnimChannelCount; ++ch) counting = AnimTickCountdown(ch) || counting;
+        return counting;
     };
 
     // The event scripts reach the field and the scenes.

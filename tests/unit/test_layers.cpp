@@ -416,10 +416,7 @@ TEST_F(Layers, TheFlashShowsTheWorkSurfaceOnBothPagesForFourteenPassesOfTenTicks
     std::vector<int> modes;
     g_MessageModes = &modes;
     g_ShellCalls.MessageTick = [] { g_MessageModes->push_back(g_MessageFlags); };
-    g_ShellCalls.PresentShownPage = [] {
-        if (g_CountdownTimers[2] > 0)
-            --g_CountdownTimers[2];
-    };
+    g_ShellCalls.PresentShownPage = [] { DecrementIfNonzero(g_CountdownTimers[2]); };
     g_TimerId = 1;  // a tick runs (the frames above stand in for it)
     g_MessageFlags = 0x05;
     const int shownBefore = g_ShownPage;

@@ -67,3 +67,46 @@ TEST(RealTimer, ACallbackMayRemoveItsOwnTimer) {
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_EQ(fired.load(), 3);
 }
+
+// A timer whose callback asks to rest skips its ticks until woken; a wake that came while the callback
+// was still running counts (the callback found work only just too late to see it); a removal ends a
+// rest at once; a rest asked for another timer's id is ignored.
+TEST(RealTimer, ARestingTimerSkipsItsTicksUntilWokenAndAWakeDuringTheTickCounts) {
+    std::atomic<unsigned> id{0};
+    std::atomic<int> fired{0};
+    const unsigned other = sched::AddPeriodicTimer(3600ull * 1000000, [] {});
+    id = sched::AddPeriodicTimer(2000, [&] {
+        while (id.load() == 0) std::this_thread::yield();
+        const int n = ++fired;
+        if (n == 1) {
+            sched::RestTimer(id.load());
+            sched::WakeTimer(id.load());  // as if a countdown were started while this tick looked
+        } else if (n == 2) {
+            sched::RestTimer(other);  // not this timer's: it ticks on
+        } else if (n == 3) {
+            sched::RestTimer(id.load());
+        }
+    });
+    ASSERT_TRUE(Eventually([&fired] { return fired.load() >= 3; }));
+    // Fifty of its periods: a resting timer stays at its third tick.
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(fired.load(), 3);
+    sched::WakeTimer(id.load());
+    ASSERT_TRUE(Eventually([&fired] { return fired.load() >= 6; })) << "woken, it ticks on";
+
+    // A removal ends a rest without a wake.
+    std::atomic<int> rested{0};
+    std::atomic<unsigned> sleeper{0};
+    sleeper = sched::AddPeriodicTimer(1000, [&] {
+        while (sleeper.load() == 0) std::this_thread::yield();
+        ++rested;
+        sched::RestTimer(sleeper.load());
+    });
+    ASSERT_TRUE(Eventually([&rested] { return rested.load() == 1; }));
+    const auto t0 = steady_clock::now();
+    sched::RemoveTimer(sleeper.load());
+    EXPECT_LT(steady_clock::now() - t0, std::chrono::seconds(60));
+    EXPECT_EQ(rested.load(), 1);
+    sched::RemoveTimer(id.load());
+    sched::RemoveTimer(other);
+}

@@ -140,11 +140,11 @@ TEST_F(ShellFrame, InactiveWindowStillReadsThePointerAndDrawsTheCursorButFlipsNo
 }
 
 TEST_F(ShellFrame, TickDecrementKeepsAValueStoredBetweenItsTestAndItsWrite) {
-    std::atomic<int32_t>& counter = g_CountdownTimers[2];
+    TickCountdown& counter = g_CountdownTimers[2];
     counter = 5;
     static bool s_fired;
     s_fired = false;
-    g_DecrementTestHook = [](std::atomic<int32_t>& c) {
+    g_DecrementTestHook = [](TickCountdown& c) {
         if (s_fired)
             return;
         s_fired = true;
@@ -157,7 +157,7 @@ TEST_F(ShellFrame, TickDecrementKeepsAValueStoredBetweenItsTestAndItsWrite) {
     // A zero stored in between stays zero: nothing wraps below 0.
     counter = 1;
     s_fired = false;
-    g_DecrementTestHook = [](std::atomic<int32_t>& c) {
+    g_DecrementTestHook = [](TickCountdown& c) {
         if (s_fired)
             return;
         s_fired = true;
@@ -179,6 +179,39 @@ TEST_F(ShellFrame, TickDecrementsEveryCountdownAndTheSpriteChannelsDownToZero) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(g_CountdownTimers[i].load(), 0) << i;
     EXPECT_EQ(AnimGetCountdown(3), 0);
     EXPECT_EQ(AnimGetCountdown(0), 0) << "counters stop at zero";
+}
+
+namespace {
+std::atomic<int> g_tickCalls{0};
+bool (*g_channelsTick)() = nullptr;
+}  // namespace
+
+// With every countdown and channel at 0 the tick rests (an idle title costs no wake-ups for it), and
+// starting a countdown or a channel's countdown wakes it to count that down.
+TEST_F(ShellFrame, TheTickRestsAtZeroAndAStartedCountdownWakesIt) {
+    g_tickCalls = 0;
+    g_channelsTick = g_FrameHooks.TickChannels;
+    g_FrameHooks.TickChannels = [] {
+        ++g_tickCalls;
+        return g_channelsTick();
+    };
+    ASSERT_NE(StartTickTimer(), 0u);
+    // Twelve ticks' worth of real time: a tick that never rested would have run about twelve times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(g_tickCalls.load(), 2);
+    const int beforeStore = g_tickCalls.load();
+    g_CountdownTimers[5] = 3;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_CountdownTimers[5].load() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(g_CountdownTimers[5].load(), 0) << "the store woke the tick";
+    EXPECT_GE(g_tickCalls.load(), beforeStore + 3);
+    AnimSetCountdown(2, 2);
+    while (AnimGetCountdown(2) != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(AnimGetCountdown(2), 0) << "a channel's countdown wakes it too";
+    StopTickTimer();
+    g_FrameHooks.TickChannels = g_channelsTick;
 }
 
 namespace {

@@ -160,15 +160,32 @@ Clock::time_point RealPoint(uint64_t micros) {
 // The tick thread's one wait a period is a semaphore's, with the next deadline: it costs the thread a
 // single system call, where a condition's wait also takes its mutex back (and marks it contended, so
 // that its release is a second call). RemoveTimer posts the semaphore to end the wait at once.
+//
+// A resting timer waits on a second semaphore, without a deadline, until WakeTimer has been called since
+// the tick in which it was asked to rest began (`wakes` counts the calls). WakeTimer posts it only while
+// the timer rests, and a post left over from a wake that came as the rest ended only makes the next
+// rest look at the count once more; the deadline's semaphore never gets one, so no tick comes early.
 struct RealTimer {
-    RealTimer() { sem_init(&wake, 0, 0); }
-    ~RealTimer() { sem_destroy(&wake); }
+    RealTimer() {
+        sem_init(&wake, 0, 0);
+        sem_init(&rested, 0, 0);
+    }
+    ~RealTimer() {
+        sem_destroy(&wake);
+        sem_destroy(&rested);
+    }
     RealTimer(const RealTimer&) = delete;
     RealTimer& operator=(const RealTimer&) = delete;
     sem_t wake;
+    sem_t rested;
     std::atomic<bool> stop{false};
+    std::atomic<uint64_t> wakes{0};
+    std::atomic<bool> resting{false};
+    bool restAsked = false;  // the timer's own thread only: its callback asked to rest after this tick
     std::thread thread;
 };
+// The timer whose callback this thread is running, for RestTimer.
+thread_local RealTimer* t_tickingTimer = nullptr;
 
 timespec MonotonicPoint(Clock::time_point at) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
@@ -463,6 +480,7 @@ unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
     timer->thread = std::thread([timer, periodMicros, cb = std::move(callback)] {
         auto period = std::chrono::microseconds(periodMicros);
         auto next = Clock::now() + period;
+        t_tickingTimer = timer.get();
         for (;;) {
             // steady_clock is CLOCK_MONOTONIC here, so the deadline is the same moment for the wait.
             const timespec at = MonotonicPoint(next);
@@ -470,6 +488,9 @@ unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
                 continue;
             if (timer->stop.load(std::memory_order_acquire))
                 return;
+            // Read before the callback looks for work: a wake while it looks ends the rest it asks for.
+            const uint64_t seen = timer->wakes.load();
+            timer->restAsked = false;
             cb();
             if (timer->stop.load(std::memory_order_acquire))
                 return;
@@ -478,6 +499,18 @@ unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
             auto now = Clock::now();
             if (next <= now)
                 next = now + period;
+            if (!timer->restAsked)
+                continue;
+            timer->resting.store(true);
+            while (timer->wakes.load() == seen && !timer->stop.load()) sem_wait(&timer->rested);
+            timer->resting.store(false);
+            if (timer->stop.load(std::memory_order_acquire))
+                return;
+            // The ticks slept through are skipped, not made up, and the next one is where the schedule
+            // has it, as if every tick had fired.
+            now = Clock::now();
+            if (next <= now)
+                next += (now - next) / period * period + period;
         }
     });
     return id;
@@ -500,10 +533,33 @@ void RemoveTimer(unsigned id) {
     }
     timer->stop.store(true, std::memory_order_release);
     sem_post(&timer->wake);
+    sem_post(&timer->rested);
     if (timer->thread.get_id() == std::this_thread::get_id())
         timer->thread.detach();
     else
         timer->thread.join();
+}
+
+void RestTimer(unsigned id) {
+    if (IsVirtual() || !t_tickingTimer)
+        return;
+    std::lock_guard<std::mutex> lock(g_realTimersLock);
+    auto it = g_realTimers.find(id);
+    if (it != g_realTimers.end() && it->second.get() == t_tickingTimer)
+        t_tickingTimer->restAsked = true;
+}
+
+void WakeTimer(unsigned id) {
+    if (IsVirtual())
+        return;
+    std::lock_guard<std::mutex> lock(g_realTimersLock);
+    auto it = g_realTimers.find(id);
+    if (it == g_realTimers.end())
+        return;
+    RealTimer& t = *it->second;
+    t.wakes.fetch_add(1);
+    if (t.resting.load())
+        sem_post(&t.rested);
 }
 
 }  // namespace sched

@@ -86,5 +86,12 @@ class Thread {
 using TimerCallback = std::function<void()>;
 unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback);
 void RemoveTimer(unsigned id);
+// A callback that finds nothing to do until something wakes its timer calls RestTimer(id) (its own
+// timer's id; other calls are ignored): the ticks after this one are skipped until WakeTimer(id), and a
+// wake that came since this tick began counts, so one that raced the callback's look is never lost.
+// The first tick after the wake is the next one the schedule has, as if none had been skipped. On the
+// virtual clock every tick fires and both are no-ops.
+void RestTimer(unsigned id);
+void WakeTimer(unsigned id);
 
 }  // namespace sched

@@ -24,6 +24,14 @@ MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWOR
 MMRESULT timeKillEvent(UINT timerId);
 DWORD timeGetTime();
 
+// Ours, not the system's: an idle tick costs a thread's wake-up 62 times a second, so a periodic
+// timer's callback that has nothing to count down calls timeRestEvent(its id) and the ticks after it
+// are skipped until timeWakeEvent(id), which the first change that gives the callback work calls. A
+// wake while the callback was looking counts; the ticks keep their schedule. Every tick fires on the
+// headless host's virtual clock.
+void timeRestEvent(UINT timerId);
+void timeWakeEvent(UINT timerId);
+
 namespace winmm_test {
 // The next timeSetEvent fails (returns 0), as when the system has no timer left.
 void FailNextTimeSetEvent();

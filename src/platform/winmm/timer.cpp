@@ -61,6 +61,24 @@ MMRESULT timeKillEvent(UINT timerId) {
     return TIMERR_NOERROR;
 }
 
+namespace {
+unsigned SchedulerTimer(UINT timerId) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_timers.find(timerId);
+    return it == g_timers.end() ? 0 : it->second;
+}
+}  // namespace
+
+void timeRestEvent(UINT timerId) {
+    if (unsigned t = SchedulerTimer(timerId))
+        sched::RestTimer(t);
+}
+
+void timeWakeEvent(UINT timerId) {
+    if (unsigned t = SchedulerTimer(timerId))
+        sched::WakeTimer(t);
+}
+
 DWORD timeGetTime() {
     return static_cast<DWORD>(sched::NowMicros() / 1000);
 }
