@@ -20,7 +20,9 @@ namespace mci {
 namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
-constexpr int kChunk = 2048;
+// The mixer's buffer, 93 ms: it plays only the disc's music, where a start or a pause that late goes
+// unheard, and every buffer wakes the audio thread (11 times a second, not 22, in an idle game).
+constexpr int kChunk = 4096;
 constexpr int kTrialSamples = 64;
 
 Mix_Music* AsMusic(void* p) {
