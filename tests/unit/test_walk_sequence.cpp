@@ -77,6 +77,15 @@ class WalkSequence : public pagestest::GameScreen, public fieldtest::FieldMap {
     void ExpectOneWalker(int page, const Pixels& clean) {
         const Pixels now = pagestest::Read(g_Pages[page]);
         const WalkSequencePage& wp = g_WalkSequencePages[page];
+        // The whole page held against what it must show first: the pixel by pixel look below, which
+        // names the first pixel that is wrong, is dear for every step of a run.
+        Pixels want = clean;
+        if (wp.grabbed)
+            for (int y = wp.y; y < std::min(wp.y + kTileH, 480); ++y)
+                for (int x = wp.x; x < std::min(wp.x + kTileW, 640); ++x)
+                    want.data[static_cast<size_t>(y) * want.width + x] = static_cast<uint8_t>(240 + wp.pose);
+        if (now.width == want.width && now.data == want.data)
+            return;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 const bool inWalker =
