@@ -100,10 +100,12 @@ inline bool ReadBmpMember(const char* name, Image* out) {
         out->palette.push_back(b[54 + 4 * i + 1]);
         out->palette.push_back(b[54 + 4 * i]);
     }
-    out->indexes.clear();
+    // Row by row: a pixel at a time, this was most of a test's time under the address checker.
+    const size_t w = static_cast<size_t>(out->width);
+    out->indexes.resize(w * static_cast<size_t>(out->height));
     for (int y = 0; y < out->height; ++y)
-        for (int x = 0; x < out->width; ++x)
-            out->indexes.push_back(b[offBits + (out->height - 1 - y) * stride + x]);
+        std::memcpy(out->indexes.data() + static_cast<size_t>(y) * w,
+                    b.data() + offBits + static_cast<size_t>(out->height - 1 - y) * stride, w);
     return true;
 }
 

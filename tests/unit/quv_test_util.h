@@ -51,9 +51,14 @@ inline void WriteFile(const std::filesystem::path& p, const Bytes& b) {
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// In blocks: a byte at a time through the stream's iterator was most of some tests' time in the
+// barely optimised, address-checked test builds.
 inline Bytes ReadFile(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
+    Bytes b;
+    char block[1 << 16];
+    while (f.read(block, sizeof block) || f.gcount() > 0) b.insert(b.end(), block, block + f.gcount());
+    return b;
 }
 
 inline Bytes TextBytes(std::string_view s) {
