@@ -3,6 +3,8 @@
 // touching freed memory.
 #include "platform/ddraw/ddraw.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -461,31 +463,125 @@ std::unordered_set<class Surface*>& LiveSurfaces() {
     return *live;
 }
 
-// Pixel memory that starts as zeros. calloc hands out fresh pages from the system already zeroed, so a
-// surface costs no memory traffic until it is drawn on: touching new pages is dear on some machines,
-// and several surfaces are made at start-up that are drawn on only later, or in part.
+// Surface pixels come from one stretch of address space, asked for large pages, handed out in order and
+// never written before: the system gives each page zeroed when it is first touched, so a surface never
+// drawn on costs nothing and a drawn one is cleared once, by the system. (calloc cannot tell fresh
+// memory once the heap's top is taken in advance at start-up, and clears it all again.) A block given
+// back waits for the next surface it can hold, which clears what it uses; when the stretch is full,
+// calloc takes over. Builds under the address checker use calloc only, so that it knows every row's
+// bounds. Display lock held.
+class PixelStretch {
+  public:
+    static PixelStretch& Get() {
+        static PixelStretch* stretch = new PixelStretch();
+        return *stretch;
+    }
+    // A block of at least n zero bytes and its real size in *capacity, or nullptr.
+    uint8_t* Take(size_t n, size_t* capacity) {
+        n = (std::max<size_t>(n, 1) + kAlign - 1) & ~(kAlign - 1);
+        auto best = given_.end();
+        for (auto it = given_.begin(); it != given_.end(); ++it)
+            if (it->capacity >= n && (best == given_.end() || it->capacity < best->capacity))
+                best = it;
+        if (best != given_.end()) {
+            uint8_t* p = best->p;
+            *capacity = best->capacity;
+            given_.erase(best);
+            std::memset(p, 0, n);
+            return p;
+        }
+        if (!Reserve() || n > kSize - used_)
+            return nullptr;
+        uint8_t* p = base_ + used_;
+        used_ += n;
+        *capacity = n;
+        return p;
+    }
+    // False when p is not from here.
+    bool Give(uint8_t* p, size_t capacity) {
+        const auto at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(base_);
+        if (!base_ || at < base || at - base >= kSize)
+            return false;
+        try {
+            given_.push_back({p, capacity});
+        } catch (const std::bad_alloc&) {
+            // Without room in the list the block stays out of use.
+        }
+        return true;
+    }
+
+  private:
+    static constexpr size_t kAlign = 64;
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    static constexpr size_t kSize = size_t{64} << 20;  // address space only: pages come when touched
+
+    bool Reserve() {
+        if (!base_ && !tried_) {
+            tried_ = true;
+            base_ = Map();
+        }
+        return base_ != nullptr;
+    }
+    static uint8_t* Map() {
+#if defined(VELUNOR_ROWS_CHECKED_WHOLE)
+        return nullptr;
+#else
+        void* at = mmap(nullptr, kSize + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED)
+            return nullptr;
+        // Large pages start on their own boundary.
+        const auto start = reinterpret_cast<uintptr_t>(at);
+        auto* base = reinterpret_cast<uint8_t*>((start + kLargePage - 1) & ~(kLargePage - 1));
+        (void)madvise(base, kSize, MADV_HUGEPAGE);  // where the system has none, small pages do
+        return base;
+#endif
+    }
+
+    struct Block {
+        uint8_t* p;
+        size_t capacity;
+    };
+    uint8_t* base_ = nullptr;
+    size_t used_ = 0;
+    bool tried_ = false;
+    std::vector<Block> given_;
+};
+
+// Pixel memory that starts as zeros, from the stretch above or else calloc's.
 class ZeroedPixels {
   public:
+    ZeroedPixels() = default;
+    ZeroedPixels(const ZeroedPixels&) = delete;
+    ZeroedPixels& operator=(const ZeroedPixels&) = delete;
+    ~ZeroedPixels() { Release(); }
     void Allocate(size_t n) {
-        p_.reset(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1)));
-        if (!p_)
-            throw std::bad_alloc();
+        Release();
+        size_t capacity = 0;
+        uint8_t* p = PixelStretch::Get().Take(n, &capacity);
+        if (!p) {
+            p = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
+            if (!p)
+                throw std::bad_alloc();
+        }
+        p_ = p;
         n_ = n;
+        capacity_ = capacity;
     }
     void Release() {
-        p_.reset();
-        n_ = 0;
+        if (p_ && !PixelStretch::Get().Give(p_, capacity_))
+            std::free(p_);
+        p_ = nullptr;
+        n_ = capacity_ = 0;
     }
-    uint8_t* data() { return p_.get(); }
-    const uint8_t* data() const { return p_.get(); }
+    uint8_t* data() { return p_; }
+    const uint8_t* data() const { return p_; }
     size_t size() const { return n_; }
 
   private:
-    struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t, Free> p_;
+    uint8_t* p_ = nullptr;
     size_t n_ = 0;
+    size_t capacity_ = 0;  // of a block from the stretch
 };
 
 class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public Object {
