@@ -260,6 +260,23 @@ TEST_F(Surfaces, SurfacesMadeAndReleasedInTurnNeverShareMemoryAndStartAsZeros) {
     for (const Live& l : live) l.s->Release();
 }
 
+TEST_F(Surfaces, SurfacesMadeBeyondTheRoomOfTheStretchStillStartAsZerosAndKeepTheirBytes) {
+    // More than the stretch's 64 MiB, made before any is drawn on: those it cannot promise room to get
+    // memory elsewhere, and drawing on them all, in turn, keeps them apart.
+    std::vector<IDirectDrawSurface3*> big;
+    for (int i = 0; i < 9; ++i) {
+        big.push_back(Offscreen(16384, 512));
+        ASSERT_NE(big.back(), nullptr);
+    }
+    for (size_t i = 0; i < big.size(); ++i) {
+        ASSERT_TRUE(AllBytesAre(big[i], 0)) << i;
+        Scribble(big[i], static_cast<uint8_t>(i + 1));
+    }
+    for (size_t i = 0; i < big.size(); ++i)
+        EXPECT_TRUE(AllBytesAre(big[i], static_cast<uint8_t>(i + 1))) << i;
+    for (IDirectDrawSurface3* s : big) s->Release();
+}
+
 TEST_F(Surfaces, CreationRefusesWhatItCannotMake) {
     struct Case {
         DWORD flags, caps, w, h;

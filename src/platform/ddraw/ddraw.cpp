@@ -464,21 +464,32 @@ std::unordered_set<class Surface*>& LiveSurfaces() {
 }
 
 // Surface pixels come from one stretch of address space, asked for large pages, handed out in order and
-// never written before: the system gives each page zeroed when it is first touched, so a surface never
-// drawn on costs nothing and a drawn one is cleared once, by the system. (calloc cannot tell fresh
-// memory once the heap's top is taken in advance at start-up, and clears it all again.) A block given
-// back waits for the next surface it can hold, which clears what it uses; when the stretch is full,
-// calloc takes over. Builds under the address checker use calloc only, so that it knows every row's
-// bounds. Display lock held.
+// never written before: the system gives each page zeroed when it is first touched, so a drawn surface
+// is cleared once, by the system. (calloc cannot tell fresh memory once the heap's top is taken in
+// advance at start-up, and clears it all again.) A surface takes its place only when its pixels are
+// first used, so the ones drawn on are packed together and one never drawn on touches no page (several
+// are made at start-up and drawn on only later); its room is promised when it is made, so taking the
+// place cannot fail. A block given back waits for the next surface it can hold, which clears what it
+// uses; when the stretch cannot promise, calloc takes over. Builds under the address checker use calloc
+// only, so that it knows every row's bounds. Display lock held.
 class PixelStretch {
   public:
     static PixelStretch& Get() {
         static PixelStretch* stretch = new PixelStretch();
         return *stretch;
     }
-    // A block of at least n zero bytes and its real size in *capacity, or nullptr.
+    static size_t Rounded(size_t n) { return (std::max<size_t>(n, 1) + kAlign - 1) & ~(kAlign - 1); }
+    // Room for a block of n bytes (Rounded), to be taken later.
+    bool Promise(size_t n) {
+        if (!Reserve() || n > kSize - used_ - promised_)
+            return false;
+        promised_ += n;
+        return true;
+    }
+    void Unpromise(size_t n) { promised_ -= n; }
+    // A promised block of n zero bytes; its real size in *capacity.
     uint8_t* Take(size_t n, size_t* capacity) {
-        n = (std::max<size_t>(n, 1) + kAlign - 1) & ~(kAlign - 1);
+        promised_ -= n;
         auto best = given_.end();
         for (auto it = given_.begin(); it != given_.end(); ++it)
             if (it->capacity >= n && (best == given_.end() || it->capacity < best->capacity))
@@ -490,8 +501,6 @@ class PixelStretch {
             std::memset(p, 0, n);
             return p;
         }
-        if (!Reserve() || n > kSize - used_)
-            return nullptr;
         uint8_t* p = base_ + used_;
         used_ += n;
         *capacity = n;
@@ -543,12 +552,14 @@ class PixelStretch {
         size_t capacity;
     };
     uint8_t* base_ = nullptr;
-    size_t used_ = 0;
+    size_t used_ = 0;      // handed out from the start, given back or not
+    size_t promised_ = 0;  // to surfaces made and not yet placed
     bool tried_ = false;
     std::vector<Block> given_;
 };
 
-// Pixel memory that starts as zeros, from the stretch above or else calloc's.
+// Pixel memory that starts as zeros: a promise of the stretch above, kept when first used, or else
+// calloc's.
 class ZeroedPixels {
   public:
     ZeroedPixels() = default;
@@ -557,31 +568,42 @@ class ZeroedPixels {
     ~ZeroedPixels() { Release(); }
     void Allocate(size_t n) {
         Release();
-        size_t capacity = 0;
-        uint8_t* p = PixelStretch::Get().Take(n, &capacity);
-        if (!p) {
-            p = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
-            if (!p)
-                throw std::bad_alloc();
-        }
-        p_ = p;
         n_ = n;
-        capacity_ = capacity;
+        if (PixelStretch::Get().Promise(PixelStretch::Rounded(n))) {
+            promised_ = true;
+            return;
+        }
+        p_ = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
+        if (!p_)
+            throw std::bad_alloc();
     }
     void Release() {
         if (p_ && !PixelStretch::Get().Give(p_, capacity_))
             std::free(p_);
+        else if (!p_ && promised_)
+            PixelStretch::Get().Unpromise(PixelStretch::Rounded(n_));
         p_ = nullptr;
         n_ = capacity_ = 0;
+        promised_ = false;
     }
-    uint8_t* data() { return p_; }
-    const uint8_t* data() const { return p_; }
-    size_t size() const { return n_; }
+    // Every byte back to zero.
+    void Clear() {
+        if (p_)
+            std::memset(p_, 0, n_);
+    }
+    uint8_t* data() { return p_ ? p_ : Place(); }
+    const uint8_t* data() const { return p_ ? p_ : Place(); }
 
   private:
-    uint8_t* p_ = nullptr;
+    uint8_t* Place() const {
+        p_ = PixelStretch::Get().Take(PixelStretch::Rounded(n_), &capacity_);
+        return p_;
+    }
+
+    mutable uint8_t* p_ = nullptr;
     size_t n_ = 0;
-    size_t capacity_ = 0;  // of a block from the stretch
+    mutable size_t capacity_ = 0;  // of a block from the stretch
+    bool promised_ = false;        // by the stretch, until placed
 };
 
 class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public Object {
@@ -884,7 +906,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         lost_ = false;
         // A surface still locked keeps its bytes: someone may be writing through the pointer.
         if (lockCount_ == 0)
-            std::memset(pixels_.data(), 0, pixels_.size());
+            pixels_.Clear();
         Renew();
     }
     void Destroy();
