@@ -504,6 +504,14 @@ class PixelStretch {
         uint8_t* p = base_ + used_;
         used_ += n;
         *capacity = n;
+#if defined(MADV_POPULATE_WRITE)
+        // Its pages are made at once, as if written: the first use is often a read (a copy compares
+        // before it writes), which would map the system's shared zero page and replace it at the first
+        // write, a second fault and a flush of the other cores' mappings.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~(kSmallPage - 1);
+        (void)madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(p) + n - from,
+                      MADV_POPULATE_WRITE);
+#endif
         return p;
     }
     // False when p is not from here.
@@ -521,6 +529,7 @@ class PixelStretch {
 
   private:
     static constexpr size_t kAlign = 64;
+    static constexpr uintptr_t kSmallPage = 4096;
     static constexpr size_t kLargePage = size_t{2} << 20;
     static constexpr size_t kSize = size_t{64} << 20;  // address space only: pages come when touched
 
