@@ -172,6 +172,111 @@ TEST_F(Surfaces, OffscreenSurfacesArePaddedToFourAndZeroFilled) {
     }
 }
 
+// A surface's memory, padding too, written all over with v.
+void Scribble(IDirectDrawSurface* s, uint8_t v) {
+    DDSURFACEDESC d = ScreenFixture::Desc();
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* bytes = static_cast<uint8_t*>(d.lpSurface);
+    std::memset(bytes, v, static_cast<size_t>(d.lPitch) * d.dwHeight);
+    s->Unlock(nullptr);
+}
+
+// Every byte of the surface's memory, padding too, is v.
+::testing::AssertionResult AllBytesAre(IDirectDrawSurface* s, uint8_t v) {
+    DDSURFACEDESC d = ScreenFixture::Desc();
+    if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK)
+        return ::testing::AssertionFailure() << "no lock";
+    const auto* bytes = static_cast<const uint8_t*>(d.lpSurface);
+    const size_t n = static_cast<size_t>(d.lPitch) * d.dwHeight;
+    size_t i = 0;
+    while (i < n && bytes[i] == v) ++i;
+    s->Unlock(nullptr);
+    if (i < n)
+        return ::testing::AssertionFailure() << "byte " << i << " of " << n << " is " << int{bytes[i]};
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(Surfaces, ASurfaceMadeWhereAnotherWasReadsAsZeros) {
+    // The second surface takes the first one's place where it fits; where it does not, it must not spill
+    // over the neighbour made after the first.
+    struct Case {
+        DWORD w1, h1, w2, h2;
+    } cases[] = {
+        {640, 480, 640, 480}, {640, 480, 320, 200}, {100, 50, 200, 25}, {37, 11, 36, 11},
+        {16, 16, 640, 480},   {64, 64, 65, 64},     {8, 2, 8, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w1 << "x" << c.h1 << " then " << c.w2 << "x" << c.h2);
+        IDirectDrawSurface3* first = Offscreen(c.w1, c.h1);
+        IDirectDrawSurface3* neighbour = Offscreen(c.w1, c.h1);
+        ASSERT_TRUE(first && neighbour);
+        Scribble(first, 0xA5);
+        Scribble(neighbour, 0x5A);
+        first->Release();
+        IDirectDrawSurface3* second = Offscreen(c.w2, c.h2);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(AllBytesAre(second, 0));
+        Scribble(second, 0x77);
+        EXPECT_TRUE(AllBytesAre(neighbour, 0x5A));
+        second->Release();
+        neighbour->Release();
+        // Made again on memory that held the others' bytes.
+        IDirectDrawSurface3* again = Offscreen(c.w1, c.h1);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(AllBytesAre(again, 0));
+        again->Release();
+    }
+}
+
+TEST_F(Surfaces, SurfacesMadeAndReleasedInTurnNeverShareMemoryAndStartAsZeros) {
+    // Each live surface holds a value of its own all over; a new one must read as zeros and leave the
+    // others' bytes as they were, whatever memory it was given.
+    const struct {
+        DWORD w, h;
+    } sizes[] = {{320, 200}, {37, 11}, {64, 64}, {65, 64}, {8, 3}, {160, 100}, {200, 25}, {1, 1}};
+    struct Live {
+        IDirectDrawSurface3* s;
+        uint8_t v;
+    };
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        if (live.size() > 6 || (!live.empty() && next() % 3 == 0)) {
+            const size_t i = next() % live.size();
+            live[i].s->Release();
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        const auto& z = sizes[next() % std::size(sizes)];
+        IDirectDrawSurface3* s = Offscreen(z.w, z.h);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(AllBytesAre(s, 0)) << z.w << "x" << z.h;
+        const auto v = static_cast<uint8_t>(1 + step % 255);
+        Scribble(s, v);
+        live.push_back({s, v});
+        for (const Live& l : live) ASSERT_TRUE(AllBytesAre(l.s, l.v));
+    }
+    for (const Live& l : live) l.s->Release();
+}
+
+TEST_F(Surfaces, SurfacesMadeBeyondTheRoomOfTheStretchStillStartAsZerosAndKeepTheirBytes) {
+    // More than the stretch's 64 MiB, made before any is drawn on: those it cannot promise room to get
+    // memory elsewhere, and drawing on them all, in turn, keeps them apart.
+    std::vector<IDirectDrawSurface3*> big;
+    for (int i = 0; i < 9; ++i) {
+        big.push_back(Offscreen(16384, 512));
+        ASSERT_NE(big.back(), nullptr);
+    }
+    for (size_t i = 0; i < big.size(); ++i) {
+        ASSERT_TRUE(AllBytesAre(big[i], 0)) << i;
+        Scribble(big[i], static_cast<uint8_t>(i + 1));
+    }
+    for (size_t i = 0; i < big.size(); ++i)
+        EXPECT_TRUE(AllBytesAre(big[i], static_cast<uint8_t>(i + 1))) << i;
+    for (IDirectDrawSurface3* s : big) s->Release();
+}
+
 TEST_F(Surfaces, CreationRefusesWhatItCannotMake) {
     struct Case {
         DWORD flags, caps, w, h;

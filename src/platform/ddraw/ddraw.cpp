@@ -3,6 +3,8 @@
 // touching freed memory.
 #include "platform/ddraw/ddraw.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -461,31 +463,156 @@ std::unordered_set<class Surface*>& LiveSurfaces() {
     return *live;
 }
 
-// Pixel memory that starts as zeros. calloc hands out fresh pages from the system already zeroed, so a
-// surface costs no memory traffic until it is drawn on: touching new pages is dear on some machines,
-// and several surfaces are made at start-up that are drawn on only later, or in part.
-class ZeroedPixels {
+// Surface pixels come from one stretch of address space, asked for large pages, handed out in order and
+// never written before: the system gives each page zeroed when it is first touched, so a drawn surface
+// is cleared once, by the system. (calloc cannot tell fresh memory once the heap's top is taken in
+// advance at start-up, and clears it all again.) A surface takes its place only when its pixels are
+// first used, so the ones drawn on are packed together and one never drawn on touches no page (several
+// are made at start-up and drawn on only later); its room is promised when it is made, so taking the
+// place cannot fail. A block given back waits for the next surface it can hold, which clears what it
+// uses; when the stretch cannot promise, calloc takes over. Builds under the address checker use calloc
+// only, so that it knows every row's bounds. Display lock held.
+class PixelStretch {
   public:
-    void Allocate(size_t n) {
-        p_.reset(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1)));
-        if (!p_)
-            throw std::bad_alloc();
-        n_ = n;
+    static PixelStretch& Get() {
+        static PixelStretch* stretch = new PixelStretch();
+        return *stretch;
     }
-    void Release() {
-        p_.reset();
-        n_ = 0;
+    static size_t Rounded(size_t n) { return (std::max<size_t>(n, 1) + kAlign - 1) & ~(kAlign - 1); }
+    // Room for a block of n bytes (Rounded), to be taken later.
+    bool Promise(size_t n) {
+        if (!Reserve() || n > kSize - used_ - promised_)
+            return false;
+        promised_ += n;
+        return true;
     }
-    uint8_t* data() { return p_.get(); }
-    const uint8_t* data() const { return p_.get(); }
-    size_t size() const { return n_; }
+    void Unpromise(size_t n) { promised_ -= n; }
+    // A promised block of n zero bytes; its real size in *capacity.
+    uint8_t* Take(size_t n, size_t* capacity) {
+        promised_ -= n;
+        auto best = given_.end();
+        for (auto it = given_.begin(); it != given_.end(); ++it)
+            if (it->capacity >= n && (best == given_.end() || it->capacity < best->capacity))
+                best = it;
+        if (best != given_.end()) {
+            uint8_t* p = best->p;
+            *capacity = best->capacity;
+            given_.erase(best);
+            std::memset(p, 0, n);
+            return p;
+        }
+        uint8_t* p = base_ + used_;
+        used_ += n;
+        *capacity = n;
+#if defined(MADV_POPULATE_WRITE)
+        // Its pages are made at once, as if written: the first use is often a read (a copy compares
+        // before it writes), which would map the system's shared zero page and replace it at the first
+        // write, a second fault and a flush of the other cores' mappings.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~(kSmallPage - 1);
+        (void)madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(p) + n - from,
+                      MADV_POPULATE_WRITE);
+#endif
+        return p;
+    }
+    // False when p is not from here.
+    bool Give(uint8_t* p, size_t capacity) {
+        const auto at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(base_);
+        if (!base_ || at < base || at - base >= kSize)
+            return false;
+        try {
+            given_.push_back({p, capacity});
+        } catch (const std::bad_alloc&) {
+            // Without room in the list the block stays out of use.
+        }
+        return true;
+    }
 
   private:
-    struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
+    static constexpr size_t kAlign = 64;
+    static constexpr uintptr_t kSmallPage = 4096;
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    static constexpr size_t kSize = size_t{64} << 20;  // address space only: pages come when touched
+
+    bool Reserve() {
+        if (!base_ && !tried_) {
+            tried_ = true;
+            base_ = Map();
+        }
+        return base_ != nullptr;
+    }
+    static uint8_t* Map() {
+#if defined(VELUNOR_ROWS_CHECKED_WHOLE)
+        return nullptr;
+#else
+        void* at = mmap(nullptr, kSize + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED)
+            return nullptr;
+        // Large pages start on their own boundary.
+        const auto start = reinterpret_cast<uintptr_t>(at);
+        auto* base = reinterpret_cast<uint8_t*>((start + kLargePage - 1) & ~(kLargePage - 1));
+        (void)madvise(base, kSize, MADV_HUGEPAGE);  // where the system has none, small pages do
+        return base;
+#endif
+    }
+
+    struct Block {
+        uint8_t* p;
+        size_t capacity;
     };
-    std::unique_ptr<uint8_t, Free> p_;
+    uint8_t* base_ = nullptr;
+    size_t used_ = 0;      // handed out from the start, given back or not
+    size_t promised_ = 0;  // to surfaces made and not yet placed
+    bool tried_ = false;
+    std::vector<Block> given_;
+};
+
+// Pixel memory that starts as zeros: a promise of the stretch above, kept when first used, or else
+// calloc's.
+class ZeroedPixels {
+  public:
+    ZeroedPixels() = default;
+    ZeroedPixels(const ZeroedPixels&) = delete;
+    ZeroedPixels& operator=(const ZeroedPixels&) = delete;
+    ~ZeroedPixels() { Release(); }
+    void Allocate(size_t n) {
+        Release();
+        n_ = n;
+        if (PixelStretch::Get().Promise(PixelStretch::Rounded(n))) {
+            promised_ = true;
+            return;
+        }
+        p_ = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
+        if (!p_)
+            throw std::bad_alloc();
+    }
+    void Release() {
+        if (p_ && !PixelStretch::Get().Give(p_, capacity_))
+            std::free(p_);
+        else if (!p_ && promised_)
+            PixelStretch::Get().Unpromise(PixelStretch::Rounded(n_));
+        p_ = nullptr;
+        n_ = capacity_ = 0;
+        promised_ = false;
+    }
+    // Every byte back to zero.
+    void Clear() {
+        if (p_)
+            std::memset(p_, 0, n_);
+    }
+    uint8_t* data() { return p_ ? p_ : Place(); }
+    const uint8_t* data() const { return p_ ? p_ : Place(); }
+
+  private:
+    uint8_t* Place() const {
+        p_ = PixelStretch::Get().Take(PixelStretch::Rounded(n_), &capacity_);
+        return p_;
+    }
+
+    mutable uint8_t* p_ = nullptr;
     size_t n_ = 0;
+    mutable size_t capacity_ = 0;  // of a block from the stretch
+    bool promised_ = false;        // by the stretch, until placed
 };
 
 class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public Object {
@@ -788,7 +915,7 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
         lost_ = false;
         // A surface still locked keeps its bytes: someone may be writing through the pointer.
         if (lockCount_ == 0)
-            std::memset(pixels_.data(), 0, pixels_.size());
+            pixels_.Clear();
         Renew();
     }
     void Destroy();

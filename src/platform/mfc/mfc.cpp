@@ -784,25 +784,30 @@ namespace {
 // soon as it grows, so every load touches new pages (a fault each) and every release flushes the
 // other cores' page tables. Kept in the heap, the pages of one picture serve the next.
 //
-// Start-up still touches some 8 MiB of pictures and pages for the first time; in 4 KiB pages that is
-// well over a thousand faults, about a third of the time to the first frame. So every thread shares the
-// one heap, and its first 16 MiB are taken at once and asked to be backed by large pages where the
-// system allows it (nothing happens where it does not).
+// Start-up still touches megabytes of members and pages for the first time; in 4 KiB pages that is
+// hundreds of faults, a large share of the time to the first frame. So every thread shares the one
+// heap, and its first 16 MiB are taken at once and asked to be backed by large pages where the system
+// allows it (nothing happens where it does not). Surfaces' pixels have a stretch of their own (ddraw).
 void KeepLargeBlocksInHeap() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_ARENA_MAX, 1);
     constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    mallopt(M_TOP_PAD, 16 << 20);
+    constexpr size_t kTaken = size_t{16} << 20;
+    // The heap grows by one block of the whole size. Growing writes the heap's top header right past
+    // the block, before the advice below, and a large page whose small pages have been touched stays in
+    // small pages: so the advice ends where the block ends.
+    mallopt(M_TOP_PAD, 0);
     const auto end0 = reinterpret_cast<uintptr_t>(sbrk(0));
-    void* block = std::malloc(kLargePage);
+    void* block = std::malloc(kTaken);
     const auto end1 = reinterpret_cast<uintptr_t>(sbrk(0));
     const auto at = reinterpret_cast<uintptr_t>(block);
     const uintptr_t from = (at + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t to = end1 & ~(kLargePage - 1);
+    const uintptr_t to = (at + kTaken) & ~(kLargePage - 1);
     // Only a block that reaches into the heap's own growth (not one from another allocator, as under
     // the sanitizers).
-    const bool grown = at != 0 && end0 != ~uintptr_t{0} && at < end1 && at + kLargePage > end0 && to > from;
+    const bool grown = at != 0 && end0 != ~uintptr_t{0} && at < end1 && at + kTaken <= end1 &&
+                       at + kTaken > end0 && to > from;
     std::free(block);
     if (grown && madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0 && from > at) {
         // The heap's next blocks would start below the first large page, on small ones: a block that
