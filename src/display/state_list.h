@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace state_list {
 
@@ -19,7 +21,13 @@ void Restore(std::atomic<T>& v, const std::atomic<T>& fresh) {
 }
 template <typename T, size_t N>
 void Restore(T (&v)[N], const T (&fresh)[N]) {
-    for (size_t i = 0; i < N; ++i) Restore(v[i], fresh[i]);
+    // Plain data in one copy: an element at a time was a good part of every reset in the fuzzers'
+    // instrumented builds, which reset the whole game for each input.
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        std::memcpy(v, fresh, sizeof v);
+    } else {
+        for (size_t i = 0; i < N; ++i) Restore(v[i], fresh[i]);
+    }
 }
 
 }  // namespace state_list
