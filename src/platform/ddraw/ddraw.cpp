@@ -530,7 +530,6 @@ class PixelStretch {
   private:
     static constexpr size_t kAlign = 64;
     static constexpr uintptr_t kSmallPage = 4096;
-    static constexpr size_t kLargePage = size_t{2} << 20;
     static constexpr size_t kSize = size_t{64} << 20;  // address space only: pages come when touched
 
     bool Reserve() {
@@ -544,6 +543,7 @@ class PixelStretch {
 #if defined(VELUNOR_ROWS_CHECKED_WHOLE)
         return nullptr;
 #else
+        constexpr size_t kLargePage = size_t{2} << 20;
         void* at = mmap(nullptr, kSize + kLargePage, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (at == MAP_FAILED)
