@@ -23,7 +23,8 @@ template <typename T, size_t N>
 void Restore(T (&v)[N], const T (&fresh)[N]) {
     // Plain data in one copy: an element at a time was a good part of every reset in the fuzzers'
     // instrumented builds, which reset the whole game for each input.
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    using Element = std::remove_all_extents_t<T>;
+    if constexpr (std::is_trivially_copyable_v<Element> && std::is_trivially_copy_assignable_v<Element>) {
         std::memcpy(v, fresh, sizeof v);
     } else {
         for (size_t i = 0; i < N; ++i) Restore(v[i], fresh[i]);
