@@ -180,6 +180,7 @@ struct RealTimer {
     sem_t rested;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> wakes{0};
+    std::atomic<Clock::rep> wokenAt{0};  // the first WakeTimer since the rest began, on Clock; 0: none
     std::atomic<bool> resting{false};
     bool restAsked = false;  // the timer's own thread only: its callback asked to rest after this tick
     std::thread thread;
@@ -501,16 +502,21 @@ unsigned AddPeriodicTimer(uint64_t periodMicros, TimerCallback callback) {
                 next = now + period;
             if (!timer->restAsked)
                 continue;
+            timer->wokenAt.store(0);
             timer->resting.store(true);
             while (timer->wakes.load() == seen && !timer->stop.load()) sem_wait(&timer->rested);
             timer->resting.store(false);
             if (timer->stop.load(std::memory_order_acquire))
                 return;
-            // The ticks slept through are skipped, not made up, and the next one is where the schedule
-            // has it, as if every tick had fired.
-            now = Clock::now();
-            if (next <= now)
-                next += (now - next) / period * period + period;
+            // The ticks slept through are skipped, not made up: the next one is the first the schedule
+            // has after the wake, as if every tick had fired. Where this thread ran too late for it, it
+            // fires at once, as a running tick that came late would.
+            // (None recorded: the wake came before the rest began, during this tick.)
+            if (const Clock::rep woke = timer->wokenAt.load(); woke != 0) {
+                const auto woken = Clock::time_point(Clock::duration(woke));
+                if (next <= woken)
+                    next += (woken - next) / period * period + period;
+            }
         }
     });
     return id;
@@ -557,6 +563,8 @@ void WakeTimer(unsigned id) {
     if (it == g_realTimers.end())
         return;
     RealTimer& t = *it->second;
+    Clock::rep none = 0;
+    t.wokenAt.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     t.wakes.fetch_add(1);
     if (t.resting.load())
         sem_post(&t.rested);
