@@ -58,6 +58,14 @@ class GameFolder {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+    // Ends a death test's child, which made a folder of its own as it started the test again: no
+    // destructor runs past _Exit, so the folder is removed first.
+    [[noreturn]] void ExitChild(int code) {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(dir_, ec);
+        std::_Exit(code);
+    }
     std::filesystem::path Music(const std::string& folderName = "Music") {
         std::filesystem::create_directories(dir_ / folderName);
         return dir_ / folderName;

@@ -149,9 +149,9 @@ TEST_F(CdAudioThreadsTest, AMixerThatFailsAfterTheOpenIsToldOnceAndTheDiscPlaysO
     const auto child = [&] {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         Install(false, 5);
-        const auto fail = [](const char* what) {
+        const auto fail = [this](const char* what) {
             std::fprintf(stderr, "%s\n", what);
-            std::_Exit(1);
+            folder_.ExitChild(1);
         };
         if (CDStart() != 1)
             fail("the disc did not open");
@@ -166,7 +166,7 @@ TEST_F(CdAudioThreadsTest, AMixerThatFailsAfterTheOpenIsToldOnceAndTheDiscPlaysO
             fail("the silent disc is not playing");
         CDEnd();
         std::fprintf(stderr, "told once, then silent\n");
-        std::_Exit(0);
+        folder_.ExitChild(0);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "told once, then silent");
     if (was)

@@ -467,18 +467,18 @@ TEST_P(MciDecoderTest, SdlIsLoadedOnlyWhenADecoderMustMeasureATrack) {
     const auto child = [&] {
         if (LibraryLoaded("libSDL2")) {
             std::fprintf(stderr, "loaded before the disc was opened\n");
-            std::_Exit(1);
+            folder_.ExitChild(1);
         }
         auto music = folder_.Music();
         disctest::WriteTrack(music / "Track02.wav", 1);
         MCIDEVICEID id = 0;
         if (!wavwrite::WriteFile((music / c.file).string(), c.bytes) || Open(&id) != 0) {
             std::fprintf(stderr, "the disc did not open\n");
-            std::_Exit(1);
+            folder_.ExitChild(1);
         }
         std::fprintf(stderr, "sdl %d mixer %d\n", LibraryLoaded("libSDL2-2.0") ? 1 : 0,
                      LibraryLoaded("libSDL2_mixer") ? 1 : 0);
-        std::_Exit(0);
+        folder_.ExitChild(0);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), c.decoderLoaded ? "sdl 1 mixer 1" : "sdl 0 mixer 0");
 }
