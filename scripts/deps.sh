@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git clang libclang-rt-14-dev clang-format
-  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libfmt-dev zlib1g-dev libxxhash-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev zlib1g-dev libxxhash-dev
   libexpat1-dev libpng-dev libbrotli-dev
   fonts-arphic-uming
   googletest libgtest-dev libgmock-dev libbenchmark-dev

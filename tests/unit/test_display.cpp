@@ -1,8 +1,6 @@
 // labels: asan
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <string>
 #include <vector>
 
@@ -106,7 +104,9 @@ TEST_F(Display, TheGamesSetUpWritesItsLinesAndMakesA640x480x8FlipChain) {
     SetUpGame();
     std::vector<std::string> expected = {"Device: Primary Display Driver (display)", "Device: 硬體模擬層 ()"};
     for (auto [w, h] : {std::pair{320, 200}, {320, 240}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}})
-        for (int bpp : {8, 16, 32}) expected.push_back(fmt::format("顯示模式: {}x{}x{}", w, h, bpp));
+        for (int bpp : {8, 16, 32})
+            expected.push_back("顯示模式: " + std::to_string(w) + "x" + std::to_string(h) + "x" +
+                               std::to_string(bpp));
     for (const char* l :
          {"SetDisplayMode 640 480 8", "No hardware support at all", "Device supports color fill",
           "double buffering (not enough memory)", "Can do Src colorkey in hardware",

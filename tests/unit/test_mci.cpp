@@ -1,5 +1,4 @@
 // The MCI CD-audio device over a folder of track files, on the silent (headless) disc.
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <link.h>
 
@@ -407,7 +406,8 @@ TEST_F(MciTest, EveryCommandIsLoggedInAStableForm) {
     opened_.clear();
 
     auto stamp = [](uint64_t us) {
-        return "t=" + std::to_string(us / 1000000) + "." + fmt::format("{:06}", us % 1000000);
+        std::string micros = std::to_string(us % 1000000);
+        return "t=" + std::to_string(us / 1000000) + "." + std::string(6 - micros.size(), '0') + micros;
     };
     std::string a = stamp(t0), b = stamp(t0 + 2000000);
     std::string d = "#" + std::to_string(id);

@@ -1,10 +1,9 @@
 #include "platform/mci/mci.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -175,7 +174,7 @@ const Track& Probe(State& s, int number) {
         if (ProbeTrackFile(file, &info, &why))
             seconds = info.lengthKnown ? info.seconds : DecoderLength(s, file);
         if (seconds < 0.0 || !std::isfinite(seconds)) {
-            DebugLine(fmt::format("{} cannot be read as music: {}", file, why));
+            DebugLine(file + " cannot be read as music: " + why);
             continue;
         }
         // A TMSF minute is one byte.
@@ -265,13 +264,26 @@ Point FromTmsf(DWORD v) {
     return Point{MCI_TMSF_TRACK(v), frames * kMicros / kFrames};
 }
 
+// Two digits a field, as the disc's positions are written.
 std::string TmsfText(DWORD v) {
-    return fmt::format("{:02}:{:02}:{:02}:{:02}", MCI_TMSF_TRACK(v), MCI_TMSF_MINUTE(v), MCI_TMSF_SECOND(v),
-                       MCI_TMSF_FRAME(v));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", int{MCI_TMSF_TRACK(v)}, int{MCI_TMSF_MINUTE(v)},
+                  int{MCI_TMSF_SECOND(v)}, int{MCI_TMSF_FRAME(v)});
+    return text;
 }
 
 std::string MsfText(DWORD v) {
-    return fmt::format("{:02}:{:02}:{:02}", MCI_MSF_MINUTE(v), MCI_MSF_SECOND(v), MCI_MSF_FRAME(v));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int{MCI_MSF_MINUTE(v)}, int{MCI_MSF_SECOND(v)},
+                  int{MCI_MSF_FRAME(v)});
+    return text;
+}
+
+// A message number as the log shows it: 0x and at least four hex digits.
+std::string MessageText(UINT message) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(message));
+    return text;
 }
 
 Device* FindDevice(State& s, MCIDEVICEID id) {
@@ -335,7 +347,7 @@ MCIERROR Open(State& s, DWORD_PTR flags, MCI_OPEN_PARMS* p, std::string* what, s
         s.nextId = 1;
     s.devices.push_back(Device{id, shareable});
     p->wDeviceID = id;
-    *value = fmt::format("id {} tracks {}", id, s.count);
+    *value = "id " + std::to_string(id) + " tracks " + std::to_string(s.count);
     return 0;
 }
 
@@ -421,8 +433,8 @@ MCIERROR Set(State& s, DWORD_PTR flags, const MCI_SET_PARMS* p, uint64_t now, st
     bool open = flags & MCI_SET_DOOR_OPEN, closed = flags & MCI_SET_DOOR_CLOSED;
     bool format = flags & MCI_SET_TIME_FORMAT;
     if (format)
-        *what += p ? fmt::format(" time format {}", p->dwTimeFormat == MCI_FORMAT_TMSF ? "tmsf" : "other")
-                   : " time format";
+        *what += p ? std::string(" time format ") + (p->dwTimeFormat == MCI_FORMAT_TMSF ? "tmsf" : "other")
+                   : std::string(" time format");
     if (open)
         *what += " door open";
     if (closed)
@@ -456,7 +468,7 @@ MCIERROR Status(State& s, DWORD_PTR flags, MCI_STATUS_PARMS* p, uint64_t now, st
         return MCIERR_MISSING_PARAMETER;
     bool track = flags & MCI_TRACK;
     if (track)
-        *what += fmt::format(" track {}", p->dwTrack);
+        *what += " track " + std::to_string(p->dwTrack);
     if (track && (p->dwTrack < 1 || p->dwTrack > static_cast<DWORD>(s.count)))
         return MCIERR_OUTOFRANGE;
     Point here = Update(s, now);
@@ -481,7 +493,7 @@ MCIERROR Status(State& s, DWORD_PTR flags, MCI_STATUS_PARMS* p, uint64_t now, st
         case MCI_STATUS_NUMBER_OF_TRACKS:
             *what += " tracks";
             v = static_cast<DWORD>(s.count);
-            *value = fmt::format("{}", v);
+            *value = std::to_string(v);
             break;
         case MCI_STATUS_MODE:
             *what += " mode";
@@ -502,7 +514,7 @@ MCIERROR Status(State& s, DWORD_PTR flags, MCI_STATUS_PARMS* p, uint64_t now, st
         case MCI_STATUS_MEDIA_PRESENT:
             *what += " media";
             v = s.doorOpen ? FALSE : TRUE;
-            *value = fmt::format("{}", v);
+            *value = std::to_string(v);
             break;
         case MCI_STATUS_READY:
             *what += " ready";
@@ -517,10 +529,10 @@ MCIERROR Status(State& s, DWORD_PTR flags, MCI_STATUS_PARMS* p, uint64_t now, st
         case MCI_STATUS_CURRENT_TRACK:
             *what += " current track";
             v = static_cast<DWORD>(here.track);
-            *value = fmt::format("{}", v);
+            *value = std::to_string(v);
             break;
         default:
-            *what += fmt::format(" item {}", p->dwItem);
+            *what += " item " + std::to_string(p->dwItem);
             return MCIERR_UNSUPPORTED_FUNCTION;
     }
     p->dwReturn = v;
@@ -532,7 +544,7 @@ MCIERROR Dispatch(State& s, MCIDEVICEID device, UINT message, DWORD_PTR flags, D
     uint64_t now = sched::NowMicros();
     if (message == MCI_OPEN)
         return Open(s, flags, reinterpret_cast<MCI_OPEN_PARMS*>(param), what, value);
-    *what = fmt::format("{:#06x}", message);
+    *what = MessageText(message);
     if (!FindDevice(s, device))
         return MCIERR_INVALID_DEVICE_ID;
     switch (message) {
@@ -615,17 +627,20 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
     MCIERROR err;
     if (s.failMessage != 0 && s.failMessage == message) {
         s.failMessage = 0;
-        what = fmt::format("{:#06x} (made to fail)", message);
+        what = MessageText(message) + " (made to fail)";
         err = s.failError;
     } else {
         err = Dispatch(s, device, message, flags, param, &what, &value);
     }
     if (host::Current().CommandsLogged()) {
         uint64_t now = sched::NowMicros();
-        std::string line = message == MCI_OPEN ? fmt::format("mci: t={}.{:06} {} -> {}", now / kMicros,
-                                                             now % kMicros, what, err)
-                                               : fmt::format("mci: t={}.{:06} #{} {} -> {}", now / kMicros,
-                                                             now % kMicros, device, what, err);
+        char at[48];
+        std::snprintf(at, sizeof at, "mci: t=%llu.%06llu ", static_cast<unsigned long long>(now / kMicros),
+                      static_cast<unsigned long long>(now % kMicros));
+        std::string line = at;
+        if (message != MCI_OPEN)
+            line += "#" + std::to_string(device) + " ";
+        line += what + " -> " + std::to_string(err);
         if (err == 0 && !value.empty())
             line += " " + value;
         host::Current().Log(line);
