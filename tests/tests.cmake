@@ -10,6 +10,7 @@ include(GoogleTest)
 # The test files' compile options, for them and for their shared header.
 function(velunor_test_compile_options target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  set_target_properties(${target} PROPERTIES VELUNOR_NO_FUZZ_COVERAGE ON)
   # Line tables only for the test files themselves (the game's libraries keep their full debug
   # information): enough for a failure's or a sanitizer's stack, and it takes a third or more off
   # compiling them, most of every build. Nor are the test files optimised much (the game's

@@ -25,6 +25,8 @@ add_executable(fuzz_seeds ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds.cpp)
 target_link_libraries(fuzz_seeds PRIVATE velunor_game qscript_lib)
 target_include_directories(fuzz_seeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 add_dependencies(fuzz_all fuzz_seeds)
+# It writes the seeds; no fuzzer links it.
+set_target_properties(fuzz_seeds PROPERTIES VELUNOR_NO_FUZZ_COVERAGE ON)
 # The interpreter's target runs its scripts over the demo data set.
 target_compile_definitions(fuzz_script PRIVATE VELUNOR_BIN_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(fuzz_script demo_data)
