@@ -41,28 +41,28 @@ configure() {
 echo "== format check"
 "$here/scripts/format_check.sh"
 
-echo "== plain build"
 configure "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON
-cmake --build "$out/plain" -j"$jobs"
-
-# The two sanitizer builds compile at the lowest priority while the tests before them run: the tests
-# mostly wait (on the game's 60 Hz frames, on windows and on signals), so the builds take the idle
-# cores and the tests, which preempt them, lose nothing. The ThreadSanitizer build comes first, as
-# its tests are next; its end is marked by a file.
 configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
   -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
 CC=clang CXX=clang++ configure "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
   -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
+
+# The two sanitizer builds compile at the lowest priority from the start, one after the other, so that
+# no core is idle: beside the plain build they take only what it leaves (its links, its last steps),
+# and beside the tests, which mostly wait (on the game's 60 Hz frames, on windows and on signals),
+# the idle cores; the tests preempt them and lose nothing. The AddressSanitizer build comes first:
+# the larger, and its tests come next; the ThreadSanitizer build then runs beside them, as its tests,
+# which keep the cores busiest, come last. Each build's end is marked by a file.
 rm -f "$out"/{tsan,asan}-build.{log,status}
 # Its own process group (job control on for the one job), so that an early end takes all of it down.
 set -m
 (
   rc=0
-  nice -n 19 cmake --build "$out/tsan" -j"$jobs" > "$out/tsan-build.log" 2>&1 || rc=$?
-  echo "$rc" > "$out/tsan-build.status"
-  [ "$rc" -eq 0 ] || exit "$rc"
   nice -n 19 cmake --build "$out/asan" -j"$jobs" --target all fuzz_all > "$out/asan-build.log" 2>&1 || rc=$?
   echo "$rc" > "$out/asan-build.status"
+  [ "$rc" -eq 0 ] || exit "$rc"
+  nice -n 19 cmake --build "$out/tsan" -j"$jobs" > "$out/tsan-build.log" 2>&1 || rc=$?
+  echo "$rc" > "$out/tsan-build.status"
 ) &
 builds=$!
 set +m
@@ -80,15 +80,19 @@ built() {
   fi
 }
 
+echo "== plain build"
+cmake --build "$out/plain" -j"$jobs"
 (cd "$out/plain" && ctest -j"$jobs" --output-on-failure --timeout 300)
+
+echo "== AddressSanitizer + UBSan build (clang): every test not opted out"
+built asan
+(cd "$out/asan" && ASAN_OPTIONS="detect_leaks=0" ctest -j"$jobs" --output-on-failure --timeout 600 -L asan)
 
 echo "== ThreadSanitizer build (tests labelled tsan)"
 built tsan
 (cd "$out/tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest -j"$jobs" --output-on-failure --timeout 600 -L tsan)
 
-echo "== AddressSanitizer + UBSan build (clang): every test not opted out, then short fuzzing runs"
-built asan
-(cd "$out/asan" && ASAN_OPTIONS="detect_leaks=0" ctest -j"$jobs" --output-on-failure --timeout 600 -L asan)
+echo "== short fuzzing runs (the AddressSanitizer build)"
 "$here/tests/fuzz/run_all.sh" "$out/asan" "${VELUNOR_FUZZ_SECONDS:-20}"
 echo "== all tests passed"
