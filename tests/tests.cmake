@@ -6,6 +6,7 @@ include(GoogleTest)
 # when they opt in:
 #   // labels: tsan            (also built by the ThreadSanitizer build)
 #   // labels: no-asan         (not built by the AddressSanitizer build; say why on the next line)
+#   // labels: slow            (its tests take many seconds each: started first, see below)
 # The plain build builds every file.
 # The test files' compile options, for them and for their shared header.
 function(velunor_test_compile_options target)
@@ -47,6 +48,16 @@ function(velunor_add_test_dir dir kind)
       list(APPEND extra asan)
     endif()
     list(REMOVE_ITEM extra no-asan)
+    # A parallel run starts the costliest tests first, so that none is left running alone at its end
+    # (a fresh build folder has no timings of its own): the files marked slow, then the end-to-end
+    # files, then the unit files.
+    set(cost 0)
+    if("slow" IN_LIST extra)
+      set(cost 100)
+    elseif(kind STREQUAL "e2e")
+      set(cost 10)
+    endif()
+    list(REMOVE_ITEM extra slow)
     list(REMOVE_DUPLICATES extra)
     list(APPEND labels ${extra})
     if(VELUNOR_ONLY_SANITIZED_TESTS)
@@ -68,7 +79,7 @@ function(velunor_add_test_dir dir kind)
     # Discovered tests take one label value only, so the labels are joined ("unit-tsan"); ctest -L
     # matches by regular expression, so -L tsan and -L unit both find it.
     string(REPLACE ";" "-" label_joined "${labels}")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${label_joined}"
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${label_joined}" COST ${cost}
       DISCOVERY_TIMEOUT 30)
     if(kind STREQUAL "e2e")
       add_dependencies(${target} velunor demo_data xclose)

@@ -1,4 +1,4 @@
-// labels: tsan
+// labels: tsan slow
 // The game executable on the headless host, driven by input scripts, as the tests and scripted runs
 // use it.
 #include <gtest/gtest.h>

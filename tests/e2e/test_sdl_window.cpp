@@ -1,4 +1,4 @@
-// labels: tsan
+// labels: tsan slow
 // The game on the SDL host in a real window under Xvfb: Esc and the window's close both end it
 // cleanly.
 #include <gtest/gtest.h>
