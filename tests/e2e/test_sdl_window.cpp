@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -733,13 +734,15 @@ bool Comparable(const Rgb& screen, const Rgb& reference, const Rect& picture) {
     return screen.Ok() && reference.Ok() && picture.w > 0 && picture.h > 0;
 }
 
-// Pixels of `area` that differ from what the screen should show (see PixelMatches).
-long Differences(const Rgb& screen, const Rgb& reference, const Rect& picture, const Rect& area) {
+// Pixels of `area` that differ from what the screen should show (see PixelMatches); the count stops
+// once it is past `enough`.
+long Differences(const Rgb& screen, const Rgb& reference, const Rect& picture, const Rect& area,
+                 long enough = std::numeric_limits<long>::max()) {
     if (!Comparable(screen, reference, picture))
         return -1;
     long wrong = 0;
     uint32_t want;
-    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, screen.height); ++y)
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, screen.height) && wrong <= enough; ++y)
         for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, screen.width); ++x)
             wrong += !PixelMatches(screen, reference, picture, x, y, &want);
     return wrong;
@@ -865,16 +868,18 @@ void HeadlessPictures(const std::string& folder, const std::string& dir, const s
     EXPECT_EQ(proc::WaitFor(pid, 120), 0) << proc::ReadFile(dir + "/ref-log.txt");
 }
 
-// Waits until the screen shows `reference` scaled into the rectangle `where` gives (asked afresh each
-// time: a window manager may still be moving the window), the game's cursor put at (gx, gy) first.
-// Giving up, it keeps the last look as `name`'s evidence and says where the pixels differed.
+// Waits until the screen shows one of `pictures` (a screen that animates by itself has several, see
+// IdleRound) scaled into the rectangle `where` gives (asked afresh each time: a window manager may
+// still be moving the window), the game's cursor put at (gx, gy) first. Giving up, it keeps the last
+// look beside the nearest picture as `name`'s evidence and says where their pixels differed.
 template <typename Where>
 ::testing::AssertionResult AwaitPicture(const XServer& x, const std::string& dir, int sw, int sh,
-                                        const Rgb& reference, Where where, bool wholeScreen, int gx, int gy,
-                                        const std::string& name, int seconds = 20) {
+                                        const std::vector<Rgb>& pictures, Where where, bool wholeScreen,
+                                        int gx, int gy, const std::string& name, int seconds = 20) {
     Rgb screen;
     Rect r, area;
-    std::map<long, int> seen;  // pixels off -> looks that found that many
+    size_t nearest = 0;
+    std::map<long, int> seen;  // pixels off the nearest picture -> looks that found that many
     int looks = 0;
     for (int i = 0; i < seconds * 4; ++i) {
         r = where();
@@ -882,11 +887,19 @@ template <typename Where>
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         screen = Screenshot(x, dir, sw, sh);
         area = wholeScreen ? Rect{0, 0, sw, sh} : r;
-        const long wrong = Differences(screen, reference, r, area);
         ++looks;
-        if (wrong == 0)
-            return ::testing::AssertionSuccess();
-        ++seen[wrong];
+        long fewest = -1;
+        for (size_t k = 0; k < pictures.size(); ++k) {
+            const long wrong = Differences(screen, pictures[k], r, area,
+                                           fewest < 0 ? std::numeric_limits<long>::max() : fewest);
+            if (wrong == 0)
+                return ::testing::AssertionSuccess();
+            if (wrong > 0 && (fewest < 0 || wrong < fewest)) {
+                fewest = wrong;
+                nearest = k;
+            }
+        }
+        ++seen[fewest];
     }
     // Whether the window stood still or kept changing: the counts the looks found, the fewest first.
     std::string counts;
@@ -894,15 +907,56 @@ template <typename Where>
     for (const auto& [wrong, times] : seen)
         if (listed++ < 6)
             counts += " " + std::to_string(wrong) + (times > 1 ? " x" + std::to_string(times) : "");
-    const Comparison last = Compare(screen, reference, r, area);
+    const Comparison last = Compare(screen, nearest < pictures.size() ? pictures[nearest] : Rgb{}, r, area);
     return ::testing::AssertionFailure()
-           << name << " not shown after " << looks << " looks (pixels off:" << counts
-           << (seen.size() > 6 ? " ..." : "") << "); the last: " << Describe(last) << " "
+           << name << " not shown after " << looks << " looks (pixels off"
+           << (pictures.size() > 1 ? " the nearest of " + std::to_string(pictures.size()) + " pictures" : "")
+           << ":" << counts << (seen.size() > 6 ? " ..." : "") << "); the last: " << Describe(last) << " "
            << KeepEvidence(last, name);
 }
 
 bool LogHas(const std::string& dir, const std::string& text) {
     return proc::ReadFile(dir + "/log.txt").find(text) != std::string::npos;
+}
+
+// The field's walker, left idle, goes round its poses by itself (a round takes 0.8 s), each pose held
+// from 2 to 10 ticks: a picture of the field taken at one frame shows one pose, which the window may
+// show for only 33 ms at a time, and looks at the window most of a second apart (under load) caught
+// it only now and then. What the field may show is any frame of the round: the headless run writes
+// kIdleFrames of them (a second), NAME-0.png on, and these are the distinct ones, the most frequent first.
+constexpr int kIdleFrames = 60;
+
+std::vector<Rgb> IdleRound(const std::string& folder, const std::string& name) {
+    std::map<std::string, int> frequency;      // PNG file -> frames that wrote it
+    std::map<std::string, std::string> first;  // PNG file -> the first frame's path
+    for (int i = 0; i < kIdleFrames; ++i) {
+        const std::string path = folder + "/" + name + "-" + std::to_string(i) + ".png";
+        const std::string bytes = proc::ReadFile(path);
+        if (bytes.empty())
+            return {};
+        if (frequency[bytes]++ == 0)
+            first[bytes] = path;
+    }
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& [bytes, times] : frequency) order.emplace_back(-times, first[bytes]);
+    std::sort(order.begin(), order.end());
+    std::vector<Rgb> out;
+    for (const auto& entry : order) {
+        out.push_back(ReadPng(entry.second));
+        if (!out.back().Ok())
+            return {};
+    }
+    return out;
+}
+
+// Whether some picture of `a` is one of `b`.
+bool AnyAlike(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    const Rect whole{0, 0, 640, 480};
+    for (const Rgb& p : a)
+        for (const Rgb& q : b)
+            if (Differences(p, q, whole, whole, 0) == 0)
+                return true;
+    return false;
 }
 
 // Started full screen, then Alt+Enter twice: at each step the whole title shows, at the largest 4:3 size
@@ -949,7 +1003,7 @@ void FullScreenFollowsTheWindow(bool windowManager) {
         }
         const bool granted = windowManager && s.fullScreen;
         auto where = [&] { return granted ? Rect{112, 0, 800, 600} : WindowRect(x, dir); };
-        EXPECT_TRUE(AwaitPicture(x, dir, kScreenW, kScreenH, title, where, granted, 300, 60,
+        EXPECT_TRUE(AwaitPicture(x, dir, kScreenW, kScreenH, {title}, where, granted, 300, 60,
                                  "step" + std::to_string(&s - steps + 1)))
             << proc::ReadFile(dir + "/log.txt");
         last = where();
@@ -1006,16 +1060,16 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
     ASSERT_GT(pid, 0) << "no window appeared";
     Reaper reaper{pid};
     auto window = [&] { return WindowRect(x, dir); };
-    ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, title, window, false, 300, 60, "title"));
+    ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, {title}, window, false, 300, 60, "title"));
     const Rect r = window();
     auto tap = [&](int gx, int gy) {
         x.Sh("xdotool mousemove " + ScreenPoint(r, gx, gy) + " mousedown 1 mouseup 1 >/dev/null 2>&1");
     };
     tap(430, 274);
-    ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, room1, window, false, 550, 258, "room1"))
+    ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, {room1}, window, false, 550, 258, "room1"))
         << "the tap opened the room";
     tap(550, 258);
-    EXPECT_TRUE(AwaitPicture(x, dir, 800, 600, room2, window, false, 550, 258, "room2", 5))
+    EXPECT_TRUE(AwaitPicture(x, dir, 800, 600, {room2}, window, false, 550, 258, "room2", 5))
         << "one tap, one step";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Differences(Screenshot(x, dir, 800, 600), room2, r, r), 0) << "and no more";
@@ -1038,8 +1092,8 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
 // tap, starts a new game; a tap turns each page of its waiting text and one takes the choice that
 // follows, into the field. There a tap on the map button opens the town map and a right tap leaves it,
 // whatever the idle walker is doing at the time, and a button held for seconds drags the walker along
-// to the pointer. Each step is checked against the same steps on the headless host; a tap not seen
-// would leave the picture where it was.
+// to the pointer. Each step is checked against the same steps on the headless host (the field against
+// any frame of its idle walker's round); a tap not seen would leave the picture where it was.
 TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheWalker) {
     XServer x;
     ASSERT_FALSE(x.Display().empty()) << x.Failure();
@@ -1051,18 +1105,26 @@ TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheW
         const char* name;
         int gx, gy;          // where the pointer is while the step's picture is awaited
         const char* button;  // what is then done there: a tap of a button, or a held left button
+        bool idle;           // the field with its walker idle: any frame of its round (IdleRound)
     };
-    const Step steps[] = {
-        {"title", 430, 178, "1"},   {"loadscreen", 300, 200, "3"}, {"page1", 300, 345, "1"},
-        {"page2", 300, 345, "1"},   {"choice", 80, 362, "1"},      {"field", 620, 344, "1"},
-        {"townmap", 620, 344, "3"}, {"back", 470, 168, "held"},    {"dragged", 470, 168, nullptr}};
+    const Step steps[] = {{"title", 430, 178, "1", false},     {"loadscreen", 300, 200, "3", false},
+                          {"page1", 300, 345, "1", false},     {"page2", 300, 345, "1", false},
+                          {"choice", 80, 362, "1", false},     {"field", 620, 344, "1", true},
+                          {"townmap", 620, 344, "3", false},   {"back", 470, 168, "held", true},
+                          {"dragged", 470, 168, nullptr, true}};
     // The headless run: each picture a while after the step before it, its pointer in place, then the
     // step's own input; the hold lasts long enough for the walker to arrive.
     std::string script;
     int f = 70;
     for (const Step& s : steps) {
-        script += "at " + std::to_string(f) + " move " + std::to_string(s.gx) + " " + std::to_string(s.gy) +
-                  "\nat " + std::to_string(f + 5) + " png " + s.name + "\n";
+        script +=
+            "at " + std::to_string(f) + " move " + std::to_string(s.gx) + " " + std::to_string(s.gy) + "\n";
+        const int pictures = s.idle ? kIdleFrames : 1;
+        for (int i = 0; i < pictures; ++i)
+            script += "at " + std::to_string(f + 5 + i) + " png " + s.name +
+                      (s.idle ? "-" + std::to_string(i) : std::string()) + "\n";
+        // The step's input comes after its pictures, and the next step as long after the input.
+        f += pictures - 1;
         if (s.button == nullptr)
             break;
         const std::string button = std::string(s.button) == "3" ? "right" : "left";
@@ -1073,15 +1135,16 @@ TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheW
     }
     script += "at " + std::to_string(f + 20) + " close\n";
     HeadlessPictures(folder, dir, script);
-    std::map<std::string, Rgb> want;
+    std::map<std::string, std::vector<Rgb>> want;
     for (const Step& s : steps) {
-        want[s.name] = ReadPng(dir + "/ref/" + s.name + ".png");
-        ASSERT_TRUE(want[s.name].Ok()) << s.name << "\n" << proc::ReadFile(dir + "/ref-log.txt");
+        want[s.name] = s.idle ? IdleRound(dir + "/ref", s.name)
+                              : std::vector<Rgb>{ReadPng(dir + "/ref/" + s.name + ".png")};
+        ASSERT_TRUE(!want[s.name].empty() && want[s.name][0].Ok()) << s.name << "\n"
+                                                                   << proc::ReadFile(dir + "/ref-log.txt");
     }
-    const Rect whole{0, 0, 640, 480};
-    ASSERT_NE(Differences(want["page1"], want["page2"], whole, whole), 0) << "the pages differ";
-    ASSERT_NE(Differences(want["field"], want["townmap"], whole, whole), 0) << "the town map shows";
-    ASSERT_NE(Differences(want["back"], want["dragged"], whole, whole), 0) << "the walker moved";
+    ASSERT_FALSE(AnyAlike(want["page1"], want["page2"])) << "the pages differ";
+    ASSERT_FALSE(AnyAlike(want["field"], want["townmap"])) << "the town map shows";
+    ASSERT_FALSE(AnyAlike(want["back"], want["dragged"])) << "the walker moved";
     pid_t pid = StartGame(x, dir, folder);
     ASSERT_GT(pid, 0) << "no window appeared";
     Reaper reaper{pid};
