@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -661,6 +662,12 @@ struct Rgb {
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
                static_cast<uint8_t>(bytes[i + 2]);
     }
+    void Set(int x, int y, uint32_t rgb) {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        bytes[i] = static_cast<char>(rgb >> 16);
+        bytes[i + 1] = static_cast<char>(rgb >> 8);
+        bytes[i + 2] = static_cast<char>(rgb);
+    }
 };
 
 struct Rect {
@@ -702,28 +709,140 @@ std::string ScreenPoint(const Rect& r, int gx, int gy) {
     return std::to_string(r.x + (gx * r.w + 639) / 640) + " " + std::to_string(r.y + (gy * r.h + 479) / 480);
 }
 
-// Pixels of `area` that differ: inside `picture` from the 640 x 480 picture scaled into it (nearest
-// neighbour, sampled at a pixel's start or its middle), outside it from black.
-long Differences(const Rgb& screen, const Rgb& reference, const Rect& picture, const Rect& area) {
-    if (!screen.Ok() || !reference.Ok() || picture.w <= 0 || picture.h <= 0)
+// Whether the screen's pixel (x, y) shows what it should: inside `picture` the 640 x 480 picture scaled
+// into it (nearest neighbour, sampled at a pixel's start or its middle: either matches), outside it
+// black. `want` is given the colour expected (the sample at the pixel's start).
+bool PixelMatches(const Rgb& screen, const Rgb& reference, const Rect& picture, int x, int y,
+                  uint32_t* want) {
+    const int dx = x - picture.x, dy = y - picture.y;
+    const uint32_t got = screen.At(x, y);
+    if (dx < 0 || dy < 0 || dx >= picture.w || dy >= picture.h) {
+        *want = 0;
+        return got == 0;
+    }
+    const int sx[2] = {dx * 640 / picture.w, (2 * dx + 1) * 640 / (2 * picture.w)};
+    const int sy[2] = {dy * 480 / picture.h, (2 * dy + 1) * 480 / (2 * picture.h)};
+    *want = reference.At(sx[0], sy[0]);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (reference.At(sx[i], sy[j]) == got)
+                return true;
+    return false;
+}
+
+bool Comparable(const Rgb& screen, const Rgb& reference, const Rect& picture) {
+    return screen.Ok() && reference.Ok() && picture.w > 0 && picture.h > 0;
+}
+
+// Pixels of `area` that differ from what the screen should show (see PixelMatches); the count stops
+// once it is past `enough`.
+long Differences(const Rgb& screen, const Rgb& reference, const Rect& picture, const Rect& area,
+                 long enough = std::numeric_limits<long>::max()) {
+    if (!Comparable(screen, reference, picture))
         return -1;
     long wrong = 0;
-    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, screen.height); ++y)
-        for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, screen.width); ++x) {
-            int dx = x - picture.x, dy = y - picture.y;
-            uint32_t got = screen.At(x, y);
-            if (dx < 0 || dy < 0 || dx >= picture.w || dy >= picture.h) {
-                wrong += got != 0;
-                continue;
-            }
-            const int sx[2] = {dx * 640 / picture.w, (2 * dx + 1) * 640 / (2 * picture.w)};
-            const int sy[2] = {dy * 480 / picture.h, (2 * dy + 1) * 480 / (2 * picture.h)};
-            bool match = false;
-            for (int i = 0; i < 2 && !match; ++i)
-                for (int j = 0; j < 2 && !match; ++j) match = reference.At(sx[i], sy[j]) == got;
-            wrong += !match;
-        }
+    uint32_t want;
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, screen.height) && wrong <= enough; ++y)
+        for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, screen.width); ++x)
+            wrong += !PixelMatches(screen, reference, picture, x, y, &want);
     return wrong;
+}
+
+// Where and how a look at the screen differed from the picture it should show, over the area compared.
+struct Comparison {
+    long wrong = -1;  // pixels that differ; -1: nothing to compare
+    long pixels = 0;  // pixels compared
+    Rect box;         // the smallest rectangle holding the differing ones, from the area's corner
+    struct Sample {
+        int x, y;  // from the area's corner
+        uint32_t got, want;
+    };
+    std::vector<Sample> samples;  // the first few differing ones, row by row
+    Rgb got, want, diff;          // the area as shown, as expected, and white where they differ
+};
+
+Comparison Compare(const Rgb& screen, const Rgb& reference, const Rect& picture, const Rect& area) {
+    Comparison c;
+    const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+    const int x1 = std::min(area.x + area.w, screen.width), y1 = std::min(area.y + area.h, screen.height);
+    if (!Comparable(screen, reference, picture) || x1 <= x0 || y1 <= y0)
+        return c;
+    const int w = x1 - x0, h = y1 - y0;
+    for (Rgb* p : {&c.got, &c.want, &c.diff})
+        *p = Rgb{w, h, std::string(static_cast<size_t>(w) * h * 3, '\0')};
+    c.wrong = 0;
+    c.pixels = static_cast<long>(w) * h;
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            uint32_t want;
+            const bool match = PixelMatches(screen, reference, picture, x, y, &want);
+            const uint32_t got = screen.At(x, y);
+            const int ax = x - x0, ay = y - y0;
+            c.got.Set(ax, ay, got);
+            c.want.Set(ax, ay, match ? got : want);
+            if (match)
+                continue;
+            c.diff.Set(ax, ay, 0xFFFFFF);
+            ++c.wrong;
+            minX = std::min(minX, ax), minY = std::min(minY, ay);
+            maxX = std::max(maxX, ax), maxY = std::max(maxY, ay);
+            if (c.samples.size() < 4)
+                c.samples.push_back({ax, ay, got, want});
+        }
+    if (c.wrong > 0)
+        c.box = Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+    return c;
+}
+
+std::string Colour(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}
+
+// Writes `picture` as a PNG file; false when it could not.
+bool WritePng(const Rgb& picture, const std::string& path) {
+    const std::string raw = path + ".rgb";
+    proc::WriteFile(raw, picture.bytes);
+    const std::string size = std::to_string(picture.width) + "x" + std::to_string(picture.height);
+    const bool ok =
+        std::system(
+            ("convert -size " + size + " -depth 8 rgb:" + raw + " " + path + " >/dev/null 2>&1").c_str()) ==
+        0;
+    std::remove(raw.c_str());
+    return ok;
+}
+
+// A failed look kept for whoever reads the failure: the area as shown, as expected and where they
+// differ, as NAME-got.png, NAME-want.png and NAME-diff.png in test-evidence/TEST/ under the working
+// folder (the build folder, under ctest). Answers where they went, relative to that folder, or why not.
+std::string KeepEvidence(const Comparison& c, const std::string& name) {
+    if (c.wrong < 0)
+        return "nothing to keep";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string folder =
+        "test-evidence/" + std::string(test->test_suite_name()) + "." + test->name() + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    bool ok = !ec;
+    for (const auto& [what, picture] :
+         {std::pair<const char*, const Rgb*>{"got", &c.got}, {"want", &c.want}, {"diff", &c.diff}})
+        ok = ok && WritePng(*picture, folder + name + "-" + what + ".png");
+    return ok ? "kept " + folder + name + "-{got,want,diff}.png" : "could not keep the pictures in " + folder;
+}
+
+// Where and how a comparison's pixels differ, in a line.
+std::string Describe(const Comparison& c) {
+    if (c.wrong < 0)
+        return "no picture to compare (the screenshot or the window's place could not be read)";
+    std::string out = std::to_string(c.wrong) + " of " + std::to_string(c.pixels) + " pixels differ, in " +
+                      std::to_string(c.box.w) + "x" + std::to_string(c.box.h) + " at (" +
+                      std::to_string(c.box.x) + "," + std::to_string(c.box.y) + "):";
+    for (const Comparison::Sample& s : c.samples)
+        out += " (" + std::to_string(s.x) + "," + std::to_string(s.y) + ") got " + Colour(s.got) + " want " +
+               Colour(s.want) + ";";
+    return out;
 }
 
 // A game folder of its own (the data, no music: the disc's error goes to the log), so that the headless
@@ -749,26 +868,95 @@ void HeadlessPictures(const std::string& folder, const std::string& dir, const s
     EXPECT_EQ(proc::WaitFor(pid, 120), 0) << proc::ReadFile(dir + "/ref-log.txt");
 }
 
-// Waits until the screen shows `reference` scaled into the rectangle `where` gives (asked afresh each
-// time: a window manager may still be moving the window), the game's cursor put at (gx, gy) first;
-// returns the last count of differing pixels.
+// Waits until the screen shows one of `pictures` (a screen that animates by itself has several, see
+// IdleRound) scaled into the rectangle `where` gives (asked afresh each time: a window manager may
+// still be moving the window), the game's cursor put at (gx, gy) first. Giving up, it keeps the last
+// look beside the nearest picture as `name`'s evidence and says where their pixels differed.
 template <typename Where>
-long AwaitPicture(const XServer& x, const std::string& dir, int sw, int sh, const Rgb& reference, Where where,
-                  bool wholeScreen, int gx, int gy, int seconds = 20) {
-    long wrong = -1;
+::testing::AssertionResult AwaitPicture(const XServer& x, const std::string& dir, int sw, int sh,
+                                        const std::vector<Rgb>& pictures, Where where, bool wholeScreen,
+                                        int gx, int gy, const std::string& name, int seconds = 20) {
+    Rgb screen;
+    Rect r, area;
+    size_t nearest = 0;
+    std::map<long, int> seen;  // pixels off the nearest picture -> looks that found that many
+    int looks = 0;
     for (int i = 0; i < seconds * 4; ++i) {
-        Rect r = where();
+        r = where();
         x.Sh("xdotool mousemove " + ScreenPoint(r, gx, gy) + " >/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        wrong = Differences(Screenshot(x, dir, sw, sh), reference, r, wholeScreen ? Rect{0, 0, sw, sh} : r);
-        if (wrong == 0)
-            return 0;
+        screen = Screenshot(x, dir, sw, sh);
+        area = wholeScreen ? Rect{0, 0, sw, sh} : r;
+        ++looks;
+        long fewest = -1;
+        for (size_t k = 0; k < pictures.size(); ++k) {
+            const long wrong = Differences(screen, pictures[k], r, area,
+                                           fewest < 0 ? std::numeric_limits<long>::max() : fewest);
+            if (wrong == 0)
+                return ::testing::AssertionSuccess();
+            if (wrong > 0 && (fewest < 0 || wrong < fewest)) {
+                fewest = wrong;
+                nearest = k;
+            }
+        }
+        ++seen[fewest];
     }
-    return wrong;
+    // Whether the window stood still or kept changing: the counts the looks found, the fewest first.
+    std::string counts;
+    int listed = 0;
+    for (const auto& [wrong, times] : seen)
+        if (listed++ < 6)
+            counts += " " + std::to_string(wrong) + (times > 1 ? " x" + std::to_string(times) : "");
+    const Comparison last = Compare(screen, nearest < pictures.size() ? pictures[nearest] : Rgb{}, r, area);
+    return ::testing::AssertionFailure()
+           << name << " not shown after " << looks << " looks (pixels off"
+           << (pictures.size() > 1 ? " the nearest of " + std::to_string(pictures.size()) + " pictures" : "")
+           << ":" << counts << (seen.size() > 6 ? " ..." : "") << "); the last: " << Describe(last) << " "
+           << KeepEvidence(last, name);
 }
 
 bool LogHas(const std::string& dir, const std::string& text) {
     return proc::ReadFile(dir + "/log.txt").find(text) != std::string::npos;
+}
+
+// The field's walker, left idle, goes round its poses by itself (a round takes 0.8 s), each pose held
+// from 2 to 10 ticks: a picture of the field taken at one frame shows one pose, which the window may
+// show for only 33 ms at a time, and looks at the window most of a second apart (under load) caught
+// it only now and then. What the field may show is any frame of the round: the headless run writes
+// kIdleFrames of them (a second), NAME-0.png on, and these are the distinct ones, the most frequent first.
+constexpr int kIdleFrames = 60;
+
+std::vector<Rgb> IdleRound(const std::string& folder, const std::string& name) {
+    std::map<std::string, int> frequency;      // PNG file -> frames that wrote it
+    std::map<std::string, std::string> first;  // PNG file -> the first frame's path
+    for (int i = 0; i < kIdleFrames; ++i) {
+        const std::string path = folder + "/" + name + "-" + std::to_string(i) + ".png";
+        const std::string bytes = proc::ReadFile(path);
+        if (bytes.empty())
+            return {};
+        if (frequency[bytes]++ == 0)
+            first[bytes] = path;
+    }
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& [bytes, times] : frequency) order.emplace_back(-times, first[bytes]);
+    std::sort(order.begin(), order.end());
+    std::vector<Rgb> out;
+    for (const auto& entry : order) {
+        out.push_back(ReadPng(entry.second));
+        if (!out.back().Ok())
+            return {};
+    }
+    return out;
+}
+
+// Whether some picture of `a` is one of `b`.
+bool AnyAlike(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    const Rect whole{0, 0, 640, 480};
+    for (const Rgb& p : a)
+        for (const Rgb& q : b)
+            if (Differences(p, q, whole, whole, 0) == 0)
+                return true;
+    return false;
 }
 
 // Started full screen, then Alt+Enter twice: at each step the whole title shows, at the largest 4:3 size
@@ -815,7 +1003,8 @@ void FullScreenFollowsTheWindow(bool windowManager) {
         }
         const bool granted = windowManager && s.fullScreen;
         auto where = [&] { return granted ? Rect{112, 0, 800, 600} : WindowRect(x, dir); };
-        EXPECT_EQ(AwaitPicture(x, dir, kScreenW, kScreenH, title, where, granted, 300, 60), 0)
+        EXPECT_TRUE(AwaitPicture(x, dir, kScreenW, kScreenH, {title}, where, granted, 300, 60,
+                                 "step" + std::to_string(&s - steps + 1)))
             << proc::ReadFile(dir + "/log.txt");
         last = where();
         if (!granted) {
@@ -871,15 +1060,17 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
     ASSERT_GT(pid, 0) << "no window appeared";
     Reaper reaper{pid};
     auto window = [&] { return WindowRect(x, dir); };
-    ASSERT_EQ(AwaitPicture(x, dir, 800, 600, title, window, false, 300, 60), 0);
+    ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, {title}, window, false, 300, 60, "title"));
     const Rect r = window();
     auto tap = [&](int gx, int gy) {
         x.Sh("xdotool mousemove " + ScreenPoint(r, gx, gy) + " mousedown 1 mouseup 1 >/dev/null 2>&1");
     };
     tap(430, 274);
-    ASSERT_EQ(AwaitPicture(x, dir, 800, 600, room1, window, false, 550, 258), 0) << "the tap opened the room";
+    ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, {room1}, window, false, 550, 258, "room1"))
+        << "the tap opened the room";
     tap(550, 258);
-    EXPECT_EQ(AwaitPicture(x, dir, 800, 600, room2, window, false, 550, 258, 5), 0) << "one tap, one step";
+    EXPECT_TRUE(AwaitPicture(x, dir, 800, 600, {room2}, window, false, 550, 258, "room2", 5))
+        << "one tap, one step";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Differences(Screenshot(x, dir, 800, 600), room2, r, r), 0) << "and no more";
     // Held for a second: the number goes on past 3 (a step every 6 ticks).
@@ -901,8 +1092,8 @@ TEST(SdlWindow, TapsAreSeenOnceAndAHeldButtonRepeats) {
 // tap, starts a new game; a tap turns each page of its waiting text and one takes the choice that
 // follows, into the field. There a tap on the map button opens the town map and a right tap leaves it,
 // whatever the idle walker is doing at the time, and a button held for seconds drags the walker along
-// to the pointer. Each step is checked against the same steps on the headless host; a tap not seen
-// would leave the picture where it was.
+// to the pointer. Each step is checked against the same steps on the headless host (the field against
+// any frame of its idle walker's round); a tap not seen would leave the picture where it was.
 TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheWalker) {
     XServer x;
     ASSERT_FALSE(x.Display().empty()) << x.Failure();
@@ -914,18 +1105,26 @@ TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheW
         const char* name;
         int gx, gy;          // where the pointer is while the step's picture is awaited
         const char* button;  // what is then done there: a tap of a button, or a held left button
+        bool idle;           // the field with its walker idle: any frame of its round (IdleRound)
     };
-    const Step steps[] = {
-        {"title", 430, 178, "1"},   {"loadscreen", 300, 200, "3"}, {"page1", 300, 345, "1"},
-        {"page2", 300, 345, "1"},   {"choice", 80, 362, "1"},      {"field", 620, 344, "1"},
-        {"townmap", 620, 344, "3"}, {"back", 470, 168, "held"},    {"dragged", 470, 168, nullptr}};
+    const Step steps[] = {{"title", 430, 178, "1", false},     {"loadscreen", 300, 200, "3", false},
+                          {"page1", 300, 345, "1", false},     {"page2", 300, 345, "1", false},
+                          {"choice", 80, 362, "1", false},     {"field", 620, 344, "1", true},
+                          {"townmap", 620, 344, "3", false},   {"back", 470, 168, "held", true},
+                          {"dragged", 470, 168, nullptr, true}};
     // The headless run: each picture a while after the step before it, its pointer in place, then the
     // step's own input; the hold lasts long enough for the walker to arrive.
     std::string script;
     int f = 70;
     for (const Step& s : steps) {
-        script += "at " + std::to_string(f) + " move " + std::to_string(s.gx) + " " + std::to_string(s.gy) +
-                  "\nat " + std::to_string(f + 5) + " png " + s.name + "\n";
+        script +=
+            "at " + std::to_string(f) + " move " + std::to_string(s.gx) + " " + std::to_string(s.gy) + "\n";
+        const int pictures = s.idle ? kIdleFrames : 1;
+        for (int i = 0; i < pictures; ++i)
+            script += "at " + std::to_string(f + 5 + i) + " png " + s.name +
+                      (s.idle ? "-" + std::to_string(i) : std::string()) + "\n";
+        // The step's input comes after its pictures, and the next step as long after the input.
+        f += pictures - 1;
         if (s.button == nullptr)
             break;
         const std::string button = std::string(s.button) == "3" ? "right" : "left";
@@ -936,22 +1135,23 @@ TEST(SdlWindow, TapsTurnATextTakeAChoiceAndOpenTheTownMapAndAHeldButtonDragsTheW
     }
     script += "at " + std::to_string(f + 20) + " close\n";
     HeadlessPictures(folder, dir, script);
-    std::map<std::string, Rgb> want;
+    std::map<std::string, std::vector<Rgb>> want;
     for (const Step& s : steps) {
-        want[s.name] = ReadPng(dir + "/ref/" + s.name + ".png");
-        ASSERT_TRUE(want[s.name].Ok()) << s.name << "\n" << proc::ReadFile(dir + "/ref-log.txt");
+        want[s.name] = s.idle ? IdleRound(dir + "/ref", s.name)
+                              : std::vector<Rgb>{ReadPng(dir + "/ref/" + s.name + ".png")};
+        ASSERT_TRUE(!want[s.name].empty() && want[s.name][0].Ok()) << s.name << "\n"
+                                                                   << proc::ReadFile(dir + "/ref-log.txt");
     }
-    const Rect whole{0, 0, 640, 480};
-    ASSERT_NE(Differences(want["page1"], want["page2"], whole, whole), 0) << "the pages differ";
-    ASSERT_NE(Differences(want["field"], want["townmap"], whole, whole), 0) << "the town map shows";
-    ASSERT_NE(Differences(want["back"], want["dragged"], whole, whole), 0) << "the walker moved";
+    ASSERT_FALSE(AnyAlike(want["page1"], want["page2"])) << "the pages differ";
+    ASSERT_FALSE(AnyAlike(want["field"], want["townmap"])) << "the town map shows";
+    ASSERT_FALSE(AnyAlike(want["back"], want["dragged"])) << "the walker moved";
     pid_t pid = StartGame(x, dir, folder);
     ASSERT_GT(pid, 0) << "no window appeared";
     Reaper reaper{pid};
     auto window = [&] { return WindowRect(x, dir); };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        ASSERT_EQ(AwaitPicture(x, dir, 800, 600, want[s.name], window, false, s.gx, s.gy), 0)
+        ASSERT_TRUE(AwaitPicture(x, dir, 800, 600, want[s.name], window, false, s.gx, s.gy, s.name))
             << proc::ReadFile(dir + "/log.txt");
         if (s.button == nullptr)
             break;
