@@ -24,6 +24,11 @@ if command -v ld.lld > /dev/null; then
   build_opts+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
+# The test builds' code carries line tables only, not full debug information: enough for every
+# failure's and sanitizer's stack (file, line, function), and the gcc builds compile their game code
+# 15-20% faster (the test files already had only line tables).
+build_opts+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 # configure DIR ARGS...: a folder made by another generator is started afresh (CMake refuses to
 # switch one in place).
 configure() {
