@@ -55,9 +55,10 @@ CC=clang CXX=clang++ configure "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV
 # The two sanitizer builds compile at the lowest priority from the start, one after the other, so that
 # no core is idle: beside the plain build they take only what it leaves (its links, its last steps),
 # and beside the tests, which mostly wait (on the game's 60 Hz frames, on windows and on signals),
-# the idle cores; the tests preempt them and lose nothing. The AddressSanitizer build comes first:
-# the larger, and its tests come next; the ThreadSanitizer build then runs beside them, as its tests,
-# which keep the cores busiest, come last. Each build's end is marked by a file.
+# the idle cores; the tests preempt them and lose nothing. The AddressSanitizer build comes first, as
+# its tests come next; the ThreadSanitizer build runs beside them. The ThreadSanitizer tests, which
+# leave two thirds of the cores idle, come last, with the short fuzzing runs beside them. Each build's
+# end is marked by a file.
 rm -f "$out"/{tsan,asan}-build.{log,status}
 # Its own process group (job control on for the one job), so that an early end takes all of it down.
 set -m
@@ -71,7 +72,8 @@ set -m
 ) &
 builds=$!
 set +m
-trap 'kill -- -"$builds" 2> /dev/null || true' EXIT
+fuzz=""
+trap 'kill -- -"$builds" 2> /dev/null || true; [ -z "$fuzz" ] || kill -- -"$fuzz" 2> /dev/null || true' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -93,11 +95,21 @@ echo "== AddressSanitizer + UBSan build (clang): every test not opted out"
 built asan
 (cd "$out/asan" && ASAN_OPTIONS="detect_leaks=0" ctest -j"$jobs" --output-on-failure --timeout 600 -L asan)
 
-echo "== ThreadSanitizer build (tests labelled tsan)"
+echo "== ThreadSanitizer build (tests labelled tsan), the short fuzzing runs beside its tests"
 built tsan
+# The fuzzing runs (the AddressSanitizer build's) at the lowest priority, in a process group of their
+# own, their report kept until the tests are done.
+set -m
+nice -n 19 "$here/tests/fuzz/run_all.sh" "$out/asan" "${VELUNOR_FUZZ_SECONDS:-20}" > "$out/fuzz.log" 2>&1 &
+fuzz=$!
+set +m
 (cd "$out/tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest -j"$jobs" --output-on-failure --timeout 600 -L tsan)
 
 echo "== short fuzzing runs (the AddressSanitizer build)"
-"$here/tests/fuzz/run_all.sh" "$out/asan" "${VELUNOR_FUZZ_SECONDS:-20}"
+rc=0
+wait "$fuzz" || rc=$?
+fuzz=""
+cat "$out/fuzz.log"
+[ "$rc" -eq 0 ] || exit "$rc"
 echo "== all tests passed"
