@@ -89,12 +89,19 @@ void DrawMapTile(MapCell cell, PackedPos pos) {
 
 namespace {
 
-// A cell of the window at origin (ox, oy); cells the buffer does not hold read as 0.
-MapCell WindowCell(uint32_t ox, uint32_t oy, int c, int r, int pitch) {
-    const uint64_t index = (static_cast<uint64_t>(oy) + r) * static_cast<uint64_t>(pitch / 2) + ox + c;
-    if (!g_MapCells || index >= kMapBufferCells)
-        return 0;
-    return g_MapCells[index];
+// Row r of the window at origin (ox, oy), its cells in a row of the buffer at `pitch` bytes a row;
+// cells the buffer does not hold read as 0. A row the buffer holds whole (every row of a view in
+// range) is one copy rather than a cell-by-cell bounds check.
+void WindowRow(uint32_t ox, uint32_t oy, int r, int pitch, MapCell (&out)[kViewColumns]) {
+    const uint64_t first = (static_cast<uint64_t>(oy) + r) * static_cast<uint64_t>(pitch / 2) + ox;
+    if (g_MapCells && first <= kMapBufferCells - kViewColumns) {
+        std::memcpy(out, g_MapCells + first, sizeof out);
+        return;
+    }
+    for (int c = 0; c < kViewColumns; ++c) {
+        const uint64_t index = first + static_cast<uint64_t>(c);
+        out[c] = g_MapCells && index < kMapBufferCells ? g_MapCells[index] : 0;
+    }
 }
 
 }  // namespace
@@ -103,12 +110,18 @@ void DrawMapView(int pitch) {
     DrawOnHiddenPage();
     ViewOrigin& drawn = g_DrawnOrigin[g_DrawPage & 1];
     const bool full = (drawn.x & 0xFFFF) == kOriginInvalidX;
-    for (int r = 0; r < kViewRows; ++r)
-        for (int c = 0; c < kViewColumns; ++c) {
-            const MapCell now = WindowCell(g_ViewOrigin.x, g_ViewOrigin.y, c, r, pitch);
-            if (full || now != WindowCell(drawn.x, drawn.y, c, r, pitch))
-                DrawMapTile(now, 8 + 2 * c + 1280 * r);
+    MapCell now[kViewColumns], was[kViewColumns];
+    for (int r = 0; r < kViewRows; ++r) {
+        WindowRow(g_ViewOrigin.x, g_ViewOrigin.y, r, pitch, now);
+        if (full) {
+            for (int c = 0; c < kViewColumns; ++c) DrawMapTile(now[c], 8 + 2 * c + 1280 * r);
+            continue;
         }
+        WindowRow(drawn.x, drawn.y, r, pitch, was);
+        for (int c = 0; c < kViewColumns; ++c)
+            if (now[c] != was[c])
+                DrawMapTile(now[c], 8 + 2 * c + 1280 * r);
+    }
     drawn = g_ViewOrigin;
     g_ViewRendered |= 1;
 }

@@ -95,17 +95,26 @@ void InitialRing(uint8_t* ring) {
 // The encoder's window. Its first eight bytes are mirrored behind its end, so eight bytes can be read
 // at any position without wrapping. History positions are chained by the pair of bytes they start
 // (hashed to a bucket), oldest first: only a pair can start a match worth coding, and the oldest-first
-// order keeps the longest-then-oldest choice of a search over every position.
+// order keeps the longest-then-oldest choice of a search over every position. A bucket's oldest
+// position is linked from a slot of its own behind the ring's (next[kLzssRing + bucket]), so a
+// position joins an empty bucket as it joins any other, with no test: every byte coded passes
+// through here.
 struct EncoderWindow {
     uint8_t ring[kLzssRing + 8];
-    int16_t head[kBuckets];
-    int16_t tail[kBuckets];
-    int16_t next[kLzssRing];
+    int16_t next[kLzssRing + kBuckets];  // the next younger position of a bucket, -1 after its youngest
+    int16_t tail[kBuckets];              // the youngest position of a bucket, or its slot when empty
 
+    static constexpr unsigned Slot(unsigned bucket) { return kLzssRing + bucket; }
+
+    void Clear() {
+        std::fill(next + kLzssRing, std::end(next), int16_t{-1});
+        for (unsigned b = 0; b < kBuckets; ++b) tail[b] = static_cast<int16_t>(Slot(b));
+    }
+
+    // The mirrored byte is copied again whichever byte changed: right for every position, no test.
     void Put(unsigned pos, uint8_t b) {
         ring[pos] = b;
-        if (pos < 8)
-            ring[pos + kLzssRing] = b;
+        ring[kLzssRing + (pos & 7)] = ring[pos & 7];
     }
 
     // A position's pair stays put while it is history: the byte after it was read before it entered
@@ -117,21 +126,18 @@ struct EncoderWindow {
     void Append(unsigned pos) {
         unsigned b = Bucket(pos);
         next[pos] = -1;
-        if (tail[b] < 0)
-            head[b] = static_cast<int16_t>(pos);
-        else
-            next[tail[b]] = static_cast<int16_t>(pos);
+        next[tail[b]] = static_cast<int16_t>(pos);
         tail[b] = static_cast<int16_t>(pos);
     }
 
     // The position leaving the history is the oldest of all, so the first of its bucket.
     void DropOldest(unsigned pos) {
-        unsigned b = Bucket(pos);
-        if (head[b] != static_cast<int16_t>(pos))
+        const unsigned slot = Slot(Bucket(pos));
+        if (next[slot] != static_cast<int16_t>(pos))
             return;
-        head[b] = next[pos];
-        if (head[b] < 0)
-            tail[b] = -1;
+        next[slot] = next[pos];
+        if (next[slot] < 0)
+            tail[slot - kLzssRing] = static_cast<int16_t>(slot);
     }
 
     uint64_t Word(unsigned pos) const {
@@ -146,14 +152,14 @@ struct EncoderWindow {
         int best = 1;
         int bestQ = -1;
         const uint64_t want = Word(coding);
-        for (int q = head[Bucket(coding)]; q >= 0; q = next[q]) {
-            // How many of the bytes at q equal those being coded; a longer match replaces the best
-            // without a branch, as which candidate wins is hard to predict.
+        for (int q = next[Slot(Bucket(coding))]; q >= 0; q = next[q]) {
+            // How many of the bytes at q equal those being coded (all eight when none differs: a
+            // count of zero bits over a zero word is 64); a longer match replaces the best without a
+            // branch, as which candidate wins is hard to predict.
             uint64_t diff = Word(static_cast<unsigned>(q)) ^ want;
-            int k = diff ? (std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                       : std::countl_zero(diff)) /
-                               8
-                         : 8;
+            int k = (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                : std::countl_zero(diff)) /
+                    8;
             bool longer = k > best;
             best = longer ? k : best;
             bestQ = longer ? q : bestQ;
@@ -213,12 +219,17 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
     StreamWriter writer(out, n);
     writer.Put(LzssStream::kSizeBits, static_cast<uint32_t>(n));
 
-    // The input's bytes, then the end byte once, as BitReader delivers them.
+    // The input's bytes, then the end byte once, as BitReader delivers them; an input byte costs one
+    // test.
     size_t taken = 0;
     auto nextByte = [&](uint8_t* b) {
+        if (taken < n) {
+            *b = in[taken++];
+            return true;
+        }
         if (taken > n)
             return false;
-        *b = taken < n ? in[taken] : BitReader::kEndByte;
+        *b = BitReader::kEndByte;
         ++taken;
         return true;
     };
@@ -229,8 +240,7 @@ size_t LzssEncode(const uint8_t* in, uint8_t* out, size_t n) {
     int count = 0;
     for (uint8_t b; count < kLzssMaxMatch && nextByte(&b); ++count)
         w.Put(static_cast<unsigned>(kLzssHistory + count), b);
-    std::fill(std::begin(w.head), std::end(w.head), int16_t{-1});
-    std::fill(std::begin(w.tail), std::end(w.tail), int16_t{-1});
+    w.Clear();
     for (unsigned i = 0; i < kLzssHistory; ++i) w.Append(i);
 
     unsigned p = 0;
