@@ -2,6 +2,7 @@
 // page pixels its opaque pixels cover, erasing it puts only those back. The four work surfaces are
 // whole-screen save-unders and flash buffers; the scrolling strip redraws one layer over one of them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -244,7 +245,23 @@ void LayerCapture(int i) {
     for (DWORD row = 0; row < h; ++row) {
         uint8_t* mask = s.Row(y + row) + x;
         const uint8_t* under = d.Row(y + row) + x;
-        for (DWORD c = 0; c < w; ++c)
+        DWORD c = 0;
+        // Eight pixels at a time, a run of the key passed over whole.
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+        for (; c + 8 <= w; c += 8) {
+            uint64_t m;
+            std::memcpy(&m, mask + c, 8);
+            if (m == ~uint64_t{0})
+                continue;
+            uint64_t u;
+            std::memcpy(&u, under + c, 8);
+            // 0xFF in every byte that is not the key, 0 in the others (no carry crosses a byte).
+            const uint64_t notKey = ~m;
+            const uint64_t picked = (((((notKey & kLow7) + kLow7) | notKey) & kHigh) >> 7) * 0xFF;
+            m = (m & ~picked) | (u & picked);
+            std::memcpy(mask + c, &m, 8);
+        }
+        for (; c < w; ++c)
             if (mask[c] != 0xFF)
                 mask[c] = under[c];
     }
