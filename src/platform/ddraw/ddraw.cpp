@@ -1374,6 +1374,11 @@ void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DD
     if (srcKey && KeyBand(*srcKey).empty)
         srcKey = nullptr;
     const bool destKeyEmpty = destKey && KeyBand(*destKey).empty;
+    if (!srcKey && !destKey && w == pitch_ && fromPitch == pitch_) {
+        // Whole rows on both sides (a page copied to a page) lie end to end: one copy.
+        std::memcpy(to, from, static_cast<size_t>(w * h));
+        return;
+    }
     for (int64_t r = 0; r < h; ++r) {
         const uint8_t* s = from + r * fromPitch;
         uint8_t* d = to + r * pitch_;
@@ -1478,8 +1483,15 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         return DDERR_INVALIDRECT;
     if (fill) {
         const auto value = static_cast<uint8_t>(fx->dwFillColor);
-        for (int64_t r = dest.top; r < dest.bottom; ++r)
-            std::memset(pixels_.data() + r * pitch_ + dest.left, value, static_cast<size_t>(dest.width()));
+        if (dest.width() == pitch_) {
+            // Whole rows (a page cleared) lie end to end: one run.
+            std::memset(pixels_.data() + dest.top * pitch_, value,
+                        static_cast<size_t>(dest.height() * pitch_));
+        } else {
+            for (int64_t r = dest.top; r < dest.bottom; ++r)
+                std::memset(pixels_.data() + r * pitch_ + dest.left, value,
+                            static_cast<size_t>(dest.width()));
+        }
         Derive(dest, 2, nullptr,
                {static_cast<uint64_t>(dest.left), static_cast<uint64_t>(dest.top),
                 static_cast<uint64_t>(dest.right), static_cast<uint64_t>(dest.bottom), value});
