@@ -219,7 +219,10 @@ void LayerCapture(int i) {
         Locked s(save);
         if (!s.surface)
             return;
-        for (DWORD y = 0; y < s.desc.dwHeight; ++y) std::memset(s.Row(y), 0xFF, s.desc.dwWidth);
+        if (s.desc.lPitch == static_cast<LONG>(s.desc.dwWidth))
+            std::memset(s.Row(0), 0xFF, size_t{s.desc.dwWidth} * s.desc.dwHeight);  // rows end to end
+        else
+            for (DWORD y = 0; y < s.desc.dwHeight; ++y) std::memset(s.Row(y), 0xFF, s.desc.dwWidth);
     }
     CFxSurface* page = DrawPageSurface();
     if (!HasPicture(i) || !page)
