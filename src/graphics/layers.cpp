@@ -8,6 +8,7 @@
 
 #include "display/debug.h"
 #include "graphics/graphics.h"
+#include "platform/ddraw/pixel_rows.h"
 #include "platform/win32/codepage.h"
 #include "frame/frame.h"
 
@@ -62,6 +63,24 @@ void PlaceLayer(int i, PackedPos pos) {
     }
     g_LayerRects[i] = r;
     g_LayerPos[i] = at;
+}
+
+// Wherever the save-under holds no key, the page's pixel: sixteen pixels at a time as a mask, then
+// one by one (an unchecked loop, see pixel_rows.h; the rows are checked whole before it).
+PIXEL_ROW_LOOP void MaskRow(uint8_t* mask, const uint8_t* under, DWORD w) {
+    using pixelrows::Pixels16;
+    DWORD c = 0;
+    for (; c + 16 <= w; c += 16) {
+        Pixels16 m, u;
+        std::memcpy(&m, mask + c, sizeof m);
+        std::memcpy(&u, under + c, sizeof u);
+        const auto key = reinterpret_cast<Pixels16>(m == 0xFF);
+        const Pixels16 out = (m & key) | (u & ~key);
+        std::memcpy(mask + c, &out, sizeof out);
+    }
+    for (; c < w; ++c)
+        if (mask[c] != 0xFF)
+            mask[c] = under[c];
 }
 
 struct Locked {
@@ -248,25 +267,9 @@ void LayerCapture(int i) {
     for (DWORD row = 0; row < h; ++row) {
         uint8_t* mask = s.Row(y + row) + x;
         const uint8_t* under = d.Row(y + row) + x;
-        DWORD c = 0;
-        // Eight pixels at a time, a run of the key passed over whole.
-        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
-        for (; c + 8 <= w; c += 8) {
-            uint64_t m;
-            std::memcpy(&m, mask + c, 8);
-            if (m == ~uint64_t{0})
-                continue;
-            uint64_t u;
-            std::memcpy(&u, under + c, 8);
-            // 0xFF in every byte that is not the key, 0 in the others (no carry crosses a byte).
-            const uint64_t notKey = ~m;
-            const uint64_t picked = (((((notKey & kLow7) + kLow7) | notKey) & kHigh) >> 7) * 0xFF;
-            m = (m & ~picked) | (u & picked);
-            std::memcpy(mask + c, &m, 8);
-        }
-        for (; c < w; ++c)
-            if (mask[c] != 0xFF)
-                mask[c] = under[c];
+        pixelrows::CheckRow(mask, w);
+        pixelrows::CheckRow(under, w);
+        MaskRow(mask, under, w);
     }
 }
 
