@@ -149,8 +149,8 @@ TEST_F(Layers, WhiteInTheLayerPictureIsNeitherCapturedNorRestored) {
     EXPECT_EQ(after.data, before.data);
 }
 
-// The save-under itself, for a picture whose rows end part-way into a group of eight pixels (the
-// capture takes eight at a time): the page's pixel under every pixel the picture covers, white under
+// The save-under itself, for a picture whose rows end part-way into a group of sixteen pixels (the
+// capture takes sixteen at a time): the page's pixel under every pixel the picture covers, white under
 // its key and its own white pixel, and white all around.
 TEST_F(Layers, TheSaveUnderHoldsThePageUnderTheShapeAndWhiteElsewhere) {
     constexpr int kW = 45, kH = 30, kX = 80, kY = 10;
