@@ -22,7 +22,12 @@ const ArchiveEntry* FindMember(const char* name, const Archive** in) {
     for (const ArchiveNode* node = g_ArchiveList; node; node = node->next) {
         const Archive* a = node->archive;
         for (uint32_t i = 0; i < a->count; ++i) {
-            if (std::strncmp(a->directory[i].name, key.c_str(), kArchiveMaxPath) == 0) {
+            // Most members differ from the name in one of its first two bytes, which settles it
+            // without a call; only the rest are compared whole (a lookup is a pass over every member).
+            const char* member = a->directory[i].name;
+            if (member[0] != key[0] || (key[0] != '\0' && member[1] != key[1]))
+                continue;
+            if (std::strncmp(member, key.c_str(), kArchiveMaxPath) == 0) {
                 *in = a;
                 return &a->directory[i];
             }

@@ -2,11 +2,13 @@
 // page pixels its opaque pixels cover, erasing it puts only those back. The four work surfaces are
 // whole-screen save-unders and flash buffers; the scrolling strip redraws one layer over one of them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "display/debug.h"
 #include "graphics/graphics.h"
+#include "platform/ddraw/pixel_rows.h"
 #include "platform/win32/codepage.h"
 #include "frame/frame.h"
 
@@ -61,6 +63,24 @@ void PlaceLayer(int i, PackedPos pos) {
     }
     g_LayerRects[i] = r;
     g_LayerPos[i] = at;
+}
+
+// Wherever the save-under holds no key, the page's pixel: sixteen pixels at a time as a mask, then
+// one by one (an unchecked loop, see pixel_rows.h; the rows are checked whole before it).
+PIXEL_ROW_LOOP void MaskRow(uint8_t* mask, const uint8_t* under, DWORD w) {
+    using pixelrows::Pixels16;
+    DWORD c = 0;
+    for (; c + 16 <= w; c += 16) {
+        Pixels16 m, u;
+        std::memcpy(&m, mask + c, sizeof m);
+        std::memcpy(&u, under + c, sizeof u);
+        const auto key = reinterpret_cast<Pixels16>(m == 0xFF);
+        const Pixels16 out = (m & key) | (u & ~key);
+        std::memcpy(mask + c, &out, sizeof out);
+    }
+    for (; c < w; ++c)
+        if (mask[c] != 0xFF)
+            mask[c] = under[c];
 }
 
 struct Locked {
@@ -218,7 +238,10 @@ void LayerCapture(int i) {
         Locked s(save);
         if (!s.surface)
             return;
-        for (DWORD y = 0; y < s.desc.dwHeight; ++y) std::memset(s.Row(y), 0xFF, s.desc.dwWidth);
+        if (s.desc.lPitch == static_cast<LONG>(s.desc.dwWidth))
+            std::memset(s.Row(0), 0xFF, size_t{s.desc.dwWidth} * s.desc.dwHeight);  // rows end to end
+        else
+            for (DWORD y = 0; y < s.desc.dwHeight; ++y) std::memset(s.Row(y), 0xFF, s.desc.dwWidth);
     }
     CFxSurface* page = DrawPageSurface();
     if (!HasPicture(i) || !page)
@@ -244,9 +267,9 @@ void LayerCapture(int i) {
     for (DWORD row = 0; row < h; ++row) {
         uint8_t* mask = s.Row(y + row) + x;
         const uint8_t* under = d.Row(y + row) + x;
-        for (DWORD c = 0; c < w; ++c)
-            if (mask[c] != 0xFF)
-                mask[c] = under[c];
+        pixelrows::CheckRow(mask, w);
+        pixelrows::CheckRow(under, w);
+        MaskRow(mask, under, w);
     }
 }
 

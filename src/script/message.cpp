@@ -5,6 +5,7 @@
 // Every read goes through what g_MessageBuffer really holds (a menu may have lent a built-in text of a
 // few bytes): the end of the data, and the zero fill behind a short file, end a text as its end mark
 // would.
+#include <cstring>
 #include <string>
 
 #include "display/debug.h"
@@ -257,8 +258,11 @@ bool FindMessage() {
     const uint32_t size = DataSize();
     const uint32_t window = size < kMessageSearchBytes ? size : kMessageSearchBytes;
     for (uint32_t at = 0; at < window; ++at) {
-        if (g_MessageBuffer[at] != kEntryMarker)
-            continue;
+        // Straight to the next "$": a text that is not there is a pass over the whole window.
+        const void* marker = std::memchr(g_MessageBuffer + at, kEntryMarker, window - at);
+        if (!marker)
+            break;
+        at = static_cast<uint32_t>(static_cast<const uint8_t*>(marker) - g_MessageBuffer);
         // Four key characters wholly inside the data, or this "$" marks nothing.
         if (at + 4 >= size || !IsKeyChar(g_MessageBuffer[at + 1]) || !IsKeyChar(g_MessageBuffer[at + 2]) ||
             !IsKeyChar(g_MessageBuffer[at + 3]) || !IsKeyChar(g_MessageBuffer[at + 4]))

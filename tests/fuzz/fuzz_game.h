@@ -38,17 +38,20 @@ inline int g_TicksLeft = 0;
 // and frees such pictures every few instructions, and under the sanitizers the bytes of a 640 x 400
 // picture (each allocation filled, decoded, copied to its surface) were most of an input's cost. Every
 // loader, decoder and copy still runs, over real, smaller pictures; sheets, sprites and the smaller
-// pictures are as the demo has them.
+// pictures are as the demo has them, but for the title menu's buttons, which keep their first row of
+// tiles: the save target builds the menu for every input and draws only its buttons' first tiles
+// (nothing clicks them), and their 540 x 192 pictures were a tenth of its time.
 constexpr int32_t kCutPictureArea = 480 * 400;  // the first size cut: the backgrounds and the stills
 constexpr int32_t kCutPictureRows = 40;
+constexpr int32_t kButtonTileRows = 48;  // the tiles' height the title menu sets
 
 inline void PutLe32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// An 8-bit BMP of at least kCutPictureArea pixels keeps its top kCutPictureRows rows; anything else
-// gives an empty result.
-inline std::vector<uint8_t> CutPicture(const uint8_t* f, size_t size) {
+// An 8-bit BMP of at least `minArea` pixels and more than `rows` rows keeps its top `rows` rows;
+// anything else gives an empty result.
+inline std::vector<uint8_t> CutPicture(const uint8_t* f, size_t size, int32_t rows, int32_t minArea) {
     auto le32 = [f](size_t at) {
         return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<uint32_t>(f[at + 3]) << 24;
     };
@@ -58,14 +61,14 @@ inline std::vector<uint8_t> CutPicture(const uint8_t* f, size_t size) {
     const auto h = static_cast<int32_t>(le32(22));
     const uint32_t bits = le32(10);
     const size_t pitch = (static_cast<size_t>(w) + 3) & ~size_t{3};
-    if (w <= 0 || h <= kCutPictureRows || int64_t{w} * h < kCutPictureArea || bits + pitch * h > size)
+    if (w <= 0 || h <= rows || int64_t{w} * h < minArea || bits + pitch * h > size)
         return {};
     // Bottom-up rows: the top ones are the last in the file.
     std::vector<uint8_t> out(f, f + bits);
-    out.insert(out.end(), f + bits + pitch * (h - kCutPictureRows), f + bits + pitch * h);
+    out.insert(out.end(), f + bits + pitch * (h - rows), f + bits + pitch * h);
     PutLe32At(out, 2, static_cast<uint32_t>(out.size()));
-    PutLe32At(out, 22, kCutPictureRows);
-    PutLe32At(out, 34, static_cast<uint32_t>(pitch * kCutPictureRows));
+    PutLe32At(out, 22, static_cast<uint32_t>(rows));
+    PutLe32At(out, 34, static_cast<uint32_t>(pitch * rows));
     return out;
 }
 
@@ -93,7 +96,11 @@ inline bool WriteCutDemoArchive(const char* demo, const std::string& path) {
             if (FilexRead(&h, picture.data(), static_cast<int>(e.size)) != static_cast<int>(e.size))
                 picture.clear();
             FilexClose(&h);
-            std::vector<uint8_t> cut = CutPicture(picture.data(), picture.size());
+            const bool button =
+                name.size() == 10 && name.compare(0, 5, "MENUE") == 0 && name[5] >= '2' && name[5] <= '5';
+            std::vector<uint8_t> cut =
+                button ? CutPicture(picture.data(), picture.size(), kButtonTileRows, 0)
+                       : CutPicture(picture.data(), picture.size(), kCutPictureRows, kCutPictureArea);
             if (!cut.empty())
                 picture.swap(cut);
         }
@@ -124,14 +131,15 @@ inline bool WriteCutDemoArchive(const char* demo, const std::string& path) {
 }
 
 // The archive the targets play from (WriteCutDemoArchive): made once per demo archive, beside it in
-// the build folder, named by the demo archive's size and time so a rebuilt demo gets a new one; a
-// process that finds none writes its own and renames it into place.
+// the build folder, named by the demo archive's size and time so a rebuilt demo gets a new one (and by
+// the cut's own number, raised when what it cuts changes); a process that finds none writes its own and
+// renames it into place.
 inline std::string GameArchive(const char* target) {
     const char* demo = VELUNOR_BIN_DIR "/demo/qor1.quv";
     struct stat st;
     if (::stat(demo, &st) != 0)
         Fail(target, "no demo archive (build demo_data first)");
-    const std::string path = std::string(VELUNOR_BIN_DIR "/fuzz-demo-stored-") + std::to_string(st.st_size) +
+    const std::string path = std::string(VELUNOR_BIN_DIR "/fuzz-demo-cut2-") + std::to_string(st.st_size) +
                              "-" + std::to_string(st.st_mtim.tv_sec) + "." +
                              std::to_string(st.st_mtim.tv_nsec) + ".quv";
     if (::access(path.c_str(), R_OK) == 0)

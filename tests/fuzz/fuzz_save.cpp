@@ -3,8 +3,10 @@
 // then loading one slot from the start-of-game load screen or from the in-game Load/Save menu. A slot
 // shows a day only for a whole record a day script resumes, its plate names that day, a load succeeds
 // exactly for such a record and puts its clock in place, and a refused load leaves the game as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "field/field.h"
@@ -35,6 +37,52 @@ bool DayScriptPresent(const SaveBlock& b) {
     return true;
 }
 
+// The six files in the game's folder as an input has them. A file left as the input before had it
+// (the same bytes, and untouched since: the same inode, size and time) stays where it is: writing and
+// removing every file for every input was a twentieth of the target's time.
+class SlotFiles {
+  public:
+    SlotFiles() {
+        for (int i = 0; i < kSaveSlots; ++i) kept_[i].name = SaveSlotNames[i];
+        kept_[kSaveSlots].name = kUnlockFileName;
+    }
+    // `bytes` null: no such file.
+    void Put(int i, const fuzz::Bytes* bytes) {
+        Kept& k = kept_[i];
+        if (k.present && bytes && *bytes == k.bytes && Untouched(k))
+            return;
+        ::unlink(k.name);
+        k.present = false;
+        if (!bytes)
+            return;
+        fuzz::WriteWhole(k.name, bytes->data(), bytes->size());
+        k.bytes = *bytes;
+        k.present = ::stat(k.name, &k.st) == 0;
+    }
+    void RemoveAll() {
+        for (Kept& k : kept_) {
+            ::unlink(k.name);
+            k.present = false;
+        }
+    }
+
+  private:
+    struct Kept {
+        const char* name = nullptr;
+        bool present = false;
+        fuzz::Bytes bytes;
+        struct stat st {};
+    };
+    static bool Untouched(const Kept& k) {
+        struct stat now;
+        return ::stat(k.name, &now) == 0 && now.st_ino == k.st.st_ino && now.st_size == k.st.st_size &&
+               now.st_mtim.tv_sec == k.st.st_mtim.tv_sec && now.st_mtim.tv_nsec == k.st.st_mtim.tv_nsec;
+    }
+    Kept kept_[kSaveSlots + 1];  // the slots, then the unlock file
+};
+
+SlotFiles g_Files;
+
 void ResetGame() {
     AnimReleaseAll();
     AnimResetAll();
@@ -53,8 +101,8 @@ void ResetGame() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUpScreen(kTarget, true);
-    for (const char* name : SaveSlotNames) ::unlink(name);
-    ::unlink(kUnlockFileName);
+    g_Files.RemoveAll();
+    std::atexit([] { g_Files.RemoveAll(); });
     return 0;
 }
 
@@ -66,20 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Pieces in(data, size);
     const uint8_t present = in.Byte();
     const uint8_t how = in.Byte();
-    std::vector<fuzz::File> files;
     fuzz::Bytes slots[kSaveSlots];
-    for (int i = 0; i < kSaveSlots; ++i) {
-        slots[i] = in.Next();
-        if (present & (1 << i))
-            files.push_back({SaveSlotNames[i], slots[i]});
-    }
+    for (int i = 0; i < kSaveSlots; ++i) slots[i] = in.Next();
     const fuzz::Bytes unlock = in.Next();
-    if (present & 0x20)
-        files.push_back({kUnlockFileName, unlock});
     ResetGame();
     {
         // The save files live in the game's folder, never in the archive.
-        fuzz::Stage stage(files, fuzz::Where::kPlain);
+        for (int i = 0; i < kSaveSlots; ++i) g_Files.Put(i, (present & (1 << i)) ? &slots[i] : nullptr);
+        g_Files.Put(kSaveSlots, (present & 0x20) ? &unlock : nullptr);
 
         SceneTitleMenuBuild();
         const uint8_t unlockExpected = (present & 0x20) && !unlock.empty() ? unlock[0] : 0x40;

@@ -464,6 +464,22 @@ TEST_F(Surfaces, KeyRangesDecideEveryIndexAlike) {
     }
 }
 
+// Rows as wide as their pitch on both sides are copied in one run: only the rows asked for, to the
+// rows asked for.
+TEST_F(Surfaces, ACopyOfWholeRowsLandsOnTheRowsAskedForOnly) {
+    IDirectDrawSurface3* src = Offscreen(4, 4);
+    IDirectDrawSurface3* dest = Offscreen(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) Poke(src, x, y, uint8_t(y * 4 + x + 1));
+    FillAll(dest, 9);
+    RECT r{0, 1, 4, 3};
+    ASSERT_EQ(dest->BltFast(0, 2, src, &r, DDBLTFAST_WAIT), DD_OK);
+    const std::vector<uint8_t> expected = {9, 9, 9, 9, 9, 9, 9, 9, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(Pixels(dest), expected);
+    src->Release();
+    dest->Release();
+}
+
 TEST_F(Surfaces, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {
     IDirectDrawSurface3* s = Offscreen(8, 1);
     for (int x = 0; x < 8; ++x) Poke(s, x, 0, uint8_t(x + 1));
@@ -599,6 +615,15 @@ TEST_F(Surfaces, ColourFillOfTheWholeSurfaceOrARectangle) {
     EXPECT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_INVALIDPARAMS);
     EXPECT_EQ(Pixels(s), expected);
     s->Release();
+    // Rows as wide as their pitch, filled in one run: only the rows asked for.
+    IDirectDrawSurface3* rows = Offscreen(4, 4);
+    FillAll(rows, 4);
+    fx.dwSize = sizeof(fx);
+    RECT band{0, 1, 4, 3};
+    ASSERT_EQ(rows->Blt(&band, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    expected = {4, 4, 4, 4, 255, 255, 255, 255, 255, 255, 255, 255, 4, 4, 4, 4};
+    EXPECT_EQ(Pixels(rows), expected);
+    rows->Release();
 }
 
 TEST_F(Surfaces, BltScalesBySamplingTheSource) {

@@ -38,13 +38,22 @@ struct Exception {
 };
 const std::vector<Exception> kAllowedUpward = {};
 
-// The stand-in's public headers: the platform as the game's code sees it. Everything else under
-// platform/ (the hosts, the scheduler, the message queue, the font engine, test seams) is its own.
+// The stand-in's public headers: the platform as the game's code sees it (pixel_rows.h: the checked
+// pixel loops of its blits, which the layers' masks share). Everything else under platform/ (the hosts,
+// the scheduler, the message queue, the font engine, test seams) is its own.
 const std::set<std::string> kPlatformPublic = {
-    "platform/crt/io.h",      "platform/ddraw/ddraw.h",    "platform/ddraw/display_lock.h",
-    "platform/gdi/dc.h",      "platform/gdi/gdi_text.h",   "platform/mci/mci.h",
-    "platform/mfc/afxwin.h",  "platform/win32/codepage.h", "platform/win32/frame_hooks.h",
-    "platform/win32/win32.h", "platform/winmm/mmsystem.h",
+    "platform/crt/io.h",
+    "platform/ddraw/ddraw.h",
+    "platform/ddraw/display_lock.h",
+    "platform/ddraw/pixel_rows.h",
+    "platform/gdi/dc.h",
+    "platform/gdi/gdi_text.h",
+    "platform/mci/mci.h",
+    "platform/mfc/afxwin.h",
+    "platform/win32/codepage.h",
+    "platform/win32/frame_hooks.h",
+    "platform/win32/win32.h",
+    "platform/winmm/mmsystem.h",
 };
 
 // Standard headers that game code still may not include: real threads and the wall clock belong to

@@ -149,6 +149,31 @@ TEST_F(Layers, WhiteInTheLayerPictureIsNeitherCapturedNorRestored) {
     EXPECT_EQ(after.data, before.data);
 }
 
+// The save-under itself, for a picture whose rows end part-way into a group of sixteen pixels (the
+// capture takes sixteen at a time): the page's pixel under every pixel the picture covers, white under
+// its key and its own white pixel, and white all around.
+TEST_F(Layers, TheSaveUnderHoldsThePageUnderTheShapeAndWhiteElsewhere) {
+    constexpr int kW = 45, kH = 30, kX = 80, kY = 10;
+    const std::vector<uint8_t> pic = Disc(kW, kH, true);
+    quvtest::WriteFile("odd.bmp", Bmp8(kW, kH, pic));
+    Paint();
+    const Pixels page = Read(g_Pages[0]);
+    const LayerDesc d = Desc("odd.bmp", kY * 80 + kX / 8);
+    LayerLoad(0, &d);
+    const Pixels save = Read(g_LayerSurfaces[0]);
+    ASSERT_EQ(save.height, 400u);
+    int covered = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool inside = x >= kX && x < kX + kW && y >= kY && y < kY + kH;
+            const uint8_t v = inside ? pic[static_cast<size_t>(y - kY) * kW + (x - kX)] : kKey;
+            const bool shape = v != kKey && v != 255;
+            covered += shape;
+            ASSERT_EQ(save.at(x, y), shape ? page.at(x, y) : 255) << x << "," << y;
+        }
+    EXPECT_GT(covered, kW * kH / 2);
+}
+
 TEST_F(Layers, AnEraseGivesBackOnlyThePixelsTheShapeCovered) {
     Paint();
     const LayerDesc d = Desc("small.bmp", 10 * 80 + 10);  // (80, 10), 40 x 30

@@ -19,18 +19,8 @@
 
 #include "platform/ddraw/ddraw_test.h"
 
-// Sanitized builds check the pixel rows whole (see CheckRow).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELUNOR_ROWS_CHECKED_WHOLE 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define VELUNOR_ROWS_CHECKED_WHOLE 1
-#endif
-#if defined(VELUNOR_ROWS_CHECKED_WHOLE)
-#include <sanitizer/asan_interface.h>
-#endif
 #include "platform/ddraw/display_lock.h"
+#include "platform/ddraw/pixel_rows.h"
 #include "platform/ddraw/present.h"
 #include "platform/gdi/dc.h"
 #include "platform/host/host.h"
@@ -253,32 +243,7 @@ struct KeyBand {
     bool Holds(uint8_t v) const { return static_cast<uint8_t>(v - low) <= span; }
 };
 
-// The keyed row copies run once per pixel of every blit. A fuzzing build's comparison tracing would
-// stop them vectorising and feed it pixel values, which say nothing about the code's paths, so they
-// are left out of the coverage (clang only). Under AddressSanitizer each row is checked whole before
-// the loop, which then runs unchecked: a bad row is still reported, at its first bad byte, and the
-// loop vectorises instead of checking every byte.
-#if defined(VELUNOR_ROWS_CHECKED_WHOLE) && defined(__clang__)
-#define PIXEL_ROW_LOOP __attribute__((no_sanitize("address", "undefined", "coverage")))
-#elif defined(VELUNOR_ROWS_CHECKED_WHOLE)
-#define PIXEL_ROW_LOOP __attribute__((no_sanitize("address", "undefined")))
-#endif
-#if defined(VELUNOR_ROWS_CHECKED_WHOLE)
-// An ordinary, checked read of the row's first bad byte makes the sanitizer's own report.
-void CheckRow(const uint8_t* p, int64_t w) {
-    if (w <= 0)
-        return;
-    if (void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(p), static_cast<size_t>(w)))
-        (void)*static_cast<const volatile uint8_t*>(bad);
-}
-#else
-#if defined(__clang__)
-#define PIXEL_ROW_LOOP __attribute__((no_sanitize("coverage")))
-#else
-#define PIXEL_ROW_LOOP
-#endif
-inline void CheckRow(const uint8_t*, int64_t) {}
-#endif
+using pixelrows::CheckRow;
 
 // The band's test is written out in the loop, as a mask, not a branch, sixteen pixels at a time in the
 // compiler's vector type (GCC at -O2 leaves a plain loop of selects scalar rather than check that the
@@ -286,7 +251,7 @@ inline void CheckRow(const uint8_t*, int64_t) {}
 // helper. Where the tested pixel (the source's for a source key, the destination's for a destination
 // key) is in the band, the other one is what the destination gets: the old pixel stays under a source
 // key, the new one replaces it under a destination key.
-using Pixels16 = uint8_t __attribute__((vector_size(16)));
+using pixelrows::Pixels16;
 
 template <bool kDestKey>
 PIXEL_ROW_LOOP void KeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
@@ -1374,6 +1339,11 @@ void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DD
     if (srcKey && KeyBand(*srcKey).empty)
         srcKey = nullptr;
     const bool destKeyEmpty = destKey && KeyBand(*destKey).empty;
+    if (!srcKey && !destKey && w == pitch_ && fromPitch == pitch_) {
+        // Whole rows on both sides (a page copied to a page) lie end to end: one copy.
+        std::memcpy(to, from, static_cast<size_t>(w * h));
+        return;
+    }
     for (int64_t r = 0; r < h; ++r) {
         const uint8_t* s = from + r * fromPitch;
         uint8_t* d = to + r * pitch_;
@@ -1478,8 +1448,15 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         return DDERR_INVALIDRECT;
     if (fill) {
         const auto value = static_cast<uint8_t>(fx->dwFillColor);
-        for (int64_t r = dest.top; r < dest.bottom; ++r)
-            std::memset(pixels_.data() + r * pitch_ + dest.left, value, static_cast<size_t>(dest.width()));
+        if (dest.width() == pitch_) {
+            // Whole rows (a page cleared) lie end to end: one run.
+            std::memset(pixels_.data() + dest.top * pitch_, value,
+                        static_cast<size_t>(dest.height() * pitch_));
+        } else {
+            for (int64_t r = dest.top; r < dest.bottom; ++r)
+                std::memset(pixels_.data() + r * pitch_ + dest.left, value,
+                            static_cast<size_t>(dest.width()));
+        }
         Derive(dest, 2, nullptr,
                {static_cast<uint64_t>(dest.left), static_cast<uint64_t>(dest.top),
                 static_cast<uint64_t>(dest.right), static_cast<uint64_t>(dest.bottom), value});
