@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,18 @@ inline std::string GameArchive(const char* target) {
     if (!WriteCutDemoArchive(demo, mine) || std::rename(mine.c_str(), path.c_str()) != 0) {
         std::remove(mine.c_str());
         Fail(target, "the fuzzers' copy of the demo archive cannot be written");
+    }
+    // The copies of earlier demo archives go (a process still playing one keeps it open until it ends).
+    namespace fs = std::filesystem;
+    const std::string kept = fs::path(path).filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(VELUNOR_BIN_DIR, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != kept && name.rfind("fuzz-demo-", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".quv") == 0) {
+            std::error_code gone;
+            fs::remove(it->path(), gone);
+        }
     }
     return path;
 }
