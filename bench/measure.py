@@ -29,16 +29,34 @@ session (and so a scheduling group) of its own: other programs on a shared machi
 unevenly from one second to the next, and a floor measured before or after the game would meet other
 conditions than the game did.
 
-Each figure is the median of --runs runs; the game is pinned to --cpus (two cores by default). The
-machine's load average is printed at the start and the end, as wall times on a busy machine are noisy.
+Two rows have a goal of their own rather than a floor, and run only when asked for by name in --only
+(--fuzz-build alone adds fuzz to the default rows):
+
+  fuzz              executions per second of each of the script, opening, save, map and picture fuzz
+                    targets of an AddressSanitizer + UBSan fuzz build (--fuzz-build; the test command
+                    makes one at build-test/asan, the default), run as the test command runs them (a
+                    folder of its own, a corpus from fresh seeds, leak checks on) for --seconds
+                    (default 20), one at a time on the first core of --cpus, in a scratch folder in
+                    /dev/shm where there is one; the last coverage figure beside it. Goal: 1,000 or more
+  testcmd           the test command (./test.sh) from a fresh clone of this repository's HEAD, with
+                    VELUNOR_JOBS=2 on the first two cores of --cpus and an empty compile cache of its
+                    own (the packages already installed): wall minutes, user + system CPU seconds,
+                    whether it passed and each stage's time (from its "== " lines). Goal: 20 minutes
+                    or less. It takes that long; its output goes to a log in its temporary folder
+                    while it runs, and its last 40 lines are printed if it fails
+
+Each figure is the median of --runs runs (testcmd runs once); the game is pinned to --cpus (two cores
+by default). The machine's load average is printed at the start and the end, as wall times on a busy
+machine are noisy.
 
   bench/measure.py [--build BUILD] [--exe EXE] [--runs 5] [--cpus 0,1] [--seconds 10]
-                   [--only frame,start,first,idle,pacing,walking]
+                   [--only frame,start,first,idle,pacing,walking,fuzz,testcmd] [--fuzz-build DIR]
 """
 
 import argparse
 import mmap
 import os
+import resource
 import shutil
 import signal
 import statistics
@@ -74,6 +92,18 @@ class Table:
         ratio = value / floor if floor else float("nan")
         self.rows.append((name, value, floor, unit, ratio, note))
         print("  %-58s %10.3f %-4s floor %10.3f  %6.2fx %s" % (name, value, unit, floor, ratio, note), flush=True)
+
+    def add_goal(self, name, value, unit, op, goal, note="", failed=False):
+        """A row whose goal is a fixed figure: `op` is ">=" or "<="; a run that `failed` meets no goal."""
+        met = not failed and (value >= goal if op == ">=" else value <= goal)
+        self.rows.append((name, value, goal, unit, met, note))
+        verdict = "FAILED" if failed else "met" if met else "MISSED"
+        print("  %-58s %10.3f %-4s goal %2s%9.3f  %7s %s" % (name, value, unit, op, goal, verdict, note), flush=True)
+
+    def add_plain(self, name, value, unit, note=""):
+        """A figure that stands beside a row, with neither a floor nor a goal."""
+        self.rows.append((name, value, None, unit, None, note))
+        print(("  %-58s %10.3f %-4s %s" % (name, value, unit, note)).rstrip(), flush=True)
 
 
 # ---- input scripts -----------------------------------------------------------------------------------
@@ -503,44 +533,242 @@ def measure_walking(table, exe, demo, cpus, runs, seconds, fl, x):
     pacing.add(table, "walking in the field")
 
 
+# ---- fuzzing ------------------------------------------------------------------------------------------
+
+FUZZ_TARGETS = ("script", "opening", "save", "map", "picture")
+FUZZ_GOAL = 1000
+
+
+def cpu_list(cpus):
+    """The cores of a taskset list ("0,1", "4-7,9"), in its order."""
+    out = []
+    for part in filter(None, cpus.split(",")):
+        a, _, b = part.partition("-")
+        out += list(range(int(a), int(b or a) + 1))
+    return out
+
+
+def scratch_root():
+    # In memory where the machine has it: several targets write a file for every input they run.
+    return "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+
+
+def fuzz_once(binary, seeds, work, seconds, cpus):
+    """One run of a fuzz target as tests/fuzz/run_all.sh makes it: a folder of its own, a corpus copied
+    from its seeds. Returns (executions, last coverage figure or None) or exits with the run's log tail."""
+    os.makedirs(work)
+    corpus = os.path.join(work, "corpus")
+    shutil.copytree(seeds, corpus)
+    log = os.path.join(work, "log")
+    # Leak checks on, as the test command's runs have them (its ctest step turns them off, not these).
+    env = dict(os.environ)
+    for k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        env.pop(k, None)
+    argv = [binary, f"-max_total_time={seconds}", "-timeout=10", "-rss_limit_mb=2048", "-print_final_stats=1",
+            "-detect_leaks=1", "-artifact_prefix=" + work + "/", corpus]
+    with open(log, "wb") as f:
+        rc = subprocess.run(pinned(cpus, argv), cwd=work, env=env, stdout=f, stderr=subprocess.STDOUT).returncode
+    with open(log, errors="replace") as f:
+        lines = f.read().splitlines()
+    execs = next((int(line.split()[1]) for line in lines if line.startswith("stat::number_of_executed_units")),
+                 None)
+    if rc != 0 or execs is None:
+        tail = "\n".join(lines[-40:])
+        sys.exit(f"measure: {os.path.basename(binary)} failed (status {rc}); the end of its log:\n{tail}\n"
+                 "(tests/fuzz/run_all.sh keeps the input that made it fail)")
+    cov = None
+    for line in lines:
+        if line.startswith("#") and " cov: " in line:
+            cov = int(line.split(" cov: ")[1].split()[0])
+    return execs, cov
+
+
+def measure_fuzz(table, fuzz_build, cpus, runs, seconds):
+    listed = os.path.join(fuzz_build, "fuzz_targets.txt")
+    if not os.path.isfile(listed):
+        sys.exit(f"measure: no fuzz_targets.txt in {fuzz_build} (configure it with -DVELUNOR_FUZZ=ON and build "
+                 "the fuzz_all target)")
+    with open(listed) as f:
+        built = set(f.read().split())
+    for t in FUZZ_TARGETS:
+        if t not in built or not os.access(os.path.join(fuzz_build, f"fuzz_{t}"), os.X_OK):
+            sys.exit(f"measure: fuzz_{t} is not built in {fuzz_build}")
+    try:
+        with open(os.path.join(fuzz_build, "CMakeCache.txt")) as f:
+            sanitized = "VELUNOR_SANITIZE:STRING=address" in f.read()
+    except OSError:
+        sanitized = False
+    if not sanitized:
+        print("  (the fuzz build is not an AddressSanitizer one: its figures are not the goal's)", flush=True)
+    # One core, as the goal is per core.
+    core = cpu_list(cpus)[:1]
+    one = ",".join(map(str, core))
+    seconds = max(1, round(seconds))
+    work = tempfile.mkdtemp(prefix="velunor-measure-fuzz-", dir=scratch_root())
+    try:
+        seeds = os.path.join(work, "seeds")
+        subprocess.run([os.path.join(fuzz_build, "fuzz_seeds"), seeds], check=True, stdout=subprocess.DEVNULL)
+        for t in FUZZ_TARGETS:
+            got = [fuzz_once(os.path.join(fuzz_build, f"fuzz_{t}"), os.path.join(seeds, t),
+                             os.path.join(work, f"run_{t}_{k}"), seconds, one) for k in range(runs)]
+            rate = median(e / seconds for e, _ in got)
+            covs = [c for _, c in got if c is not None]
+            table.add_goal(f"fuzz executions per second on one core, {t} (/s)", rate, "/s", ">=", FUZZ_GOAL,
+                           "(cov: %s, %d s runs)" % (median(covs) if covs else "?", seconds))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the test command --------------------------------------------------------------------------------
+
+TESTCMD_GOAL_MINUTES = 20
+
+
+def run_stages(argv, cwd, env, log):
+    """Runs `argv`, its output into the file `log`, each line that begins "== " (a stage of the test
+    command) timed as it arrives. Returns (status, wall seconds, user + system CPU seconds of it and
+    every process it waited for, [(stage, seconds from the start)])."""
+    stages = []
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.monotonic()
+    # A session of its own, so that an interrupted measure takes all of it down.
+    proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL, start_new_session=True)
+    try:
+        with open(log, "wb") as f:
+            for line in proc.stdout:
+                f.write(line)
+                f.flush()
+                if line.startswith(b"== "):
+                    at = time.monotonic() - t0
+                    text = line[3:].decode(errors="replace").strip()
+                    stages.append((text, at))
+                    print("    %7.1f s  == %s" % (at, text), flush=True)
+        rc = proc.wait()
+    except BaseException:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+        raise
+    wall = time.monotonic() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return rc, wall, cpu, stages
+
+
+def report_testcmd(table, rc, wall, cpu, stages, log):
+    passed = rc == 0
+    table.add_goal("test command from a fresh clone, 2 cores (min)", wall / 60, "min", "<=", TESTCMD_GOAL_MINUTES,
+                   "(passed)" if passed else f"(status {rc})", failed=not passed)
+    table.add_plain("test command's user + system CPU (s)", cpu, "s", "(%.2f cores busy on average)" % (cpu / wall)
+                    if wall > 0 else "")
+    # Each stage lasts from its line to the next one's; what came before the first is the set-up (the
+    # package check).
+    marks = [("set-up, before the first stage", 0.0)] + stages
+    for (name, at), nxt in zip(marks, [at for _, at in stages] + [wall]):
+        table.add_plain("  " + (name if len(name) <= 56 else name[:53] + "..."), nxt - at, "s")
+    if not passed:
+        with open(log, errors="replace") as f:
+            tail = f.read().splitlines()[-40:]
+        print("  the end of its output:\n" + "\n".join("    " + line for line in tail), flush=True)
+    return passed
+
+
+def measure_testcmd(table, repo, cpus, command=("./test.sh",)):
+    """The test command from a fresh clone of the repository's HEAD (what is committed: local changes are
+    not in it), on two cores, with an empty compile cache of its own. `command` is run in the clone; a
+    stand-in serves to check the stages' reading without twenty minutes of tests."""
+    cores = cpu_list(cpus)[:2]
+    if cpus and len(cores) < 2:
+        sys.exit("measure: the testcmd row needs two cores in --cpus")
+    head = subprocess.run(["git", "-C", repo, "rev-parse", "HEAD"], capture_output=True, text=True,
+                          check=True).stdout.strip()
+    if subprocess.run(["git", "-C", repo, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
+                      text=True, check=True).stdout.strip():
+        print("  (the working tree has changes that are not committed: the clone has only HEAD)", flush=True)
+    tmp = tempfile.mkdtemp(prefix="velunor-measure-testcmd-")
+    try:
+        clone = os.path.join(tmp, "clone")
+        subprocess.run(["git", "clone", "--quiet", "--no-checkout", repo, clone], check=True)
+        subprocess.run(["git", "-C", clone, "checkout", "--quiet", "--detach", head], check=True)
+        cache = os.path.join(tmp, "ccache")
+        os.mkdir(cache)
+        # None of the caller's settings of the game, the tests or the cache: a fresh clone's run.
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("VELUNOR_", "CCACHE_"))}
+        env.update(VELUNOR_JOBS="2", CCACHE_DIR=cache)
+        log = os.path.join(tmp, "test.log")
+        print(f"  test command of {head[:12]} on cores {','.join(map(str, cores)) or 'any'}; its output goes to "
+              f"{log} while it runs", flush=True)
+        rc, wall, cpu, stages = run_stages(pinned(",".join(map(str, cores)), list(command)), clone, env, log)
+        return report_testcmd(table, rc, wall, cpu, stages, log)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+GAME_ROWS = ("frame", "start", "first", "idle", "pacing", "walking")
+GOAL_ROWS = ("fuzz", "testcmd")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    repo = os.path.dirname(here)
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(os.path.dirname(here), "build"))
+    ap.add_argument("--build", default=os.path.join(repo, "build"))
     ap.add_argument("--exe", help="the game to measure (default: the build folder's)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--cpus", default="0,1", help="cores to pin the game to ('' for none)")
-    ap.add_argument("--seconds", type=float, default=10, help="length of the idle and pacing measures")
-    ap.add_argument("--only", default="frame,start,first,idle,pacing,walking")
+    ap.add_argument("--seconds", type=float,
+                    help="length of the idle and pacing measures (default 10) and of each fuzz run (default 20)")
+    ap.add_argument("--only", help="the rows, of " + ",".join(GAME_ROWS + GOAL_ROWS) + " (default: "
+                    + ",".join(GAME_ROWS) + ", and fuzz when --fuzz-build is given)")
+    ap.add_argument("--fuzz-build", help="the AddressSanitizer fuzz build of the fuzz row (default: build-test/asan)")
     args = ap.parse_args()
-    build = os.path.abspath(args.build)
-    exe = os.path.abspath(args.exe) if args.exe else os.path.join(build, "velunor")
-    demo = os.path.join(build, "demo")
-    if not os.path.exists(exe) or not os.path.exists(os.path.join(demo, "qor1.quv")):
-        sys.exit(f"measure: no game or demo folder in {args.build} (build the velunor and demo_data targets)")
-    only = set(args.only.split(","))
-    print(f"{args.runs} runs each, game on cores {args.cpus or 'any'}; {load()}", flush=True)
+    if args.only:
+        only = set(args.only.split(","))
+    else:
+        only = set(GAME_ROWS) | ({"fuzz"} if args.fuzz_build else set())
+    unknown = only - set(GAME_ROWS + GOAL_ROWS)
+    if unknown:
+        ap.error("no such row: " + ", ".join(sorted(unknown)))
+    print(f"{args.runs} runs each, on cores {args.cpus or 'any'}; {load()}", flush=True)
     table = Table()
-    with tempfile.TemporaryDirectory() as tmp:
-        fl = floors.build_all(tmp, here)
-        if "frame" in only:
-            measure_frames(table, exe, demo, args.cpus, args.runs, fl)
-        if "start" in only:
-            measure_start(table, exe, demo, args.cpus, args.runs)
-        if only & {"first", "idle", "pacing", "walking"}:
-            x = Xvfb()
-            try:
-                if "first" in only:
-                    measure_first(table, exe, demo, args.cpus, args.runs, fl, x)
-                if "idle" in only:
-                    measure_idle(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
-                if "pacing" in only:
-                    measure_pacing(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
-                if "walking" in only:
-                    measure_walking(table, exe, demo, args.cpus, args.runs, args.seconds, fl, x)
-            finally:
-                x.close()
+    if only & set(GAME_ROWS):
+        build = os.path.abspath(args.build)
+        exe = os.path.abspath(args.exe) if args.exe else os.path.join(build, "velunor")
+        demo = os.path.join(build, "demo")
+        if not os.path.exists(exe) or not os.path.exists(os.path.join(demo, "qor1.quv")):
+            sys.exit(f"measure: no game or demo folder in {args.build} (build the velunor and demo_data targets)")
+        seconds = args.seconds if args.seconds is not None else 10
+        with tempfile.TemporaryDirectory() as tmp:
+            fl = floors.build_all(tmp, here)
+            if "frame" in only:
+                measure_frames(table, exe, demo, args.cpus, args.runs, fl)
+            if "start" in only:
+                measure_start(table, exe, demo, args.cpus, args.runs)
+            if only & {"first", "idle", "pacing", "walking"}:
+                x = Xvfb()
+                try:
+                    if "first" in only:
+                        measure_first(table, exe, demo, args.cpus, args.runs, fl, x)
+                    if "idle" in only:
+                        measure_idle(table, exe, demo, args.cpus, args.runs, seconds, fl, x)
+                    if "pacing" in only:
+                        measure_pacing(table, exe, demo, args.cpus, args.runs, seconds, fl, x)
+                    if "walking" in only:
+                        measure_walking(table, exe, demo, args.cpus, args.runs, seconds, fl, x)
+                finally:
+                    x.close()
+    if "fuzz" in only:
+        fuzz_build = os.path.abspath(args.fuzz_build or os.path.join(repo, "build-test", "asan"))
+        measure_fuzz(table, fuzz_build, args.cpus, args.runs, args.seconds if args.seconds is not None else 20)
+    passed = True
+    if "testcmd" in only:
+        passed = measure_testcmd(table, repo, args.cpus)
     print(f"done; {load()}")
+    if not passed:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
