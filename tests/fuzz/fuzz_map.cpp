@@ -94,9 +94,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // Input: where the files lie (and, in an archive of packed members, which map file is packed), which
-// pictures come from the input (bit 0 the sheet, bit 1 the
-// overview, bit 2 the second town), the walker's start and its next place, the joined map's view
-// origin, then the pieces behind 16-bit lengths: the three map files, the sheet, the overview.
+// pictures come from the input (bit 0 the sheet, bit 1 the overview, bit 2 the second town; bit 3:
+// with no sheet of the input's, the set-up draws with the demo's), the walker's start and its next
+// place, the joined map's view origin, then the pieces behind 16-bit lengths: the three map files,
+// the sheet, the overview.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7)
         return 0;
@@ -128,6 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (use & 1) {
             g_TileSheets[town] = new CPicture(TileSheetFiles[town]);
             g_TileSheets[town]->SetTileSize(16, 16);
+        } else if (!(use & 8)) {
+            // The set-up's two whole views walk every cell without blitting, as the draws after them
+            // do: the demo's sheet holds every tile number, so its 1,216 blits (each a plain copy that
+            // no cell can refuse) were half of an input's time and told the fuzzer nothing new. The
+            // inputs with bit 3, and those with a sheet of their own, still blit.
+            g_TileSheets[town] = nullptr;
         }
         if (use & 2)
             g_MapOverviews[town] = new CPicture(MapOverviewFiles[town]);
@@ -144,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckRest(std::min<size_t>(files[town].bytes.size(), kMapReadLimit),
                   "a map load wrote past what its file holds");
         // The draws after the field's own walk the cells and their changes with no sheet to blit
-        // from: every draw blits through the one PageBltTile, which the set-up's two whole views have
-        // just run 1,216 times, and the blits of the four draws after them were a quarter of an
-        // input's time.
+        // from: every draw blits through the one PageBltTile, which the set-up's two whole views run
+        // 1,216 times for the inputs that blit, and the blits of the four draws after them were a
+        // quarter of an input's time.
         g_TileSheet = nullptr;
         g_WalkerPos = next;
         ComputeScroll();
@@ -163,10 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_ViewOrigin.x = (g_ViewOrigin.x + 7) % 200;
         DrawMapView(kMergedMapPitch);
 
-        if (use & 1) {
+        if (use & 1)
             delete g_TileSheets[town];
-            g_TileSheets[town] = g_DemoSheets[town];
-        }
+        g_TileSheets[town] = g_DemoSheets[town];
         if (use & 2) {
             delete g_MapOverviews[town];
             g_MapOverviews[town] = g_DemoOverviews[town];

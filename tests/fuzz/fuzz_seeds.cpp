@@ -323,9 +323,10 @@ int main(int argc, char** argv) {
             Write(out / "picture" / ("seed" + std::to_string(n++)), b);
         }
     // Maps: {where, pictures from the input, start x, y, next x, joined view x}, then three map files
-    // of open ground with a wall, a river and a door, a tile sheet and an overview.
+    // of open ground with a wall, a river and a door, a tile sheet and an overview. Use 8 and 14 have
+    // the set-up draw with the demo's sheet.
     n = 0;
-    for (uint8_t use : {0, 1, 3, 6}) {
+    for (uint8_t use : {0, 1, 3, 6, 8, 14}) {
         Bytes b = {static_cast<uint8_t>(n), use, 40, 30, 90, 60};
         for (int m = 0; m < 3; ++m) {
             Bytes map;

@@ -83,6 +83,7 @@ class FakeHost : public host::Host {
             onBox();
         return IDOK;
     }
+    bool DebugHeard() const override { return options_.keepLines || onLog; }
     void Log(std::string_view line) override {
         if (options_.keepLines) {
             std::lock_guard<std::mutex> lock(m_);

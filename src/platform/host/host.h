@@ -89,6 +89,8 @@ class Host {
     // The debugger channel (OutputDebugString): nobody sees it unless asked for, as on the original
     // platform without a debugger listening.
     virtual void Debug(std::string_view line) { Log(line); }
+    // Whether a debug line goes anywhere: when it does not, the line is not even converted for it.
+    virtual bool DebugHeard() const { return true; }
 
     virtual void MainWindowCreated(HWND /*frame*/, std::string_view /*title*/, int /*width*/,
                                    int /*height*/) {}

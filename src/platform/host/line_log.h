@@ -21,6 +21,8 @@ class LineLog {
     // Debugger output: to the file; without one, to stderr only with VELUNOR_DEBUG=1. A line the same
     // as the debug line just before it is counted, and the count written once the run of them ends.
     void WriteDebug(std::string_view line);
+    // Whether WriteDebug writes anywhere (fixed when the log is made).
+    bool DebugKept() const { return file_ || debugToStderr_; }
     // Writes the count of a run of repeats still open (at exit, or before the file closes).
     void Flush();
 

@@ -5,7 +5,8 @@
 #include "platform/win32/win32.h"
 
 void OutputDebugStringA(LPCSTR text) {
-    if (!text)
+    // Most lines go nowhere (no log, no debugger watching): their conversion would be wasted.
+    if (!text || !host::Current().DebugHeard())
         return;
     host::Current().Debug(codepage::Cp950ToUtf8(text));
 }

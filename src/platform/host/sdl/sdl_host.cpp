@@ -312,6 +312,7 @@ class SdlHost final : public Host {
 
     void Log(std::string_view line) override { log_.Write(line); }
     void Debug(std::string_view line) override { log_.WriteDebug(line); }
+    bool DebugHeard() const override { return log_.DebugKept(); }
 
     // The window is only asked for here: it opens when the UI thread first waits for events (or shows a
     // box), so that SDL's start and the window's (tens of milliseconds of round trips to the display)
