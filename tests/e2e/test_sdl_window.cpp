@@ -210,6 +210,10 @@ TEST(SdlWindow, EscEndsTheGameWithStatusZero) {
     pid_t pid = StartGame(x, dir);
     ASSERT_GT(pid, 0) << "no window appeared";
     EXPECT_EQ(PressEscUntilExit(x, pid), 0) << proc::ReadFile(dir + "/log.txt");
+    // With a log file the debugger's lines are heard, and so written there (the window skips them
+    // only when they would go nowhere).
+    EXPECT_NE(proc::ReadFile(dir + "/log.txt").find("SetDisplayMode 640 480 8"), std::string::npos)
+        << proc::ReadFile(dir + "/log.txt");
 }
 
 TEST(SdlWindow, ClosingTheWindowEndsTheGameWithStatusZero) {
