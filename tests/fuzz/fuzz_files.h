@@ -195,14 +195,16 @@ class Stage {
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    // In the working folder, removed at exit.
+    // In the working folder, removed at exit. The name is never destroyed: the exit handler is
+    // registered before a static's destructor would be, so it would run after it and unlink through
+    // a freed name, leaving the file behind.
     static const std::string& ArchivePath() {
-        static const std::string path = [] {
-            std::string p = "fuzz-files-" + std::to_string(::getpid()) + ".quv";
+        static const std::string* const path = [] {
+            auto* p = new std::string("fuzz-files-" + std::to_string(::getpid()) + ".quv");
             std::atexit([] { ::unlink(ArchivePath().c_str()); });
             return p;
         }();
-        return path;
+        return *path;
     }
 
   private:
