@@ -86,12 +86,15 @@ foreach(n 1 2 3)
   set_property(GLOBAL APPEND PROPERTY VELUNOR_DEMO_MEMBERS ${out} qor1_${n}.map)
 endforeach()
 
-# Made once every tools/*.cmake has added its members.
+# Made once every tools/*.cmake has added its members. The members are staged by one CMake script
+# (written here), not by a copy command each: those were some 500 processes, and nearly all of the
+# archive's build time.
 function(velunor_demo_pack)
   get_property(members GLOBAL PROPERTY VELUNOR_DEMO_MEMBERS)
   get_property(extra_depends GLOBAL PROPERTY VELUNOR_DEMO_DEPENDS)
   set(pack ${DEMO_STAGING}/pack)
-  set(copies "")
+  set(stage_script ${DEMO_STAGING}/stage_members.cmake)
+  set(script "file(REMOVE_RECURSE \"${pack}\")\nfile(MAKE_DIRECTORY \"${pack}\" \"${VELUNOR_DEMO_DIR}\")\n")
   set(files "")
   set(names "")
   list(LENGTH members count)
@@ -102,20 +105,18 @@ function(velunor_demo_pack)
     list(GET members ${j} name)
     string(REPLACE "\\" "/" staged "${name}")
     get_filename_component(staged_dir ${pack}/${staged} DIRECTORY)
-    list(APPEND copies
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${staged_dir}
-      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${pack}/${staged})
+    string(APPEND script "file(MAKE_DIRECTORY \"${staged_dir}\")\n"
+                         "file(COPY_FILE \"${file}\" \"${pack}/${staged}\")\n")
     list(APPEND files ${file})
     list(APPEND names ${name})
   endforeach()
+  file(CONFIGURE OUTPUT ${stage_script} CONTENT "${script}" @ONLY)
   add_custom_command(
     OUTPUT ${VELUNOR_DEMO_DIR}/qor1.quv
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${pack}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${pack} ${VELUNOR_DEMO_DIR}
-    ${copies}
+    COMMAND ${CMAKE_COMMAND} -P ${stage_script}
     COMMAND ${CMAKE_COMMAND} -E chdir ${pack} $<TARGET_FILE:quvpack> ${VELUNOR_DEMO_DIR}/qor1.quv ${names}
     WORKING_DIRECTORY ${DEMO_STAGING}
-    DEPENDS quvpack ${files} ${extra_depends}
+    DEPENDS quvpack ${files} ${extra_depends} ${stage_script}
     COMMENT "Packing the demo qor1.quv"
     VERBATIM)
   add_custom_target(demo_archive DEPENDS ${VELUNOR_DEMO_DIR}/qor1.quv)

@@ -207,6 +207,10 @@ std::string FormatDebugLine(std::string_view format, const DebugArg* args, size_
 }
 
 void DebugPrintV(const char* format, const DebugArg* args, size_t count) {
+    // A line no one takes is not formatted: in a quiet run the refused draws' lines were a tenth of the
+    // time.
+    if (!IsDebuggerPresent())
+        return;
     std::string line = FormatDebugLine(format ? format : "", args, count);
     OutputDebugStringA(line.c_str());
 }

@@ -626,6 +626,47 @@ TEST_F(Surfaces, ColourFillOfTheWholeSurfaceOrARectangle) {
     rows->Release();
 }
 
+// A clear to 0 of a surface nothing has written since it was made is skipped: after any kind of write
+// it must clear again, and after the clear of a new surface a write must still land.
+TEST_F(Surfaces, AClearToZeroClearsWhateverWroteBeforeIt) {
+    struct Write {
+        const char* name;
+        void (*write)(IDirectDrawSurface3* s, IDirectDrawSurface3* other);
+    };
+    const Write writes[] = {
+        {"lock", [](IDirectDrawSurface3* s, IDirectDrawSurface3*) { Poke(s, 2, 1, 7); }},
+        {"fill", [](IDirectDrawSurface3* s, IDirectDrawSurface3*) { FillAll(s, 7); }},
+        {"fast copy",
+         [](IDirectDrawSurface3* s, IDirectDrawSurface3* other) {
+             RECT r{0, 0, 2, 2};
+             ASSERT_EQ(s->BltFast(1, 1, other, &r, 0), DD_OK);
+         }},
+        {"whole copy", [](IDirectDrawSurface3* s, IDirectDrawSurface3* other) {
+             ASSERT_EQ(s->Blt(nullptr, other, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+         }},
+        {"device context", [](IDirectDrawSurface3* s, IDirectDrawSurface3*) {
+             HDC dc = nullptr;
+             ASSERT_EQ(s->GetDC(&dc), DD_OK);
+             SetPixel(dc, 3, 2, RGB(255, 255, 255));  // not the black of index 0
+             ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+         }},
+    };
+    const std::vector<uint8_t> zeros(8 * 4, 0);
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        IDirectDrawSurface3* other = Offscreen(8, 4);
+        FillAll(other, 7);
+        IDirectDrawSurface3* s = Offscreen(8, 4);
+        FillAll(s, 0);
+        w.write(s, other);
+        EXPECT_NE(Pixels(s), zeros);
+        FillAll(s, 0);
+        EXPECT_EQ(Pixels(s), zeros);
+        s->Release();
+        other->Release();
+    }
+}
+
 TEST_F(Surfaces, BltScalesBySamplingTheSource) {
     IDirectDrawSurface3* src = Offscreen(2, 1);
     Poke(src, 0, 0, 5);

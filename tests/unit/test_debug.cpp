@@ -96,6 +96,20 @@ TEST(DebugOutput, PrintSendsOneLineToTheLog) {
     EXPECT_EQ(rec->lines[0], "value 3 of seven\r\n");
 }
 
+// A host that keeps no lines and has no listener hears none, and the lines sent then are dropped; a
+// listener that comes later hears the next one whole.
+TEST(DebugOutput, LinesNoOneHearsAreDroppedUntilSomeoneListens) {
+    ScopedHost rec(testhost::Options{.keepLines = false});
+    EXPECT_FALSE(IsDebuggerPresent());
+    DebugPrint("value %d of %s", 3, "seven");
+    std::vector<std::string> heard;
+    rec->onLog = [&heard](const std::string& line) { heard.push_back(line); };
+    EXPECT_TRUE(IsDebuggerPresent());
+    DebugPrint("value %d of %s", 4, "eight");
+    EXPECT_EQ(heard, std::vector<std::string>{"value 4 of eight\r\n"});
+    EXPECT_TRUE(rec->lines.empty());
+}
+
 TEST(DebugOutput, Big5TextReachesTheLogAsUtf8) {
     ScopedHost rec;
     std::string format = codepage::Utf8ToCp950("無法開啟 %s");

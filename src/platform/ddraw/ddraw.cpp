@@ -543,6 +543,7 @@ class ZeroedPixels {
     void Allocate(size_t n) {
         Release();
         n_ = n;
+        zeros_ = true;
         if (PixelStretch::Get().Promise(PixelStretch::Rounded(n))) {
             promised_ = true;
             return;
@@ -559,13 +560,21 @@ class ZeroedPixels {
         p_ = nullptr;
         n_ = capacity_ = 0;
         promised_ = false;
+        zeros_ = false;
     }
     // Every byte back to zero.
     void Clear() {
-        if (p_)
+        if (p_ && !zeros_)
             std::memset(p_, 0, n_);
+        zeros_ = true;
     }
-    uint8_t* data() { return p_ ? p_ : Place(); }
+    // True while every byte is known to be zero: nothing has had the pixels to write since they were
+    // made or cleared.
+    bool zeros() const { return zeros_; }
+    uint8_t* data() {
+        zeros_ = false;
+        return p_ ? p_ : Place();
+    }
     const uint8_t* data() const { return p_ ? p_ : Place(); }
 
   private:
@@ -578,6 +587,7 @@ class ZeroedPixels {
     size_t n_ = 0;
     mutable size_t capacity_ = 0;  // of a block from the stretch
     bool promised_ = false;        // by the stretch, until placed
+    bool zeros_ = false;
 };
 
 class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public Object {
@@ -1448,7 +1458,10 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface* srcI, LPRECT srcRect, 
         return DDERR_INVALIDRECT;
     if (fill) {
         const auto value = static_cast<uint8_t>(fx->dwFillColor);
-        if (dest.width() == pitch_) {
+        if (value == 0 && pixels_.zeros()) {
+            // A clear to 0 of pixels that are all zeros leaves them so, and touches no page (the
+            // start-up clears pages that are drawn on only later; most new surfaces are cleared).
+        } else if (dest.width() == pitch_) {
             // Whole rows (a page cleared) lie end to end: one run.
             std::memset(pixels_.data() + dest.top * pitch_, value,
                         static_cast<size_t>(dest.height() * pitch_));

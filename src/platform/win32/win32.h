@@ -234,6 +234,9 @@ int ShowCursor(BOOL show);
 // text and caption are CP950 bytes, as every text of the system.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void OutputDebugStringA(LPCSTR text);
+// Nonzero when something takes the debug lines OutputDebugStringA sends (here the host's log); without
+// it every such line goes nowhere.
+BOOL IsDebuggerPresent();
 
 // ---- Time, threads, synchronisation ---------------------------------------------------------------
 void Sleep(DWORD ms);
