@@ -641,10 +641,12 @@ TEST_F(Surfaces, AClearToZeroClearsWhateverWroteBeforeIt) {
              RECT r{0, 0, 2, 2};
              ASSERT_EQ(s->BltFast(1, 1, other, &r, 0), DD_OK);
          }},
-        {"whole copy", [](IDirectDrawSurface3* s, IDirectDrawSurface3* other) {
+        {"whole copy",
+         [](IDirectDrawSurface3* s, IDirectDrawSurface3* other) {
              ASSERT_EQ(s->Blt(nullptr, other, nullptr, DDBLT_WAIT, nullptr), DD_OK);
          }},
-        {"device context", [](IDirectDrawSurface3* s, IDirectDrawSurface3*) {
+        {"device context",
+         [](IDirectDrawSurface3* s, IDirectDrawSurface3*) {
              HDC dc = nullptr;
              ASSERT_EQ(s->GetDC(&dc), DD_OK);
              SetPixel(dc, 3, 2, RGB(255, 255, 255));  // not the black of index 0
