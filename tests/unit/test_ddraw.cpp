@@ -480,6 +480,33 @@ TEST_F(Surfaces, ACopyOfWholeRowsLandsOnTheRowsAskedForOnly) {
     dest->Release();
 }
 
+// Rows of every width up to past the short-row moves, at odd places on both sides: each byte of the
+// box lands where it belongs, and none beside it changes.
+TEST_F(Surfaces, CopiesOfEveryRowWidthLandExactly) {
+    constexpr int kW = 48, kH = 3;
+    IDirectDrawSurface3* src = Offscreen(kW, kH);
+    IDirectDrawSurface3* dest = Offscreen(kW, kH);
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(src->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x] = uint8_t(1 + x + y * kW);
+    src->Unlock(nullptr);
+    const std::vector<uint8_t> from = Pixels(src);
+    for (int w = 1; w <= 40; ++w) {
+        SCOPED_TRACE(w);
+        FillAll(dest, 0xEE);
+        RECT r{3, 1, 3 + w, 3};
+        ASSERT_EQ(dest->BltFast(5, 0, src, &r, DDBLTFAST_WAIT), DD_OK);
+        std::vector<uint8_t> expected(kW * kH, 0xEE);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < w; ++x) expected[y * kW + 5 + x] = from[(1 + y) * kW + 3 + x];
+        ASSERT_EQ(Pixels(dest), expected);
+    }
+    src->Release();
+    dest->Release();
+}
+
 TEST_F(Surfaces, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {
     IDirectDrawSurface3* s = Offscreen(8, 1);
     for (int x = 0; x < 8; ++x) Poke(s, x, 0, uint8_t(x + 1));

@@ -274,6 +274,33 @@ PIXEL_ROW_LOOP void KeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand ke
     }
 }
 
+// A plain row of pixels, d and s apart. A short row (a 16-pixel tile's, a sprite's) is a few word moves,
+// the last ones overlapping the first, not a call: the map view copies hundreds of such rows a frame.
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void Store8(uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
+inline void CopyRow(uint8_t* d, const uint8_t* s, int64_t w) {
+    const auto n = static_cast<size_t>(w);
+    if (n >= 16 && n <= 32) {
+        const uint64_t a = Load8(s), b = Load8(s + 8), c = Load8(s + n - 16), e = Load8(s + n - 8);
+        Store8(d, a);
+        Store8(d + 8, b);
+        Store8(d + n - 16, c);
+        Store8(d + n - 8, e);
+    } else if (n >= 8 && n < 16) {
+        const uint64_t a = Load8(s), b = Load8(s + n - 8);
+        Store8(d, a);
+        Store8(d + n - 8, b);
+    } else {
+        std::memcpy(d, s, n);
+    }
+}
+
 void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
     CheckRow(s, w);
     CheckRow(d, w);
@@ -1331,54 +1358,67 @@ void Surface::Destroy() {
     chain_.clear();
 }
 
-void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DDCOLORKEY* srcKey,
-                      const DDCOLORKEY* destKey) {
-    const int64_t w = b.width(), h = b.height();
-    const uint8_t* from = src->pixels_.data() + b.top * src->pitch_ + b.left;
-    int64_t fromPitch = src->pitch_;
-    std::vector<uint8_t> temp;
-    if (src == this) {
-        temp.resize(static_cast<size_t>(w * h));
-        for (int64_t r = 0; r < h; ++r)
-            std::memcpy(temp.data() + r * w, from + r * fromPitch, static_cast<size_t>(w));
-        from = temp.data();
-        fromPitch = w;
+// The rows of a box between two pixel buffers that do not overlap, as CopyBox describes them. Apart
+// from the surfaces, so that its loops read no member through a surface (each such read is a check in
+// the sanitizer builds) and keep their variables in registers.
+void CopyBoxRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w, int64_t h,
+                 const DDCOLORKEY* srcKey, const DDCOLORKEY* destKey) {
+    if (destKey && KeyBand(*destKey).empty)
+        return;  // no destination pixel is in the key: nothing may be written
+    if (!srcKey && !destKey) {
+        if (w == toPitch && fromPitch == toPitch) {
+            // Whole rows on both sides (a page copied to a page) lie end to end: one copy.
+            std::memcpy(to, from, static_cast<size_t>(w * h));
+            return;
+        }
+        for (int64_t r = 0; r < h; ++r) CopyRow(to + r * toPitch, from + r * fromPitch, w);
+        return;
     }
-    uint8_t* to = pixels_.data() + y * pitch_ + x;
-    // A key whose range holds no index keys nothing.
-    if (srcKey && KeyBand(*srcKey).empty)
-        srcKey = nullptr;
-    const bool destKeyEmpty = destKey && KeyBand(*destKey).empty;
-    if (!srcKey && !destKey && w == pitch_ && fromPitch == pitch_) {
-        // Whole rows on both sides (a page copied to a page) lie end to end: one copy.
-        std::memcpy(to, from, static_cast<size_t>(w * h));
+    if (!destKey) {
+        const KeyBand key(*srcKey);
+        for (int64_t r = 0; r < h; ++r) CopyRowSourceKeyed(to + r * toPitch, from + r * fromPitch, w, key);
+        return;
+    }
+    if (!srcKey) {
+        const KeyBand key(*destKey);
+        for (int64_t r = 0; r < h; ++r) CopyRowDestKeyed(to + r * toPitch, from + r * fromPitch, w, key);
         return;
     }
     for (int64_t r = 0; r < h; ++r) {
         const uint8_t* s = from + r * fromPitch;
-        uint8_t* d = to + r * pitch_;
-        if (destKeyEmpty)
-            continue;  // no destination pixel is in the key: nothing may be written
-        if (!srcKey && !destKey) {
-            std::memcpy(d, s, static_cast<size_t>(w));
-            continue;
-        }
-        if (!destKey) {
-            CopyRowSourceKeyed(d, s, w, KeyBand(*srcKey));
-            continue;
-        }
-        if (!srcKey) {
-            CopyRowDestKeyed(d, s, w, KeyBand(*destKey));
-            continue;
-        }
+        uint8_t* d = to + r * toPitch;
         for (int64_t c = 0; c < w; ++c) {
-            if (srcKey && InKeyRange(s[c], *srcKey))
+            if (InKeyRange(s[c], *srcKey))
                 continue;
-            if (destKey && !InKeyRange(d[c], *destKey))
+            if (!InKeyRange(d[c], *destKey))
                 continue;
             d[c] = s[c];
         }
     }
+}
+
+// The same within one buffer: the box is read whole before any of it is written.
+void CopyBoxRowsThroughCopy(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w,
+                            int64_t h, const DDCOLORKEY* srcKey, const DDCOLORKEY* destKey) {
+    std::vector<uint8_t> temp(static_cast<size_t>(w * h));
+    for (int64_t r = 0; r < h; ++r)
+        std::memcpy(temp.data() + r * w, from + r * fromPitch, static_cast<size_t>(w));
+    CopyBoxRows(to, toPitch, temp.data(), w, w, h, srcKey, destKey);
+}
+
+void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DDCOLORKEY* srcKey,
+                      const DDCOLORKEY* destKey) {
+    const int64_t w = b.width(), h = b.height();
+    const int64_t fromPitch = src->pitch_;
+    const uint8_t* from = src->pixels_.data() + b.top * fromPitch + b.left;
+    uint8_t* to = pixels_.data() + y * pitch_ + x;
+    // A key whose range holds no index keys nothing.
+    if (srcKey && KeyBand(*srcKey).empty)
+        srcKey = nullptr;
+    if (src == this)
+        CopyBoxRowsThroughCopy(to, pitch_, from, fromPitch, w, h, srcKey, destKey);
+    else
+        CopyBoxRows(to, pitch_, from, fromPitch, w, h, srcKey, destKey);
 }
 
 HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcI, LPRECT srcRect, DWORD flags) {
