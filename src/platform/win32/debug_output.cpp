@@ -10,7 +10,7 @@ BOOL IsDebuggerPresent() {
 
 void OutputDebugStringA(LPCSTR text) {
     // Most lines go nowhere (no log, no debugger watching): their conversion would be wasted.
-    if (!text || !host::Current().DebugHeard())
+    if (!text || !IsDebuggerPresent())
         return;
     host::Current().Debug(codepage::Cp950ToUtf8(text));
 }
