@@ -271,25 +271,29 @@ int CPicture::PageBlt(DWORD x, DWORD y) {
     return PageBltRectPtr(x, y, &r);
 }
 
+// The members are read once: in the sanitizer builds each read is a check of the object's type, and
+// the map view blits a tile some six hundred times a frame.
 bool CPicture::TileRect(DWORD n, RECT* out) const {
-    if (nTilesPerRow == 0 || nTileWidth == 0 || nTileHeight == 0)
+    const DWORD perRow = nTilesPerRow, w = nTileWidth, h = nTileHeight;
+    if (perRow == 0 || w == 0 || h == 0)
         return false;
-    DWORD column = n % nTilesPerRow;
-    DWORD row = n / nTilesPerRow;
-    *out = MakeRect(column * nTileWidth, row * nTileHeight, column * nTileWidth + nTileWidth,
-                    row * nTileHeight + nTileHeight);
+    DWORD column = n % perRow;
+    DWORD row = n / perRow;
+    *out = MakeRect(column * w, row * h, column * w + w, row * h + h);
     return true;
 }
 
 int CPicture::PageBltTile(DWORD x, DWORD y, DWORD n) {
     CFxSurface* page = DrawPageSurface();
     IDirectDrawSurface3* target = page ? page->GetSurface() : nullptr;
+    IDirectDrawSurface3* const sheet = lpSurface;
     RECT r;
-    if (!lpSurface || !target || !TileRect(n, &r))
+    if (!sheet || !target || !TileRect(n, &r))
         return 0;
-    ddrval = target->BltFast(x, y, lpSurface, &r, KeyedFlags(bColorKey));
-    if (ddrval != DD_OK) {
-        DDError(ddrval, "Image", __LINE__);
+    const HRESULT result = target->BltFast(x, y, sheet, &r, KeyedFlags(bColorKey));
+    ddrval = result;
+    if (result != DD_OK) {
+        DDError(result, "Image", __LINE__);
         return 0;
     }
     FlipIfDrawingOnShown();

@@ -157,7 +157,10 @@ class Stage {
             }
             return;
         }
+        size_t total = kArchiveDataStart + kArchiveEntryBytes * files.size();
+        for (const File& f : files) total += f.bytes.size();
         Bytes a(kArchiveDataStart, 0);
+        a.reserve(total);
         std::memcpy(a.data(), ArchiveSignature, sizeof ArchiveSignature);
         PutLe32At(a, kArchiveHeaderBytes, static_cast<uint32_t>(files.size()));
         Bytes dir;
@@ -178,7 +181,10 @@ class Stage {
             PutLe32At(e, kArchiveNameBytes + 4, static_cast<uint32_t>(f.bytes.size()));
             PutLe32At(e, kArchiveNameBytes + 8, static_cast<uint32_t>(stored.size()));
             PutLe32At(e, kArchiveNameBytes + 12, static_cast<uint32_t>(a.size()));
-            a.insert(a.end(), stored.begin(), stored.end());
+            // As bytes of the vector's own type, so the insert is one copy, not a loop converting
+            // each (under the sanitizers, a checked loop: a fifth of the map target's time).
+            const auto* from = reinterpret_cast<const uint8_t*>(stored.data());
+            a.insert(a.end(), from, from + stored.size());
             dir.insert(dir.end(), e.begin(), e.end());
         }
         a.insert(a.end(), dir.begin(), dir.end());

@@ -141,6 +141,29 @@ TEST_F(VirtualClock, CriticalSectionsAreRecursiveAndExclude) {
     DeleteCriticalSection(&cs);
 }
 
+// A lock taken and let go without the scheduler's own lock (the common case) still makes a second
+// thread wait its turn, and hands over when let go.
+TEST_F(VirtualClock, ATakenLockMakesAnotherThreadWaitUntilItIsLetGo) {
+    static sched::Mutex m;
+    static std::vector<std::string> seen;
+    seen.clear();
+    m.lock();
+    sched::Thread other([] {
+        seen.push_back(m.try_lock() ? "taken" : "refused");
+        m.lock();
+        seen.push_back("locked");
+        m.unlock();
+    });
+    Sleep(10);  // the other thread runs, is refused, and waits
+    EXPECT_EQ(seen, (std::vector<std::string>{"refused"}));
+    m.unlock();
+    Sleep(10);
+    other.Join();
+    EXPECT_EQ(seen, (std::vector<std::string>{"refused", "locked"}));
+    ASSERT_TRUE(m.try_lock());
+    m.unlock();
+}
+
 TEST_F(VirtualClock, ALoopThatYieldsWhilePollingACounterSeesTheTick) {
     static std::atomic<int> s_counter;
     s_counter = 5;

@@ -276,15 +276,16 @@ PIXEL_ROW_LOOP void KeyedRow(uint8_t* d, const uint8_t* s, int64_t w, KeyBand ke
 
 // A plain row of pixels, d and s apart. A short row (a 16-pixel tile's, a sprite's) is a few word moves,
 // the last ones overlapping the first, not a call: the map view copies hundreds of such rows a frame.
-inline uint64_t Load8(const uint8_t* p) {
+// Unchecked, as the keyed rows are: CopyPlainRows checks the box's rows first.
+PIXEL_ROW_LOOP inline uint64_t Load8(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
 }
-inline void Store8(uint8_t* p, uint64_t v) {
+PIXEL_ROW_LOOP inline void Store8(uint8_t* p, uint64_t v) {
     std::memcpy(p, &v, 8);
 }
-inline void CopyRow(uint8_t* d, const uint8_t* s, int64_t w) {
+PIXEL_ROW_LOOP inline void CopyRow(uint8_t* d, const uint8_t* s, int64_t w) {
     const auto n = static_cast<size_t>(w);
     if (n >= 16 && n <= 32) {
         const uint64_t a = Load8(s), b = Load8(s + 8), c = Load8(s + n - 16), e = Load8(s + n - 8);
@@ -299,6 +300,18 @@ inline void CopyRow(uint8_t* d, const uint8_t* s, int64_t w) {
     } else {
         std::memcpy(d, s, n);
     }
+}
+
+PIXEL_ROW_LOOP void CopyRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w,
+                             int64_t h) {
+    for (int64_t r = 0; r < h; ++r) CopyRow(to + r * toPitch, from + r * fromPitch, w);
+}
+
+void CopyPlainRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w,
+                   int64_t h) {
+    pixelrows::CheckRows(from, fromPitch, w, h);
+    pixelrows::CheckRows(to, toPitch, w, h);
+    CopyRows(to, toPitch, from, fromPitch, w, h);
 }
 
 void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
@@ -972,7 +985,10 @@ class Surface final : public IDirectDrawSurface3, public gdi::DcTarget, public O
     // After a blit or fill inside `box`: the pixels are what `op` made of the old ones (and of `src`'s,
     // if any); outside the box they are what they were.
     void Derive(const Box& box, uint64_t kind, const Surface* src, std::initializer_list<uint64_t> params) {
-        uint64_t op[24] = {kind, src ? src->content_ : 0, src ? static_cast<uint64_t>(src->pitch_) : 0};
+        uint64_t op[24];  // only the first n words are mixed, so the rest is left unset
+        op[0] = kind;
+        op[1] = src ? src->content_ : 0;
+        op[2] = src ? static_cast<uint64_t>(src->pitch_) : 0;
         size_t n = 3;
         for (uint64_t p : params) op[n++] = p;
         const uint64_t was = content_;
@@ -1371,7 +1387,7 @@ void CopyBoxRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t from
             std::memcpy(to, from, static_cast<size_t>(w * h));
             return;
         }
-        for (int64_t r = 0; r < h; ++r) CopyRow(to + r * toPitch, from + r * fromPitch, w);
+        CopyPlainRows(to, toPitch, from, fromPitch, w, h);
         return;
     }
     if (!destKey) {

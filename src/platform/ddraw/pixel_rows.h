@@ -31,6 +31,12 @@ inline void CheckRow(const uint8_t* p, int64_t w) {
     if (void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(p), static_cast<size_t>(w)))
         (void)*static_cast<const volatile uint8_t*>(bad);
 }
+// The h rows of w pixels at `pitch` apart lie in one buffer, so the run from the first row's first
+// byte to the last row's last is the whole of what they may touch: one check for them all.
+inline void CheckRows(const uint8_t* p, int64_t pitch, int64_t w, int64_t h) {
+    if (h > 0)
+        CheckRow(p, (h - 1) * pitch + w);
+}
 }  // namespace pixelrows
 #else
 #if defined(__clang__)
@@ -40,6 +46,7 @@ inline void CheckRow(const uint8_t* p, int64_t w) {
 #endif
 namespace pixelrows {
 inline void CheckRow(const uint8_t*, int64_t) {}
+inline void CheckRows(const uint8_t*, int64_t, int64_t, int64_t) {}
 }  // namespace pixelrows
 #endif
 

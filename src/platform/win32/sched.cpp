@@ -293,7 +293,10 @@ void Yield() {
 
 struct Mutex::Impl {
     std::mutex m;
-    bool held = false;  // virtual mode's own view, under the scheduler lock
+    // Virtual mode's own view. Only the thread whose turn it is runs, so taking a free lock and letting
+    // it go need not take the scheduler lock: a waiter's test of it runs when the turn next passes,
+    // under that lock, after whatever the holder did. (The display lock is taken for every blit.)
+    std::atomic<bool> held{false};
 };
 
 Mutex::Mutex() : impl_(std::make_unique<Impl>()) {}
@@ -301,12 +304,12 @@ Mutex::~Mutex() = default;
 
 void Mutex::lock() {
     if (VirtualHere()) {
-        std::unique_lock<std::mutex> lock(g_v->m);
-        while (impl_->held)
-            BlockLocked(
-                lock, [this] { return !impl_->held; }, kForever);
-        impl_->held = true;
-        lock.unlock();
+        if (impl_->held.exchange(true, std::memory_order_acquire)) {
+            std::unique_lock<std::mutex> lock(g_v->m);
+            while (impl_->held.exchange(true, std::memory_order_acquire))
+                BlockLocked(
+                    lock, [this] { return !impl_->held.load(std::memory_order_acquire); }, kForever);
+        }
         impl_->m.lock();
         return;
     }
@@ -315,11 +318,8 @@ void Mutex::lock() {
 
 bool Mutex::try_lock() {
     if (VirtualHere()) {
-        std::unique_lock<std::mutex> lock(g_v->m);
-        if (impl_->held)
+        if (impl_->held.exchange(true, std::memory_order_acquire))
             return false;
-        impl_->held = true;
-        lock.unlock();
         impl_->m.lock();
         return true;
     }
@@ -328,10 +328,8 @@ bool Mutex::try_lock() {
 
 void Mutex::unlock() {
     impl_->m.unlock();
-    if (VirtualHere()) {
-        std::lock_guard<std::mutex> lock(g_v->m);
-        impl_->held = false;
-    }
+    if (VirtualHere())
+        impl_->held.store(false, std::memory_order_release);
 }
 
 // ---- CondVar -------------------------------------------------------------------------------------
