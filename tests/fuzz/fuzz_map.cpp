@@ -1,6 +1,6 @@
 // Any bytes as the three map files, a town's tile sheet and its overview, found by the game's own names
-// as stored members, packed members or plain files: the field's set-up loads the town's map and draws
-// the view, the walker moves and the view is drawn again, the overview is shown, and the walk
+// as stored members, packed members (a map file) or plain files: the field's set-up loads the town's map and
+// draws the view, the walker moves and the view is drawn again, the overview is shown, and the walk
 // sequence's joined map is loaded and drawn across its width. A map load never reads more than its
 // limit into the map buffer nor writes past it, a short file leaves the rest of the buffer as it was,
 // and every draw stays inside the pages and the sheets.
@@ -118,10 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         files.push_back({TileSheetFiles[town], sheet});
     if (use & 2)
         files.push_back({MapOverviewFiles[town], overview});
-    // In an archive of packed members the pictures and one of the map files are packed: the map
-    // files are read alike, and packing the three maps of every input (mostly their changed pieces,
-    // new to the packer's cache) was half of an input's time.
-    for (int m = 0; m < kMapFileCount; ++m) files[m].pack = m == whereBits / 3 % kMapFileCount;
+    // In an archive of packed members one of the map files is packed: the map files are read alike,
+    // and packing the three maps of every input (mostly their changed pieces, new to the packer's
+    // cache) was half of an input's time. The pictures are stored: the picture target reads them
+    // packed through the same loaders, and packing an input's new sheet or overview here was a tenth
+    // of this target's time.
+    for (size_t i = 0; i < files.size(); ++i) files[i].pack = i == whereBits / 3 % kMapFileCount;
 
     const size_t blocks = QuvLiveBlocks();
     {
