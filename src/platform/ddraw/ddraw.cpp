@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/ddraw/ddraw_test.h"
@@ -1426,7 +1427,8 @@ void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DD
                       const DDCOLORKEY* destKey) {
     const int64_t w = b.width(), h = b.height();
     const int64_t fromPitch = src->pitch_;
-    const uint8_t* from = src->pixels_.data() + b.top * fromPitch + b.left;
+    // Read through the const view: reading the source leaves its all-zero mark as it was.
+    const uint8_t* from = std::as_const(src->pixels_).data() + b.top * fromPitch + b.left;
     uint8_t* to = pixels_.data() + y * pitch_ + x;
     // A key whose range holds no index keys nothing.
     if (srcKey && KeyBand(*srcKey).empty)
