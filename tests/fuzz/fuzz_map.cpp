@@ -128,16 +128,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t blocks = QuvLiveBlocks();
     {
         fuzz::Stage stage(files, where);
+        // The set-up's two whole views walk every cell without blitting, as the draws after them do.
+        // The inputs with a sheet of their own, and those with bit 3 (the demo's, which holds every
+        // tile number), then blit one whole view: the set-up's second view blits the same tiles to
+        // the same places on the other page, and the demo's 1,216 blits a set-up (each a plain copy
+        // that no cell can refuse) were most of the fuzzer's time and told it nothing new.
+        CPicture* blitWith = nullptr;
         if (use & 1) {
-            g_TileSheets[town] = new CPicture(TileSheetFiles[town]);
-            g_TileSheets[town]->SetTileSize(16, 16);
-        } else if (!(use & 8)) {
-            // The set-up's two whole views walk every cell without blitting, as the draws after them
-            // do: the demo's sheet holds every tile number, so its 1,216 blits (each a plain copy that
-            // no cell can refuse) were half of an input's time and told the fuzzer nothing new. The
-            // inputs with bit 3, and those with a sheet of their own, still blit.
-            g_TileSheets[town] = nullptr;
+            blitWith = new CPicture(TileSheetFiles[town]);
+            blitWith->SetTileSize(16, 16);
+        } else if (use & 8) {
+            blitWith = g_DemoSheets[town];
         }
+        g_TileSheets[town] = nullptr;
         if (use & 2)
             g_MapOverviews[town] = new CPicture(MapOverviewFiles[town]);
 
@@ -152,9 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(g_MapCells == g_MapBuffer, kTarget, "the view does not read the map buffer");
         CheckRest(std::min<size_t>(files[town].bytes.size(), kMapReadLimit),
                   "a map load wrote past what its file holds");
-        // The draws after the field's own walk the cells and their changes with no sheet to blit
-        // from: every draw blits through the one PageBltTile, which the set-up's two whole views run
-        // 1,216 times for the inputs that blit, and the blits of the four draws after them were a
+        if (blitWith) {
+            g_TileSheet = blitWith;
+            InvalidateDrawnOrigins();
+            DrawMapView(kMapPitch);
+        }
+        // The draws after it walk the cells and their changes with no sheet to blit from: every draw
+        // blits through the one PageBltTile, and the blits of the four draws after the set-up were a
         // quarter of an input's time.
         g_TileSheet = nullptr;
         g_WalkerPos = next;
@@ -173,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DrawMapView(kMergedMapPitch);
 
         if (use & 1)
-            delete g_TileSheets[town];
+            delete blitWith;
         g_TileSheets[town] = g_DemoSheets[town];
         if (use & 2) {
             delete g_MapOverviews[town];

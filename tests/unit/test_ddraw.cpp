@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ddraw/display_lock.h"
+#include "platform/ddraw/pixel_rows.h"
 #include "platform/gdi/dc.h"
 #include "unit/test_ddraw_support.h"
 
@@ -94,6 +95,33 @@ HRESULT CollectMode(LPDDSURFACEDESC d, LPVOID context) {
 
 HRESULT StopAtThird(LPDDSURFACEDESC, LPVOID context) {
     return ++*static_cast<int*>(context) == 3 ? DDENUMRET_CANCEL : DDENUMRET_OK;
+}
+
+// A run taken for inside its buffer skips the sanitizer's check of it: one byte too far must not pass.
+TEST(PixelRows, ARunIsInsideItsBufferOnlyWhenEveryByteIs) {
+    // The buffer is the middle ten rows of twelve, so that a run just outside it is still a pointer
+    // into the vector.
+    std::vector<uint8_t> rows(64 * 12);
+    const uint8_t* b = rows.data() + 64;
+    const size_t size = 64 * 10;
+    struct Case {
+        int64_t offset, pitch, w, h;
+        bool inside;
+    };
+    const Case cases[] = {
+        {0, 64, 64, 10, true},     // the whole buffer
+        {48, 64, 16, 10, true},    // a tile's column ending on the last byte
+        {49, 64, 16, 10, false},   // one byte past the end
+        {0, 64, 16, 11, false},    // a row too many
+        {-1, 64, 16, 2, false},    // starting before the buffer
+        {640, 64, 1, 1, false},    // starting at the end
+        {640, 64, 0, 1, true},     // no bytes at all
+        {8, 64, 16, 0, true},      // no rows
+        {600, -64, 16, 2, false},  // rows going backwards
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pixelrows::RowsInside(b + c.offset, c.pitch, c.w, c.h, b, size), c.inside)
+            << "offset " << c.offset << ", pitch " << c.pitch << ", " << c.w << " x " << c.h;
 }
 
 TEST(DirectDrawModes, EighteenModesInAscendingOrder) {

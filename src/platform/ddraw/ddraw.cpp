@@ -308,23 +308,24 @@ PIXEL_ROW_LOOP void CopyRows(uint8_t* to, int64_t toPitch, const uint8_t* from, 
     for (int64_t r = 0; r < h; ++r) CopyRow(to + r * toPitch, from + r * fromPitch, w);
 }
 
-void CopyPlainRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w,
-                   int64_t h) {
-    pixelrows::CheckRows(from, fromPitch, w, h);
-    pixelrows::CheckRows(to, toPitch, w, h);
+// `inside`: the rows are known to lie inside their buffers (pixelrows::RowsInside), so they need no
+// check of their own.
+void CopyPlainRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w, int64_t h,
+                   bool inside) {
+    if (!inside) {
+        pixelrows::CheckRows(from, fromPitch, w, h);
+        pixelrows::CheckRows(to, toPitch, w, h);
+    }
     CopyRows(to, toPitch, from, fromPitch, w, h);
 }
 
-void CopyRowSourceKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
-    CheckRow(s, w);
-    CheckRow(d, w);
-    KeyedRow<false>(d, s, w, key);
-}
-
-void CopyRowDestKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key) {
-    CheckRow(s, w);
-    CheckRow(d, w);
-    KeyedRow<true>(d, s, w, key);
+template <bool kDestKey>
+void CopyRowKeyed(uint8_t* d, const uint8_t* s, int64_t w, KeyBand key, bool inside) {
+    if (!inside) {
+        CheckRow(s, w);
+        CheckRow(d, w);
+    }
+    KeyedRow<kDestKey>(d, s, w, key);
 }
 
 void FillPixelFormat(DDPIXELFORMAT* pf, DWORD bpp) {
@@ -617,6 +618,7 @@ class ZeroedPixels {
         return p_ ? p_ : Place();
     }
     const uint8_t* data() const { return p_ ? p_ : Place(); }
+    size_t size() const { return n_; }
 
   private:
     uint8_t* Place() const {
@@ -1379,7 +1381,7 @@ void Surface::Destroy() {
 // from the surfaces, so that its loops read no member through a surface (each such read is a check in
 // the sanitizer builds) and keep their variables in registers.
 void CopyBoxRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w, int64_t h,
-                 const DDCOLORKEY* srcKey, const DDCOLORKEY* destKey) {
+                 const DDCOLORKEY* srcKey, const DDCOLORKEY* destKey, bool inside) {
     if (destKey && KeyBand(*destKey).empty)
         return;  // no destination pixel is in the key: nothing may be written
     if (!srcKey && !destKey) {
@@ -1388,17 +1390,19 @@ void CopyBoxRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t from
             std::memcpy(to, from, static_cast<size_t>(w * h));
             return;
         }
-        CopyPlainRows(to, toPitch, from, fromPitch, w, h);
+        CopyPlainRows(to, toPitch, from, fromPitch, w, h, inside);
         return;
     }
     if (!destKey) {
         const KeyBand key(*srcKey);
-        for (int64_t r = 0; r < h; ++r) CopyRowSourceKeyed(to + r * toPitch, from + r * fromPitch, w, key);
+        for (int64_t r = 0; r < h; ++r)
+            CopyRowKeyed<false>(to + r * toPitch, from + r * fromPitch, w, key, inside);
         return;
     }
     if (!srcKey) {
         const KeyBand key(*destKey);
-        for (int64_t r = 0; r < h; ++r) CopyRowDestKeyed(to + r * toPitch, from + r * fromPitch, w, key);
+        for (int64_t r = 0; r < h; ++r)
+            CopyRowKeyed<true>(to + r * toPitch, from + r * fromPitch, w, key, inside);
         return;
     }
     for (int64_t r = 0; r < h; ++r) {
@@ -1416,11 +1420,11 @@ void CopyBoxRows(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t from
 
 // The same within one buffer: the box is read whole before any of it is written.
 void CopyBoxRowsThroughCopy(uint8_t* to, int64_t toPitch, const uint8_t* from, int64_t fromPitch, int64_t w,
-                            int64_t h, const DDCOLORKEY* srcKey, const DDCOLORKEY* destKey) {
+                            int64_t h, const DDCOLORKEY* srcKey, const DDCOLORKEY* destKey, bool inside) {
     std::vector<uint8_t> temp(static_cast<size_t>(w * h));
     for (int64_t r = 0; r < h; ++r)
         std::memcpy(temp.data() + r * w, from + r * fromPitch, static_cast<size_t>(w));
-    CopyBoxRows(to, toPitch, temp.data(), w, w, h, srcKey, destKey);
+    CopyBoxRows(to, toPitch, temp.data(), w, w, h, srcKey, destKey, inside);
 }
 
 void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DDCOLORKEY* srcKey,
@@ -1428,15 +1432,20 @@ void Surface::CopyBox(Surface* src, const Box& b, int64_t x, int64_t y, const DD
     const int64_t w = b.width(), h = b.height();
     const int64_t fromPitch = src->pitch_;
     // Read through the const view: reading the source leaves its all-zero mark as it was.
-    const uint8_t* from = std::as_const(src->pixels_).data() + b.top * fromPitch + b.left;
-    uint8_t* to = pixels_.data() + y * pitch_ + x;
+    const uint8_t* fromBase = std::as_const(src->pixels_).data();
+    const uint8_t* from = fromBase + b.top * fromPitch + b.left;
+    uint8_t* toBase = pixels_.data();
+    uint8_t* to = toBase + y * pitch_ + x;
     // A key whose range holds no index keys nothing.
     if (srcKey && KeyBand(*srcKey).empty)
         srcKey = nullptr;
+    // Within one surface the box is read into a temporary by memcpy, which the sanitizer checks itself.
+    const bool toInside = pixelrows::RowsInside(to, pitch_, w, h, toBase, pixels_.size());
     if (src == this)
-        CopyBoxRowsThroughCopy(to, pitch_, from, fromPitch, w, h, srcKey, destKey);
+        CopyBoxRowsThroughCopy(to, pitch_, from, fromPitch, w, h, srcKey, destKey, toInside);
     else
-        CopyBoxRows(to, pitch_, from, fromPitch, w, h, srcKey, destKey);
+        CopyBoxRows(to, pitch_, from, fromPitch, w, h, srcKey, destKey,
+                    toInside && pixelrows::RowsInside(from, fromPitch, w, h, fromBase, src->pixels_.size()));
 }
 
 HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* srcI, LPRECT srcRect, DWORD flags) {

@@ -6,6 +6,7 @@
 // instead of checking every byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__has_feature)
@@ -51,6 +52,19 @@ inline void CheckRows(const uint8_t*, int64_t, int64_t, int64_t) {}
 #endif
 
 namespace pixelrows {
+// Whether the run CheckRows looks at lies inside the `size` bytes at `begin`, a live buffer: then every
+// byte of it is addressable, and the sanitizer's look at its shadow (for a tile on a page, some 1,200
+// shadow bytes a blit) can be skipped. A run that starts before the buffer, ends past it or goes
+// backwards is not known to be inside.
+inline bool RowsInside(const uint8_t* p, int64_t pitch, int64_t w, int64_t h, const uint8_t* begin,
+                       size_t size) {
+    if (h <= 0 || w <= 0)
+        return true;
+    const auto at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(begin);
+    const auto run = static_cast<uint64_t>((h - 1) * pitch + w);
+    return at >= base && at - base <= size && run <= size - (at - base);
+}
+
 // Sixteen pixels in the compiler's vector type (GCC at -O2 leaves a plain loop of selects scalar).
 using Pixels16 = uint8_t __attribute__((vector_size(16)));
 }  // namespace pixelrows
