@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 // Input: where the files lie (and, in an archive of packed members, which map file is packed), which
 // pictures come from the input (bit 0 the sheet, bit 1 the overview, bit 2 the second town; bit 3:
-// with no sheet of the input's, the set-up draws with the demo's), the walker's start and its next
+// with no sheet of the input's, a row of the view is drawn with the demo's), the walker's start and its next
 // place, the joined map's view origin, then the pieces behind 16-bit lengths: the three map files,
 // the sheet, the overview.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,16 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         fuzz::Stage stage(files, where);
         // The set-up's two whole views walk every cell without blitting, as the draws after them do.
-        // The inputs with a sheet of their own, and those with bit 3 (the demo's, which holds every
-        // tile number), then blit one whole view: the set-up's second view blits the same tiles to
-        // the same places on the other page, and the demo's 1,216 blits a set-up (each a plain copy
-        // that no cell can refuse) were most of the fuzzer's time and told it nothing new.
-        CPicture* blitWith = nullptr;
+        // An input's own sheet then blits one whole view (the set-up's second view blits the same
+        // tiles to the same places on the other page), and with bit 3 the demo's sheet blits one row
+        // of it: that sheet holds every tile number, so no cell can make its blits fail, and its
+        // whole views were most of the fuzzer's time and told it nothing new.
+        CPicture* ownSheet = nullptr;
         if (use & 1) {
-            blitWith = new CPicture(TileSheetFiles[town]);
-            blitWith->SetTileSize(16, 16);
-        } else if (use & 8) {
-            blitWith = g_DemoSheets[town];
+            ownSheet = new CPicture(TileSheetFiles[town]);
+            ownSheet->SetTileSize(16, 16);
         }
         g_TileSheets[town] = nullptr;
         if (use & 2)
@@ -155,10 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(g_MapCells == g_MapBuffer, kTarget, "the view does not read the map buffer");
         CheckRest(std::min<size_t>(files[town].bytes.size(), kMapReadLimit),
                   "a map load wrote past what its file holds");
-        if (blitWith) {
-            g_TileSheet = blitWith;
+        if (ownSheet) {
+            g_TileSheet = ownSheet;
             InvalidateDrawnOrigins();
             DrawMapView(kMapPitch);
+        } else if (use & 8) {
+            g_TileSheet = g_DemoSheets[town];
+            const int r = start.y % kViewRows;
+            for (int c = 0; c < kViewColumns; ++c)
+                DrawMapTile(MapCellValue(static_cast<int>(g_ViewOrigin.x) + c, g_ViewOrigin.y + r),
+                            static_cast<PackedPos>(8 + 2 * c + 1280 * r));
         }
         // The draws after it walk the cells and their changes with no sheet to blit from: every draw
         // blits through the one PageBltTile, and the blits of the four draws after the set-up were a
@@ -179,8 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_ViewOrigin.x = (g_ViewOrigin.x + 7) % 200;
         DrawMapView(kMergedMapPitch);
 
-        if (use & 1)
-            delete blitWith;
+        delete ownSheet;
         g_TileSheets[town] = g_DemoSheets[town];
         if (use & 2) {
             delete g_MapOverviews[town];

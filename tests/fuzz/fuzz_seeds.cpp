@@ -323,8 +323,8 @@ int main(int argc, char** argv) {
             Write(out / "picture" / ("seed" + std::to_string(n++)), b);
         }
     // Maps: {where, pictures from the input, start x, y, next x, joined view x}, then three map files
-    // of open ground with a wall, a river and a door, a tile sheet and an overview. Use 8 and 14 have
-    // the set-up draw with the demo's sheet.
+    // of open ground with a wall, a river and a door, a tile sheet and an overview. Use 8 and 14 draw
+    // a row of the view with the demo's sheet.
     n = 0;
     for (uint8_t use : {0, 1, 3, 6, 8, 14}) {
         Bytes b = {static_cast<uint8_t>(n), use, 40, 30, 90, 60};
