@@ -70,8 +70,8 @@ FileResult OpenArchive(const char* path, Archive** out) {
     if (!path)
         path = "";
     std::string host = crt::ResolveName(path, crt::NameScope::kAnyPath);
-    int fd = host.empty() ? -1 : crt::Open(host, kOpenReadWrite);
-    int64_t fileLength = fd >= 0 ? crt::FileLength(fd) : -1;
+    int64_t fileLength = -1;
+    int fd = host.empty() ? -1 : crt::Open(host, kOpenReadWrite, &fileLength);
     if (fd < 0 || fileLength < 0) {
         if (fd >= 0) {
             DebugPrint("archive %s is not a regular file", path);

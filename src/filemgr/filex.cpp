@@ -49,14 +49,15 @@ void Clear(FilexHandle* h) {
 }
 
 // Opens a plain file of the working folder; only regular files count.
-int OpenPlain(const char* name, int crtFlags) {
+// `length`: the file's length as it was opened.
+int OpenPlain(const char* name, int crtFlags, int64_t* length) {
     std::string path = crt::ResolveName(name, crt::NameScope::kWorkingFolder);
     if (path.empty()) {
         DebugPrint("refused file name %s", name);
         return -1;
     }
-    int fd = crt::Open(path, crtFlags);
-    if (fd >= 0 && crt::FileLength(fd) < 0) {
+    int fd = crt::Open(path, crtFlags, length);
+    if (fd >= 0 && *length < 0) {
         // A FIFO, a device or a folder by that name: as if there were no file.
         DebugPrint("%s is not a regular file; taken as missing", name);
         crt::Close(fd);
@@ -137,13 +138,14 @@ FileResult FilexOpen(const char* name, FilexHandle* handle, int flags) {
         handle->base = e->offset;
         return kFileOk;
     }
-    int fd = OpenPlain(name, flags | kOpenBinary);
+    int64_t length = -1;
+    int fd = OpenPlain(name, flags | kOpenBinary, &length);
     if (fd < 0)
         return kFileCannotOpen;
     handle->fd = fd;
     handle->flags = kFlagsPlain;
     handle->ownsFd = true;
-    handle->size = crt::FileLength(fd);
+    handle->size = length;
     return kFileOk;
 }
 
@@ -153,7 +155,8 @@ FileResult FilexCreate(const char* name, FilexHandle* handle, int flags) {
     if (!name)
         return kFileCannotCreate;
     Clear(handle);
-    int fd = OpenPlain(name, (flags & ~3) | kOpenReadWrite | kOpenBinary);
+    int64_t length = -1;
+    int fd = OpenPlain(name, (flags & ~3) | kOpenReadWrite | kOpenBinary, &length);
     if (fd < 0)
         return kFileCannotCreate;
     handle->fd = fd;

@@ -98,8 +98,8 @@ FileResult PackArchiveFiles(const char* path, const char* const* names, PackTota
 
         // Members are only read, so read-only sources pack as well.
         std::string source = crt::ResolveName(names[i], crt::NameScope::kAnyPath);
-        int in = source.empty() ? -1 : crt::Open(source, kOpenReadOnly);
-        int64_t length = in >= 0 ? crt::FileLength(in) : -1;
+        int64_t length = -1;
+        int in = source.empty() ? -1 : crt::Open(source, kOpenReadOnly, &length);
         if (length < 0 || length > UINT32_MAX) {
             if (in >= 0)
                 crt::Close(in);

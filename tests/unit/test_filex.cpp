@@ -547,6 +547,32 @@ TEST_F(FilexTest, AfterEveryNumberTheLowestEmptySlotIsReused) {
     EXPECT_EQ(FhOpen("stored.bin", kOpenReadOnly), -1);
 }
 
+// A regular file is read and written blocking, with the flags it was opened with, and its length comes
+// with it; what is no regular file has no length and stays non-blocking.
+TEST_F(FilexTest, ARegularFileOpensBlockingWithItsFlagsAndItsLength) {
+    struct Case {
+        int crt;
+        int statusFlags;
+    };
+    const Case cases[] = {{kOpenReadOnly, 0}, {kOpenWriteOnly | kOpenAppend, O_APPEND}, {kOpenReadWrite, 0}};
+    WriteFile("plain.bin", data_);
+    for (const Case& c : cases) {
+        int64_t length = -2;
+        const int fd = crt::Open("plain.bin", c.crt, &length);
+        ASSERT_GE(fd, 0) << c.crt;
+        EXPECT_EQ(length, static_cast<int64_t>(std::filesystem::file_size("plain.bin"))) << c.crt;
+        EXPECT_EQ(fcntl(fd, F_GETFL) & (O_NONBLOCK | O_APPEND), c.statusFlags) << c.crt;
+        crt::Close(fd);
+    }
+    ASSERT_EQ(mkfifo("FIFO2", 0600), 0);
+    int64_t length = -2;
+    const int fd = crt::Open("FIFO2", kOpenReadOnly, &length);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(length, -1);
+    EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    crt::Close(fd);
+}
+
 TEST(OpenFlags, CRuntimeFlagsBecomePosixFlags) {
     struct Case {
         int crt;

@@ -36,15 +36,17 @@ int TranslateOpenFlags(int crt) {
     return flags;
 }
 
-int Open(const std::string& path, int crtFlags) {
+int Open(const std::string& path, int crtFlags, int64_t* length) {
     // Never wait in open(): a FIFO or a device there would hold the game until someone else acted.
-    // Callers take regular files only, and for those the flag changes nothing, so it goes again.
-    int fd = ::open(path.c_str(), TranslateOpenFlags(crtFlags) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd >= 0 && FileLength(fd) >= 0) {
-        int fl = ::fcntl(fd, F_GETFL);
-        if (fl >= 0)
-            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    }
+    // Callers take regular files only, and for those the flag changes nothing, so it goes again: the
+    // status flags are those the open asked for (F_SETFL changes only those), less that one.
+    const int flags = TranslateOpenFlags(crtFlags);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int64_t n = fd >= 0 ? FileLength(fd) : -1;
+    if (n >= 0)
+        ::fcntl(fd, F_SETFL, flags);
+    if (length)
+        *length = n;
     return fd;
 }
 

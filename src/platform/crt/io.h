@@ -40,8 +40,9 @@ std::string ResolveName(const char* name, NameScope scope);
 
 // Opens a resolved path with C runtime flags; a created file gets the usual permissions. Returns a
 // descriptor, or -1. It never waits for a FIFO or a device: what is not a regular file is opened
-// non-blocking (or not at all), and callers refuse it by FileLength.
-int Open(const std::string& path, int crtFlags);
+// non-blocking (or not at all), and callers refuse it by FileLength. With `length`, that is given
+// too, as FileLength would answer it at once (the open has already asked).
+int Open(const std::string& path, int crtFlags, int64_t* length = nullptr);
 int Close(int fd);
 // Removes a resolved path; 0 on success.
 int Remove(const std::string& path);
