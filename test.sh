@@ -44,13 +44,20 @@ configure() {
 }
 
 echo "== format check"
-"$here/scripts/format_check.sh"
-
-configure "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON
+# The check and the three configures side by side: each is one process at a time (the configures
+# mostly start the compiler to probe it), and one after the other they left a core idle for some
+# ten seconds on a two-core machine. Each is waited for, and the first failure ends the run.
+"$here/scripts/format_check.sh" &
+steps=($!)
+configure "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON &
+steps+=($!)
 configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
-  -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
+  -DVELUNOR_SANITIZE=thread -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF &
+steps+=($!)
 CC=clang CXX=clang++ configure "$out/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNOR_WERROR=ON \
-  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF
+  -DVELUNOR_SANITIZE=address -DVELUNOR_FUZZ=ON -DVELUNOR_ONLY_SANITIZED_TESTS=ON -DVELUNOR_BENCH=OFF &
+steps+=($!)
+for step in "${steps[@]}"; do wait "$step"; done
 
 # The two sanitizer builds compile at the lowest priority from the start, one after the other, so that
 # no core is idle: beside the plain build they take only what it leaves (its links, its last steps),
