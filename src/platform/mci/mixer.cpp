@@ -241,8 +241,11 @@ bool Mixer::Open(bool silent, std::string* why) {
             // Paused again before `t` goes: the loader closes the device later.
             sdl::Sdl().SDL_PauseAudioDevice(trial, 1);
             lateWhy_.clear();
-            loader_ = Job::Start([trial](std::string* why) {
+            auto hurry = std::make_shared<std::atomic<bool>>(false);
+            hurry_ = hurry;
+            loader_ = Job::Start([trial, hurry](std::string* why) {
                 sdl::Sdl().SDL_CloseAudioDevice(trial);
+                sdl::WaitWhileWindowOpens(*hurry);
                 std::lock_guard<std::mutex> state(sdl::StateLock());
                 return OpenMixer(why);
             });
@@ -267,7 +270,9 @@ bool Mixer::Open(bool silent, std::string* why) {
 void Mixer::Settle() {
     if (!loader_)
         return;
+    *hurry_ = true;
     loader_->Wait();
+    hurry_.reset();
     loaded_ = loader_->ok;
     lateWhy_ = loader_->why;
     loader_.reset();

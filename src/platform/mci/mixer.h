@@ -1,6 +1,7 @@
 // SDL2_mixer for the virtual disc: the tracks' lengths on both hosts, playback on the SDL host only.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -49,9 +50,11 @@ class Mixer {
     bool open_ = false;            // opened, or being opened by `loader_`
     bool quitAudio_ = false;       // we brought SDL's audio subsystem up, so we take it down
     std::shared_ptr<Job> loader_;  // loading the mixer and opening its device; null once settled
-    bool loaded_ = false;          // the mixer's device is open
-    std::string lateWhy_;          // why `loader_` failed
-    void* music_ = nullptr;        // Mix_Music*, kept out of this header
+    // Set when someone waits for `loader_`: it then loads at once, window or not.
+    std::shared_ptr<std::atomic<bool>> hurry_;
+    bool loaded_ = false;    // the mixer's device is open
+    std::string lateWhy_;    // why `loader_` failed
+    void* music_ = nullptr;  // Mix_Music*, kept out of this header
     std::string loadedPath_;
 };
 

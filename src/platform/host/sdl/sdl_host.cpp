@@ -322,11 +322,13 @@ class SdlHost final : public Host {
         windowWidth_ = w > 0 ? w : kWidth;
         windowHeight_ = h > 0 ? h : kHeight;
         windowAsked_ = true;
+        sdl::SetWindowOpening(true);
     }
 
     // The exit operation's steps, in the log as the headless host writes them.
     void MainWindowDestroyed() override {
         Log("window: destroyed");
+        sdl::SetWindowOpening(false);
         if (window_)
             sdl::Sdl().SDL_HideWindow(window_);
     }
@@ -381,6 +383,7 @@ class SdlHost final : public Host {
         sdl::Sdl().SDL_RenderPresent(renderer_);
         wakeEvent_ = sdl::Sdl().SDL_RegisterEvents(1);
         state.unlock();
+        sdl::SetWindowOpening(false);
         // A stop signal wakes the event wait from the signal watcher's thread.
         win32::SetUiWakeUp([this] { Wake(); });
     }

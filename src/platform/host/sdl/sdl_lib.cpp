@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace sdl {
 namespace {
 
@@ -107,6 +111,20 @@ const MixCalls* LoadMixer(std::string* why) {
     if (!l.ok && why)
         *why = l.why;
     return l.ok ? &l.calls : nullptr;
+}
+
+namespace {
+std::atomic<bool> g_windowOpening{false};
+}  // namespace
+
+void SetWindowOpening(bool opening) {
+    g_windowOpening = opening;
+}
+
+void WaitWhileWindowOpens(const std::atomic<bool>& hurry) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (g_windowOpening && !hurry && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 std::mutex& StateLock() {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -97,6 +98,14 @@ const MixCalls* LoadMixer(std::string* why);
 // opens on the UI thread while the disc's mixer starts its device on a thread of its own. Never held
 // while waiting for another thread.
 std::mutex& StateLock();
+
+// The window's opening asks the system's loader for much of SDL's video, and a library's load holds the
+// loader's lock throughout: the mixer's (its decoders, some 60 ms on two cores) would hold up the first
+// frame. So the window host says while a window it was asked for is opening, and the mixer's loader
+// waits for that first: until the window is open (or will not be), `hurry` is set (someone waits for
+// the loader), or a second has passed.
+void SetWindowOpening(bool opening);
+void WaitWhileWindowOpens(const std::atomic<bool>& hurry);
 
 // SDL's calls once Load has succeeded.
 const Calls& Sdl();
